@@ -1,0 +1,168 @@
+#pragma once
+
+#include "gxpicture.h"
+
+#include <QFont>
+#include <QImage>
+#include <QString>
+#include <QWidget>
+#include <cstdint>
+
+// Stored colours: a set top bit names a system colour by its low byte,
+// anything else is 0x00BBGGRR (red in the low byte).
+using OleColor = std::uint32_t;
+
+namespace gx {
+constexpr OleColor ButtonFace = 0x8000000Fu;
+constexpr OleColor ButtonText = 0x80000012u;
+
+// stateFlags bits
+enum StateFlag : int {
+    ShowDefault = 1,
+    Pressed = 2,
+    Hot = 4,
+    Shifted = 1024,
+};
+} // namespace gx
+
+// The owner-drawn push button used for every button of the program: a
+// command button, check box or option button that paints itself into an
+// off-screen image (see Redraw) and shows that image in paintEvent.
+//
+// Property accessors carry the property names (ButtonStyle(), setButtonStyle()).
+// Enabled, Font, ForeColor and MousePointer live on the widget itself.
+class gxButtons_H : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit gxButtons_H(QWidget *parent = nullptr);
+    ~gxButtons_H() override;
+
+    // --- properties -----------------------------------------------------
+    int ButtonStyle() const { return m_buttonStyle; }
+    void setButtonStyle(int n);
+    int Mode() const { return m_mode; }
+    void setMode(int n);
+    QString Caption() const { return m_caption; }
+    void setCaption(const QString &s);
+    int CaptionAlign() const { return m_captionAlign; }
+    void setCaptionAlign(int n);
+    int CaptionStyle() const { return m_captionStyle; }
+    void setCaptionStyle(int n);
+    int CustomClick() const { return m_customClick; }
+    void setCustomClick(int n);
+    int ButtonShape() const { return m_buttonShape; }
+    void setButtonShape(int n);
+    GxPicture Picture() const { return m_picture; }
+    void setPicture(const GxPicture &p);
+    int PictureAlign() const { return m_pictureAlign; }
+    void setPictureAlign(int n);
+    int PictureSize() const;
+    void setPictureSize(int n);
+    bool Enabled() const { return isEnabled(); }
+    bool ShowFocusRect() const { return m_showFocusRect; }
+    void setShowFocusRect(bool b);
+    bool Value() const { return m_value; }
+    void setValue(bool b);
+    int MousePointer() const { return m_mousePointer; }
+    void setMousePointer(int n);
+    GxPicture MouseIcon() const { return m_mouseIcon; }
+    void setMouseIcon(const GxPicture &p);
+    int FontStyle() const;
+    void setFontStyle(int flags);
+    OleColor ForeColor() const { return m_foreColor; }
+    void setForeColor(OleColor c);
+    OleColor BackColor() const { return m_backColor; }
+    void setBackColor(OleColor c);
+    OleColor GradientColor() const { return m_gradientColor; }
+    void setGradientColor(OleColor c);
+    int GradientMode() const { return m_gradientMode; }
+    void setGradientMode(int n);
+    bool ResetDefaultColors() const { return false; }
+    void setResetDefaultColors(bool b);
+    int HoverColorLocks() const { return m_hoverColorLocks; }
+    void setHoverColorLocks(int n);
+    OleColor HoverForeColor() const { return m_hoverForeColor; }
+    void setHoverForeColor(OleColor c);
+    OleColor HoverBackColor() const { return m_hoverBackColor; }
+    void setHoverBackColor(OleColor c);
+
+    // --- methods --------------------------------------------------------
+    void Refresh();
+    void DelayDrawing(bool bDelay);
+
+    // --- host-side values -------------------------------------------------
+    QString Tag() const { return m_tag; }
+    void setTag(const QString &t) { m_tag = t; }
+    int Index() const { return m_index; }
+    void setIndex(int i) { m_index = i; }
+
+    // Read-only views for painters and tests.
+    int stateFlags() const { return m_stateFlags; }
+    bool hovering() const { return m_hovering; }
+    bool held() const { return m_held; }
+    bool drawingDelayed() const { return m_drawingDelayed; }
+    const QImage &buffer() const { return m_buffer; }
+
+signals:
+    void MouseDown(short Button, short Shift, float x, float y);
+    void MouseUp(short Button, short Shift, float x, float y);
+    void MouseMove(short Button, short Shift, float x, float y);
+    void KeyDown(short KeyCode, short Shift);
+    void KeyPress(short KeyAscii);
+    void KeyUp(short KeyCode, short Shift);
+    void MouseOnButton(bool OnButton);
+    void Click();
+    void DoubleClick(short Button);
+    // Raised with a persistence key after each successful property set.
+    void propertyChanged(const QString &key);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    // Single entry of all painting: draws into m_buffer, then asks Qt to
+    // copy it to the screen.
+    void Redraw();
+    void drawPlain(QImage &img);
+
+    // properties
+    int m_buttonStyle = 0;
+    int m_mode = 0;
+    QString m_caption;
+    int m_captionAlign = 2;
+    int m_captionStyle = 0;
+    int m_customClick = 0;
+    int m_buttonShape = 0;
+    GxPicture m_picture;
+    int m_pictureAlign = 0;
+    int m_pictureSizePx = 0;
+    bool m_showFocusRect = true;
+    bool m_value = false;
+    int m_mousePointer = 0;
+    GxPicture m_mouseIcon;
+    OleColor m_foreColor = gx::ButtonText;
+    OleColor m_backColor = gx::ButtonFace;
+    OleColor m_gradientColor = 0;
+    int m_gradientMode = 0;
+    int m_hoverColorLocks = 0;
+    OleColor m_hoverForeColor = gx::ButtonText;
+    OleColor m_hoverBackColor = gx::ButtonFace;
+
+    // host-side
+    QString m_tag;
+    int m_index = -1;
+
+    // drawing and input state
+    int m_stateFlags = 0;
+    bool m_held = false;
+    bool m_drawingDelayed = false;
+    int m_lastButton = 0;
+    bool m_hovering = false;
+    QImage m_buffer;
+};

@@ -1,0 +1,34 @@
+#include "messagebox.h"
+
+#include <QApplication>
+#include <QMessageBox>
+
+namespace MessageBox {
+namespace {
+Handler &handler()
+{
+    static Handler h;
+    return h;
+}
+} // namespace
+
+void show(const QString &text, const QString &title, Icon icon)
+{
+    Message m{text, title.isEmpty() ? QCoreApplication::applicationName() : title, icon};
+    if (handler()) {
+        handler()(m);
+        return;
+    }
+    QMessageBox box(icon == Icon::Exclamation ? QMessageBox::Warning
+                    : icon == Icon::Critical  ? QMessageBox::Critical
+                                              : QMessageBox::Information,
+                    m.title, m.text, QMessageBox::Ok);
+    box.exec();
+}
+
+void setHandler(Handler h)
+{
+    handler() = std::move(h);
+}
+
+} // namespace MessageBox

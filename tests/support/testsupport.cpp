@@ -1,0 +1,78 @@
+#include "testsupport.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+namespace testsupport {
+
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!pred()) {
+        if (t.elapsed() > timeoutMs)
+            return pred();
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+void pump(int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (t.elapsed() < ms) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+}
+
+MessageCatcher::MessageCatcher()
+{
+    MessageBox::setHandler([this](const MessageBox::Message &m) { messages.append(m); });
+}
+
+MessageCatcher::~MessageCatcher()
+{
+    MessageBox::setHandler({});
+}
+
+QStringList MessageCatcher::texts() const
+{
+    QStringList out;
+    for (const auto &m : messages)
+        out << m.text;
+    return out;
+}
+
+WorkDir::WorkDir()
+    : m_old(QDir::currentPath())
+{
+    QDir::setCurrent(m_dir.path());
+}
+
+WorkDir::~WorkDir()
+{
+    QDir::setCurrent(m_old);
+}
+
+void WorkDir::write(const QString &name, const QByteArray &bytes) const
+{
+    QFile f(file(name));
+    if (f.open(QIODevice::WriteOnly))
+        f.write(bytes);
+}
+
+QByteArray WorkDir::read(const QString &name) const
+{
+    QFile f(file(name));
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+QString sourceDir() { return QStringLiteral(VISTREL_SOURCE_DIR_FALLBACK); }
+QString binaryDir() { return QStringLiteral(VISTREL_BINARY_DIR_FALLBACK); }
+
+} // namespace testsupport

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "messagebox.h"
+
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QTemporaryDir>
+#include <functional>
+
+namespace testsupport {
+
+// Runs the event loop until pred() holds or timeoutMs passes; returns pred().
+bool waitUntil(const std::function<bool()> &pred, int timeoutMs = 5000);
+
+// Runs the event loop for ms milliseconds.
+void pump(int ms);
+
+// Collects every message the program shows while it lives and answers OK.
+class MessageCatcher
+{
+public:
+    MessageCatcher();
+    ~MessageCatcher();
+    QList<MessageBox::Message> messages;
+    QStringList texts() const;
+};
+
+// A fresh working folder; the process changes into it while the object lives.
+class WorkDir
+{
+public:
+    WorkDir();
+    ~WorkDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+    void write(const QString &name, const QByteArray &bytes) const;
+    QByteArray read(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_old;
+};
+
+QString sourceDir();
+QString binaryDir();
+
+} // namespace testsupport
