@@ -1,2 +1,41 @@
+#include "appsettings.h"
+#include "form1.h"
+
 #include <QApplication>
-int main(int argc, char **argv) { QApplication app(argc, argv); return 0; }
+#include <clocale>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+
+    const AppSettings settings = AppSettings::parse(QCoreApplication::arguments());
+    switch (settings.action) {
+    case AppSettings::Action::Help:
+    case AppSettings::Action::Version:
+        std::fputs(qPrintable(settings.message + QLatin1Char('\n')), stdout);
+        return 0;
+    case AppSettings::Action::Error:
+        std::fputs(qPrintable(settings.message + QLatin1Char('\n')), stderr);
+        return 2;
+    case AppSettings::Action::Run:
+        break;
+    }
+
+    // The unload ends the program itself, whatever windows are still open.
+    QApplication::setQuitOnLastWindowClosed(false);
+    Form1 form(settings);
+    QObject::connect(&form, &Form1::unloaded, [] {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            w->hide();
+        // Ends every event loop, including one an update may wait in.
+        QCoreApplication::exit(0);
+    });
+    form.Form_Load();
+    form.show();
+    return QApplication::exec();
+}

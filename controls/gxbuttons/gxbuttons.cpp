@@ -4,49 +4,113 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
-
-namespace {
-QColor rgbOf(OleColor c, const QPalette &pal)
-{
-    if (c & 0x80000000u) {
-        switch (c & 0xFF) {
-        case 0x12: return pal.color(QPalette::ButtonText);
-        default: return pal.color(QPalette::Button);
-        }
-    }
-    return QColor(int(c & 0xFF), int((c >> 8) & 0xFF), int((c >> 16) & 0xFF));
-}
-} // namespace
+#include <QPalette>
 
 gxButtons_H::gxButtons_H(QWidget *parent)
     : QWidget(parent)
+    , m_render(*this)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    m_containerBackColor = parent ? gx::rgb(parent->palette().color(QPalette::Window).red(),
+                                            parent->palette().color(QPalette::Window).green(),
+                                            parent->palette().color(QPalette::Window).blue())
+                                  : gx::TranslateColor(gx::ButtonFace);
+    m_render.SetupResources(GxRenderer::Resource::Font);
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
 }
 
 gxButtons_H::~gxButtons_H() = default;
 
-#define GX_SET_ENUM(member, lo, hi, key)            \
-    if (n < (lo) || n > (hi))                       \
-        return;                                     \
-    member = n;                                     \
-    Redraw();                                       \
-    emit propertyChanged(QStringLiteral(key))
+void gxButtons_H::setButtonStyle(int n)
+{
+    if (n < 0 || n > 7)
+        return;
+    m_buttonStyle = n;
+    m_render.ApplyShape();
+    m_render.LayoutContent(false);
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    Redraw();
+    emit propertyChanged(QStringLiteral("BackStyle"));
+}
 
-void gxButtons_H::setButtonStyle(int n) { GX_SET_ENUM(m_buttonStyle, 0, 7, "BackStyle"); }
-void gxButtons_H::setMode(int n) { GX_SET_ENUM(m_mode, 0, 2, "Mode"); }
-void gxButtons_H::setCaptionAlign(int n) { GX_SET_ENUM(m_captionAlign, 0, 2, "CapAlign"); }
-void gxButtons_H::setCaptionStyle(int n) { GX_SET_ENUM(m_captionStyle, 0, 2, "CapStyle"); }
-void gxButtons_H::setCustomClick(int n) { GX_SET_ENUM(m_customClick, 0, 8, "CustomClick"); }
-void gxButtons_H::setButtonShape(int n) { GX_SET_ENUM(m_buttonShape, 0, 8, "Shape"); }
-void gxButtons_H::setPictureAlign(int n) { GX_SET_ENUM(m_pictureAlign, 0, 5, "ImgAlign"); }
-void gxButtons_H::setGradientMode(int n) { GX_SET_ENUM(m_gradientMode, 0, 4, "Gradient"); }
-#undef GX_SET_ENUM
+void gxButtons_H::setMode(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    if (n == 0 && m_mode > 0)
+        setValue(false);
+    m_mode = n;
+    Redraw();
+    emit propertyChanged(QStringLiteral("Mode"));
+}
+
+void gxButtons_H::setCaptionAlign(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    m_captionAlign = n;
+    m_render.LayoutContent(false);
+    Redraw();
+    emit propertyChanged(QStringLiteral("CapAlign"));
+}
+
+void gxButtons_H::setCaptionStyle(int n)
+{
+    if (n < 0 || n > 2)
+        return;
+    m_captionStyle = n;
+    emit propertyChanged(QStringLiteral("CapStyle"));
+    if (!m_caption.isEmpty()) {
+        m_render.LayoutContent(false);
+        Redraw();
+    }
+}
+
+void gxButtons_H::setCustomClick(int n)
+{
+    if (n < 0 || n > 8)
+        return;
+    m_customClick = n;
+    emit propertyChanged(QStringLiteral("CustomClick"));
+}
+
+void gxButtons_H::setButtonShape(int n)
+{
+    if (n < 0 || n > 8)
+        return;
+    m_buttonShape = n;
+    m_captionAlign = 2;
+    Resize();
+    emit propertyChanged(QStringLiteral("Shape"));
+}
+
+void gxButtons_H::setPictureAlign(int n)
+{
+    if (n < 0 || n > 5)
+        return;
+    m_pictureAlign = n;
+    if (n >= 4)
+        m_captionAlign = 2;
+    m_render.LayoutContent(false);
+    Redraw();
+    emit propertyChanged(QStringLiteral("ImgAlign"));
+}
+
+void gxButtons_H::setGradientMode(int n)
+{
+    if (n < 0 || n > 4)
+        return;
+    m_gradientMode = n;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    Redraw();
+    emit propertyChanged(QStringLiteral("Gradient"));
+}
 
 void gxButtons_H::setCaption(const QString &s)
 {
     m_caption = s;
+    m_render.LayoutContent(false);
     Redraw();
     emit propertyChanged(QStringLiteral("Caption"));
 }
@@ -56,6 +120,8 @@ void gxButtons_H::setPicture(const GxPicture &p)
     m_picture = p;
     if (m_pictureSizePx == 0)
         m_pictureSizePx = 16;
+    m_render.SetupResources(GxRenderer::Resource::Picture);
+    m_render.LayoutContent(true);
     Redraw();
     emit propertyChanged(QStringLiteral("Image"));
 }
@@ -71,6 +137,7 @@ void gxButtons_H::setPictureSize(int n)
     if (n < 0 || n > 4)
         return;
     m_pictureSizePx = (n + 2) * 8;
+    m_render.LayoutContent(true);
     Redraw();
     emit propertyChanged(QStringLiteral("ImgSize"));
 }
@@ -115,7 +182,7 @@ void gxButtons_H::setFontStyle(int flags)
     f.setBold(flags & 2);
     f.setItalic(flags & 4);
     f.setUnderline(flags & 8);
-    setFont(f);
+    setFont(f); // FontChange rebuilds the caption font and layout
 }
 
 void gxButtons_H::setForeColor(OleColor c)
@@ -131,6 +198,7 @@ void gxButtons_H::setForeColor(OleColor c)
 void gxButtons_H::setBackColor(OleColor c)
 {
     m_backColor = c;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
     Redraw();
     emit propertyChanged(QStringLiteral("cBack"));
 }
@@ -138,6 +206,9 @@ void gxButtons_H::setBackColor(OleColor c)
 void gxButtons_H::setGradientColor(OleColor c)
 {
     m_gradientColor = c;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    if (m_gradientMode != 0)
+        Redraw();
     emit propertyChanged(QStringLiteral("cGradient"));
 }
 
@@ -146,6 +217,7 @@ void gxButtons_H::setResetDefaultColors(bool) {}
 void gxButtons_H::setHoverColorLocks(int n)
 {
     m_hoverColorLocks = n;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
     emit propertyChanged(QStringLiteral("LockHover"));
 }
 
@@ -158,6 +230,7 @@ void gxButtons_H::setHoverForeColor(OleColor c)
 void gxButtons_H::setHoverBackColor(OleColor c)
 {
     m_hoverBackColor = c;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
     emit propertyChanged(QStringLiteral("cBHover"));
 }
 
@@ -176,62 +249,50 @@ void gxButtons_H::DelayDrawing(bool bDelay)
 
 void gxButtons_H::Redraw()
 {
-    if (m_drawingDelayed || width() <= 0 || height() <= 0)
+    if (m_drawingDelayed)
         return;
-    if (m_buffer.size() != size())
-        m_buffer = QImage(size(), QImage::Format_RGB32);
-    drawPlain(m_buffer);
-    update();
+    if (m_render.Redraw() != 0)
+        update();
 }
 
-void gxButtons_H::drawPlain(QImage &img)
+void gxButtons_H::Resize()
 {
-    QPainter p(&img);
-    const QPalette &pal = palette();
-    p.fillRect(img.rect(), rgbOf(m_backColor, pal));
-    p.setPen(Qt::black);
-    p.drawRect(img.rect().adjusted(0, 0, -1, -1));
-    p.setFont(font());
-    const int align = (m_captionAlign == 0 ? Qt::AlignLeft : m_captionAlign == 1 ? Qt::AlignRight : Qt::AlignHCenter)
-                      | Qt::AlignVCenter | Qt::TextWordWrap;
-    QString text = m_caption;
-    text.replace(QLatin1String("||"), QLatin1String("\n"));
-    const QRect r = img.rect().adjusted(4, 4, -4, -4);
-    if (!isEnabled()) {
-        p.setPen(Qt::white);
-        p.drawText(r.translated(1, 1), align, text);
-        p.setPen(QColor(0x80, 0x80, 0x80));
-    } else {
-        p.setPen(rgbOf(m_foreColor, pal));
-    }
-    p.drawText(r, align, text);
-    if (!m_picture.isEmpty()) {
-        const int sz = m_pictureSizePx ? m_pictureSizePx : 16;
-        const QRect pr((width() - sz) / 2, (height() - sz) / 2, sz, sz);
-        p.drawImage(pr, m_picture.image());
-    }
+    m_render.UpdateBuffer(true);
+    if (m_drawingDelayed)
+        return;
+    m_render.ApplyShape();
+    m_render.LayoutContent(false);
+    Redraw();
 }
 
 void gxButtons_H::paintEvent(QPaintEvent *event)
 {
-    if (m_buffer.size() != size())
+    // Painted by the system: drawing resumes.
+    m_drawingDelayed = false;
+    if (m_render.buffer().size() != size())
         Redraw();
     QPainter p(this);
-    p.drawImage(event->rect(), m_buffer, event->rect());
+    p.drawImage(event->rect(), m_render.buffer(), event->rect());
 }
 
 void gxButtons_H::resizeEvent(QResizeEvent *)
 {
-    m_buffer = QImage();
-    Redraw();
+    Resize();
 }
 
 void gxButtons_H::changeEvent(QEvent *event)
 {
     if (event->type() == QEvent::EnabledChange) {
+        // Style 3 keeps square corners while disabled.
+        if (m_buttonStyle == 3 && m_mode == 0 && m_buttonShape <= 3) {
+            m_render.ApplyShape();
+            m_render.LayoutContent(false);
+        }
         Redraw();
         emit propertyChanged(QStringLiteral("Enabled"));
     } else if (event->type() == QEvent::FontChange) {
+        m_render.SetupResources(GxRenderer::Resource::Font);
+        m_render.LayoutContent(false);
         Redraw();
         emit propertyChanged(QStringLiteral("Font"));
     }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gxpicture.h"
+#include "gxrenderer.h"
 
 #include <QFont>
 #include <QImage>
@@ -103,7 +104,7 @@ public:
     bool hovering() const { return m_hovering; }
     bool held() const { return m_held; }
     bool drawingDelayed() const { return m_drawingDelayed; }
-    const QImage &buffer() const { return m_buffer; }
+    const QImage &buffer() const { return m_render.buffer(); }
 
 signals:
     void MouseDown(short Button, short Shift, float x, float y);
@@ -126,10 +127,16 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    // Single entry of all painting: draws into m_buffer, then asks Qt to
-    // copy it to the screen.
+    friend class GxRenderer;
+    // Tests put a button into input states (pressed, hot, hovering, held)
+    // through this, without widening the public surface.
+    friend struct gxButtonsTestAccess;
+
+    // Single entry of all painting: the renderer draws the off-screen
+    // buffer, then Qt is asked to copy it to the screen.
     void Redraw();
-    void drawPlain(QImage &img);
+    // Fresh buffer at the new size, then shape, layout and paint.
+    void Resize();
 
     // properties
     int m_buttonStyle = 0;
@@ -164,5 +171,10 @@ private:
     bool m_drawingDelayed = false;
     int m_lastButton = 0;
     bool m_hovering = false;
-    QImage m_buffer;
+
+    // container values
+    gx::Rgb m_containerBackColor = 0;
+    bool m_userMode = true; // false only while a window designer hosts the button
+
+    GxRenderer m_render;
 };

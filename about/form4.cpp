@@ -1,0 +1,69 @@
+#include "form4.h"
+
+#include "twips.h"
+
+#include <QGuiApplication>
+#include <QLabel>
+#include <QScreen>
+
+namespace {
+QLabel *label(QWidget *parent, const QString &text, int left, int top, int width, int height)
+{
+    auto *l = new QLabel(text, parent);
+    l->setGeometry(twips::toPx(left), twips::toPx(top), twips::toPx(width), twips::toPx(height));
+    return l;
+}
+} // namespace
+
+Form4::Form4(QWidget *mainWindow)
+    : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool)
+    , m_mainWindow(mainWindow)
+{
+    setObjectName(QStringLiteral("Form4"));
+    setWindowTitle(QStringLiteral("Vistrel"));
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(twips::toPx(7200), twips::toPx(5115));
+
+    Image1 = label(this, {}, 1440, 240, 4200, 4080);
+    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
+    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+
+    // "Nina" is rarely installed; fontconfig falls back to the default sans.
+    QFont nina(QStringLiteral("Nina"));
+    nina.setPointSizeF(14.25);
+    Label1 = label(this, QStringLiteral("Vistrel"), 120, 4740, 1215, 315);
+    Label1->setFont(nina);
+    Label2 = label(this, QStringLiteral("#.#"), 1140, 4740, 555, 315);
+    Label2->setFont(nina);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPointSizeF(8.25);
+    Label3 = label(this, QStringLiteral("Internet television on your desktop."), 2460, 4860, 4635, 255);
+    Label3->setFont(arial);
+
+    if (QScreen *s = QGuiApplication::primaryScreen()) {
+        const QRect r = s->geometry();
+        move(r.center() - QPoint(width() / 2, height() / 2));
+    }
+}
+
+void Form4::showEvent(QShowEvent *event)
+{
+    if (!m_loaded) {
+        m_loaded = true;
+        Form_Load();
+    }
+    QWidget::showEvent(event);
+}
+
+void Form4::Form_Load()
+{
+    if (m_mainWindow) {
+        if (auto *ver = m_mainWindow->findChild<QLabel *>(QStringLiteral("ver")))
+            Label2->setText(ver->text());
+    }
+}

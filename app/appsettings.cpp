@@ -1,0 +1,48 @@
+#include "appsettings.h"
+
+#include <QCommandLineParser>
+#include <QProcessEnvironment>
+
+AppSettings AppSettings::parse(const QStringList &arguments)
+{
+    AppSettings s;
+    const auto env = QProcessEnvironment::systemEnvironment();
+    s.primary = env.value(QStringLiteral("VISTREL_PRIMARY"));
+    s.fallback = env.value(QStringLiteral("VISTREL_FALLBACK"));
+    s.key = env.value(QStringLiteral("VISTREL_KEY"));
+
+    QCommandLineParser p;
+    p.setApplicationDescription(QStringLiteral("Vistrel, a player for internet television channels."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    const QCommandLineOption primary(QStringLiteral("primary"),
+        QStringLiteral("Base address of the primary catalogue server (env VISTREL_PRIMARY)."), QStringLiteral("URL"));
+    const QCommandLineOption fallback(QStringLiteral("fallback"),
+        QStringLiteral("Base address of the fallback catalogue server (env VISTREL_FALLBACK)."), QStringLiteral("URL"));
+    const QCommandLineOption key(QStringLiteral("key"),
+        QStringLiteral("Installation key sent to the catalogue servers (env VISTREL_KEY)."), QStringLiteral("TEXT"));
+    p.addOptions({help, version, primary, fallback, key});
+
+    if (!p.parse(arguments)) {
+        s.action = Action::Error;
+        s.message = p.errorText() + QStringLiteral("\n\n") + p.helpText();
+        return s;
+    }
+    if (p.isSet(help)) {
+        s.action = Action::Help;
+        s.message = p.helpText();
+        return s;
+    }
+    if (p.isSet(version)) {
+        s.action = Action::Version;
+        s.message = QStringLiteral("vistrel 1.0");
+        return s;
+    }
+    if (p.isSet(primary))
+        s.primary = p.value(primary);
+    if (p.isSet(fallback))
+        s.fallback = p.value(fallback);
+    if (p.isSet(key))
+        s.key = p.value(key);
+    return s;
+}

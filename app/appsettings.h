@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Where the catalogue comes from. Nothing is built in: the servers and the
+// installation key come from the command line or the environment.
+struct AppSettings
+{
+    QString primary;   // base address of the primary catalogue server
+    QString fallback;  // base address of the fallback catalogue server
+    QString key;       // installation key sent with each request
+
+    enum class Action { Run, Help, Version, Error };
+    Action action = Action::Run;
+    QString message;   // help text, version text or the error
+
+    // Command-line options override VISTREL_PRIMARY, VISTREL_FALLBACK and
+    // VISTREL_KEY from the environment.
+    static AppSettings parse(const QStringList &arguments);
+};

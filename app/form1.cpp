@@ -1,0 +1,816 @@
+#include "form1.h"
+
+#include "cataloguefile.h"
+#include "form4.h"
+#include "gxbuttons.h"
+#include "messagebox.h"
+#include "shockwaveflash.h"
+#include "twips.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFile>
+#include <QFileInfo>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+const QString AllCountries = QStringLiteral(" All");
+
+// Design client area of the window, in twips.
+constexpr int DesignWidth = 12000;
+constexpr int DesignHeight = 6705;
+
+// The vendor's page named in the fallback message.
+const QString VendorAddress = QStringLiteral("https://vistrel.example/");
+
+QRect twipsRect(int left, int top, int width, int height)
+{
+    return QRect(twips::toPx(left), twips::toPx(top), twips::toPx(width), twips::toPx(height));
+}
+
+QColor bgr(quint32 v)
+{
+    return QColor(int(v & 0xFF), int((v >> 8) & 0xFF), int((v >> 16) & 0xFF));
+}
+
+void setLabelColour(QLabel *l, const QColor &c)
+{
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, c);
+    l->setPalette(p);
+}
+
+gxButtons_H *makeButton(QWidget *parent, const QRect &geometry, const QString &caption,
+                        const QString &toolTip, int captionStyle, int customClick, const QFont &font)
+{
+    auto *b = new gxButtons_H(parent);
+    b->setGeometry(geometry);
+    b->setButtonStyle(2);
+    b->setCaptionStyle(captionStyle);
+    b->setCustomClick(customClick);
+    b->setFont(font);
+    b->setCaption(caption);
+    b->setToolTip(toolTip);
+    return b;
+}
+
+QFont makeFont(const QString &family, double points, bool bold = false)
+{
+    QFont f(family);
+    f.setPointSizeF(points);
+    f.setBold(bold);
+    return f;
+}
+
+} // namespace
+
+Form1::Form1(const AppSettings &settings, QWidget *parent)
+    : QWidget(parent)
+    , masterTable(TableRows)
+    , viewTable(TableRows)
+    , m_settings(settings)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Vistrel"));
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setMouseTracking(true);
+    resize(twips::toPx(DesignWidth), twips::toPx(DesignHeight));
+    if (QScreen *s = QGuiApplication::primaryScreen())
+        move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+    m_client = QRect(pos(), size());
+
+    createControls();
+
+    Timer3 = new QTimer(this);
+    Timer3->setInterval(1000);
+    connect(Timer3, &QTimer::timeout, this, &Form1::Timer3_timeout);
+    Timer3->start();
+    Timer7 = new QTimer(this);
+    Timer7->setInterval(1000);
+    connect(Timer7, &QTimer::timeout, this, &Form1::Timer7_timeout);
+    Timer8 = new QTimer(this);
+    Timer8->setInterval(3000);
+    connect(Timer8, &QTimer::timeout, this, &Form1::Timer8_timeout);
+}
+
+Form1::~Form1() = default;
+
+void Form1::createControls()
+{
+    // The video surface first: sibling widgets created after a native child
+    // become native too, so they stay visible above the video.
+    ShockwaveFlash1 = new ShockwaveFlash(this);
+    ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
+    ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
+    connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
+
+    Frame1 = new QFrame(this);
+    Frame1->setObjectName(QStringLiteral("Frame1"));
+    Frame1->setGeometry(twipsRect(0, 0, 7455, 15));
+    Frame1->setAutoFillBackground(true);
+    Frame1->setMouseTracking(true);
+    Frame1->installEventFilter(this);
+
+    const QFont sansSerif = makeFont(QStringLiteral("MS Sans Serif"), 8.25);
+    struct PictureButton { int top, height; const char *picture; const char *tip; };
+    const PictureButton pictures[] = {
+        {5745, 405, ":/assets/fullscreen.bmp", "Full Screen"},
+        {6145, 285, ":/assets/ontop.bmp", "Always on Top"},
+        {6420, 285, ":/assets/strip.gif", "Strip Extras"},
+    };
+    for (int i = 0; i < 3; ++i) {
+        auto *b = makeButton(this, twipsRect(0, pictures[i].top, 435, pictures[i].height), {},
+                             QString::fromLatin1(pictures[i].tip), 0, 0, sansSerif);
+        b->setObjectName(QStringLiteral("gxButtons_H7_%1").arg(i));
+        b->setGradientColor(gx::ButtonFace);
+        b->setPicture(GxPicture::fromFile(QString::fromLatin1(pictures[i].picture)));
+        b->setPictureSize(3);
+        b->setIndex(i);
+        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H7_Click(i); });
+        gxButtons_H7 << b;
+    }
+
+    Command1 = new QPushButton(QStringLiteral("....."), this);
+    Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setGeometry(twipsRect(7390, 2580, 135, 1095));
+    Command1->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    Command1->setFocusPolicy(Qt::NoFocus);
+    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_clicked);
+
+    const QFont terminal = makeFont(QStringLiteral("Terminal"), 9);
+    const QFont arial975 = makeFont(QStringLiteral("Arial"), 9.75);
+    for (int i = 0; i < 7; ++i) {
+        auto *l = new QLabel(QStringLiteral("0"), this);
+        l->setObjectName(QStringLiteral("Label1_%1").arg(i));
+        l->setGeometry(twipsRect(7560, 480 + 600 * i, 795, 495));
+        l->setFont(terminal);
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        setLabelColour(l, bgr(0x808080));
+        Label1 << l;
+
+        auto *b = makeButton(this, twipsRect(8370, 480 + 600 * i, 3135, 615), {}, {}, 2, 1, arial975);
+        b->setObjectName(QStringLiteral("gxButtons_H1_%1").arg(i));
+        b->setIndex(i);
+        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H1_Click(i); });
+        gxButtons_H1 << b;
+    }
+
+    VScroll1 = new QScrollBar(Qt::Vertical, this);
+    VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setGeometry(twipsRect(11520, 480, 255, 4215));
+    VScroll1->setRange(0, 0);
+    VScroll1->setSingleStep(1);
+    VScroll1->setPageStep(7);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::VScroll1_valueChanged);
+
+    auto whiteLabel = [this](const QString &text, const QRect &r, const char *name) {
+        auto *l = new QLabel(text, this);
+        l->setObjectName(QString::fromLatin1(name));
+        l->setGeometry(r);
+        setLabelColour(l, Qt::white);
+        return l;
+    };
+    Label2 = whiteLabel(QStringLiteral("Vistrel channels"), twipsRect(8940, 120, 1995, 255), "Label2");
+    Label2->setAlignment(Qt::AlignCenter);
+    Label8 = whiteLabel(QStringLiteral("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
+
+    Combo1 = new QComboBox(this);
+    Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setGeometry(twipsRect(9460, 4740, 1460, 315));
+    Combo1->setPlaceholderText(QStringLiteral("Select country"));
+    Combo1->setEditable(false);
+
+    gxButtons_H8 = makeButton(this, twipsRect(10900, 4740, 430, 300), QStringLiteral("<"),
+                              QStringLiteral("Apply country"), 0, 0, sansSerif);
+    gxButtons_H8->setObjectName(QStringLiteral("gxButtons_H8"));
+    connect(gxButtons_H8, &gxButtons_H::Click, this, &Form1::gxButtons_H8_Click);
+
+    ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
+
+    // A one-pixel line: it has end points but no Left of its own.
+    Line1 = new QFrame(this);
+    Line1->setObjectName(QStringLiteral("Line1"));
+    Line1->setGeometry(QRect(QPoint(twips::toPx(7620), twips::toPx(5580)),
+                             QPoint(twips::toPx(11880), twips::toPx(5580))));
+    Line1->setAutoFillBackground(true);
+    QPalette lp = Line1->palette();
+    lp.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
+    Line1->setPalette(lp);
+
+    Label3 = whiteLabel(QStringLiteral("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
+    Label4 = new QLabel(this);
+    Label4->setObjectName(QStringLiteral("Label4"));
+    Label4->setGeometry(twipsRect(8700, 5940, 735, 495));
+    Label4->setFont(makeFont(QStringLiteral("Terminal"), 18));
+    Label4->setAlignment(Qt::AlignCenter);
+    Label4->setAutoFillBackground(true);
+    QPalette vp = Label4->palette();
+    vp.setColor(QPalette::Window, QColor(192, 192, 192));
+    vp.setColor(QPalette::WindowText, QColor(0, 192, 0));
+    Label4->setPalette(vp);
+
+    const QFont arial36 = makeFont(QStringLiteral("Arial"), 36);
+    const struct { int left, width; const char *caption, *tip; } volume[] = {
+        {9735, 780, "-", "Lower volume"},
+        {10560, 1335, "+", "Raise volume"},
+    };
+    for (int i = 0; i < 2; ++i) {
+        auto *b = makeButton(this, twipsRect(volume[i].left, 5700, volume[i].width, 915),
+                             QString::fromLatin1(volume[i].caption), QString::fromLatin1(volume[i].tip), 2, 1, arial36);
+        b->setObjectName(QStringLiteral("gxButtons_H2_%1").arg(i));
+        b->setIndex(i);
+        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H2_Click(i); });
+        gxButtons_H2 << b;
+    }
+
+    // Kept off the window to its left; its picture is never seen but moves
+    // with the panel like every other control.
+    Frame2 = new QFrame(this);
+    Frame2->setObjectName(QStringLiteral("Frame2"));
+    Frame2->setGeometry(twipsRect(-12000, 0, 7550, 6735));
+    Frame2->hide();
+    Image1 = new QLabel(Frame2);
+    Image1->setObjectName(QStringLiteral("Image1"));
+    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
+    Image1->setMouseTracking(true);
+    Image1->installEventFilter(this);
+}
+
+// ---------------------------------------------------------------------------
+// Start-up and shutdown
+
+void Form1::Form_Load()
+{
+    about = new Form4(this);
+    about->show();
+    QCoreApplication::processEvents();
+
+    w1 = original_Width = Width();
+    h1 = original_Height = Height();
+
+    // The keyboard hook and the wheel subclassing join here once they exist.
+
+    for (auto *b : gxButtons_H1)
+        b->setCaptionAlign(0);
+
+    Combo1->addItem(AllCountries);
+    Combo1->setCurrentIndex(0);
+
+    ShockwaveFlash1->LoadMovie(0, QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
+
+    for (auto *b : gxButtons_H1)
+        b->setEnabled(false);
+
+    QCoreApplication::processEvents();
+    about->hide();
+
+    Timer7->start();
+}
+
+void Form1::Form_Unload()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+
+    Combo1->setCurrentIndex(0);
+    applyCountry();
+    loadChannels(false);
+    saveToFile();
+
+    // Whoever runs the program ends it here (see main), update window and
+    // all, at once.
+    emit unloaded();
+}
+
+void Form1::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    event->accept();
+}
+
+void Form1::Timer3_timeout()
+{
+    refreshVol();
+}
+
+void Form1::Timer7_timeout()
+{
+    Timer7->stop();
+    // The update window opens here once it exists.
+}
+
+void Form1::refreshVol()
+{
+}
+
+// ---------------------------------------------------------------------------
+// Catalogue
+
+void Form1::loadChannelsFromFile()
+{
+    for (int k = 0; k < 7; ++k)
+        gxButtons_H1[k]->setEnabled(true);
+
+    const bool fillMode = Combo1->count() < 2;
+    bool include = true;
+    const QString selected = Combo1->currentText();
+    const bool allSelected = selected == AllCountries;
+
+    int row = 0;
+    QFile file(QString::fromLatin1(cataloguefile::FileName));
+    if (!file.exists()) {
+        loadFallbackRows();
+        row = 2;
+    } else if (file.open(QIODevice::ReadOnly)) {
+        const QByteArray text = cataloguefile::readItem(file.readAll());
+        file.close();
+        for (const QByteArray &record : cataloguefile::records(text)) {
+            const QList<QByteArray> f = cataloguefile::fields(record);
+            // A record needs its four fields; the empty record left by a
+            // doubled or trailing "}" is not a channel.
+            if (f.size() < 4)
+                continue;
+            if (f[0].contains(';')) {
+                const QString country = cataloguefile::countryOf(f[0]);
+                if (fillMode) {
+                    if (Combo1->findText(country, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
+                        Combo1->addItem(country);
+                } else {
+                    include = allSelected || selected == country;
+                }
+            }
+            if (!include)
+                continue;
+            if (row >= TableRows)
+                break;
+            masterTable[row] = {f[0], f[1], f[2], f[3]};
+            ++row;
+        }
+    }
+    cntMaster = row;
+
+    for (int k = row; k < 7; ++k)
+        gxButtons_H1[k]->setEnabled(false);
+}
+
+void Form1::loadFallbackRows()
+{
+    MessageBox::show(QStringLiteral("Vistrel is running in debug mode, if you believe this shouldn't be the case "
+                                    "please reinstall the program from ") + VendorAddress);
+    masterTable[0] = {"Test Channel 1", "rtsp://127.0.0.1/test/channel1.rm", "r", ""};
+    masterTable[1] = {"Test Channel 2", "http://127.0.0.1/test/channel2.wmv", "", ""};
+    cntMaster = 2;
+}
+
+void Form1::saveToFile()
+{
+    const QString path = QString::fromLatin1(cataloguefile::FileName);
+    if (!QFileInfo::exists(path)) {
+        MessageBox::show(QStringLiteral("Unable to update your favorites. User file not found."));
+        return;
+    }
+    // Rows past cntMaster are left over from an earlier, longer load; writing
+    // them back would bring deleted channels back to life.
+    QByteArray text;
+    const int rows = std::max(1, std::min(cntMaster, TableRows));
+    for (int r = 0; r < rows; ++r) {
+        const MasterRow &m = masterTable[r];
+        if (r > 0) {
+            if (m[0].isEmpty())
+                break;
+            text += '}';
+        }
+        text += m[0] + '`' + m[1] + '`' + m[2] + '`' + m[3];
+    }
+    QString error;
+    if (!cataloguefile::write(path, text, &error))
+        MessageBox::show(QStringLiteral("Unable to update your favorites. ") + error);
+}
+
+void Form1::applyCountry()
+{
+    loadChannelsFromFile();
+    loadChannels(false);
+}
+
+void Form1::gxButtons_H8_Click()
+{
+    applyCountry();
+}
+
+// ---------------------------------------------------------------------------
+// Page view
+
+void Form1::loadChannels(bool showFavorites)
+{
+    Q_UNUSED(showFavorites); // no caller asks for favourites only
+    Combo1->setEnabled(true);
+    gxButtons_H8->setEnabled(true);
+
+    VScroll1->setValue(0);
+
+    for (ViewRow &v : viewTable)
+        v = {};
+    int n = 0;
+    for (int i = 0; i < cntMaster && n < TableRows; ++i, ++n) {
+        const MasterRow &m = masterTable[i];
+        viewTable[n] = {m[0], m[1], m[2], m[3], QByteArray::number(i)};
+    }
+    cnt = n;
+
+    {
+        // The range shrinks before the captions are set; the value is already 0.
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setMaximum(cnt < 7 ? 0 : cnt - 7);
+    }
+
+    for (int k = 0; k < 7; ++k) {
+        gxButtons_H1[k]->setCaption(k < cnt ? cataloguefile::decode(viewTable[k][0]) : QString());
+        gxButtons_H1[k]->setTag(QString::number(k));
+        Label1[k]->setText(QString::number(k + 1));
+    }
+}
+
+void Form1::VScroll1_valueChanged(int value)
+{
+    for (int k = 0; k < 7; ++k) {
+        const int row = value + k;
+        const QByteArray title = row < TableRows ? viewTable[row][0] : QByteArray();
+        gxButtons_H1[k]->setCaption(cataloguefile::decode(title));
+        gxButtons_H1[k]->setTag(QString::number(row));
+        Label1[k]->setText(QString::number(row + 1));
+    }
+    markCurrent();
+}
+
+void Form1::markCurrent()
+{
+    for (int k = 0; k < 7; ++k) {
+        const bool current = gxButtons_H1[k]->Tag() == VScroll1Tag;
+        setLabelColour(Label1[k], bgr(current ? 0x80FF80 : 0x808080));
+    }
+}
+
+void Form1::gxButtons_H1_Click(int index)
+{
+    const QString tag = gxButtons_H1[index]->Tag();
+    playChannel(tag.toInt());
+    VScroll1Tag = tag;
+    markCurrent();
+}
+
+void Form1::playChannel(int row)
+{
+    if (row < 0 || row >= TableRows)
+        return;
+    if (viewTable[row][2] == "r")
+        return;
+    ShockwaveFlash1->SetVariable(QStringLiteral("l"), QString::fromUtf8(viewTable[row][1]));
+}
+
+void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+{
+    Q_UNUSED(MouseKeys);
+    Q_UNUSED(Xpos);
+    Q_UNUSED(Ypos);
+    int p = VScroll1->value();
+    if (Rotation < 1) {
+        p += 7;
+        if (p > cnt - 7)
+            p = cnt - 7;
+    } else {
+        p -= 7;
+        if (p < 0)
+            p = 0;
+    }
+    // A value outside the range is refused and the page stays.
+    if (p >= VScroll1->minimum() && p <= VScroll1->maximum())
+        VScroll1->setValue(p);
+}
+
+void Form1::ShockwaveFlash1_FSCommand(const QString &, const QString &)
+{
+    if (fullScreenOn)
+        setSize();
+}
+
+// ---------------------------------------------------------------------------
+// Panel toggle
+
+void Form1::Command1_clicked()
+{
+    const bool wasMaximised = isMaximized();
+    if (wasMaximised)
+        showNormal();
+
+    skipLayout = true;
+    panelHidden = !panelHidden;
+    if (panelHidden) {
+        setWidth(Width() - PanelWidth);
+    } else {
+        const int screenWidth = twips::fromPx(screen()->geometry().width());
+        if (Width() + PanelWidth > screenWidth) {
+            skipLayout = false;
+            setWidth(Width() - PanelWidth);
+            skipLayout = true;
+        }
+        setWidth(Width() + PanelWidth);
+        skipLayout = false;
+        moveThem(0, 0);
+    }
+    updateMinimumSize();
+
+    if (wasMaximised)
+        showMaximized();
+}
+
+// ---------------------------------------------------------------------------
+// Window geometry
+//
+// Width/Height/Left/Top are the outer rectangle, frame included, in twips.
+// X applies a top-level window's geometry later, when the window manager
+// answers, and may merge several requests into one resize. So a size set by
+// the program is recorded and laid out at once, as if the resize had
+// happened, and the resize event that follows finds nothing left to do:
+//
+//   setWidth(w) --> m_client = w - frame --> Form_Resize()   (layout now)
+//        \--> QWidget::resize(...) ..... resizeEvent(w) --> no change, no-op
+//
+// A resize the program did not ask for (the user dragging the border) is
+// laid out when its event arrives.
+
+QMargins Form1::frameMargins() const
+{
+    const QRect frame = frameGeometry();
+    const QRect client = geometry();
+    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
+                    frame.right() - client.right(), frame.bottom() - client.bottom());
+}
+
+int Form1::Width() const
+{
+    return twips::fromPx(m_client.width() + m_frame.left() + m_frame.right());
+}
+
+int Form1::Height() const
+{
+    return twips::fromPx(m_client.height() + m_frame.top() + m_frame.bottom());
+}
+
+int Form1::Left() const
+{
+    return twips::fromPx(m_client.x() - m_frame.left());
+}
+
+int Form1::Top() const
+{
+    return twips::fromPx(m_client.y() - m_frame.top());
+}
+
+void Form1::setWidth(int tw)
+{
+    const int w = std::max(1, twips::toPx(tw) - m_frame.left() - m_frame.right());
+    if (w == m_client.width())
+        return;
+    m_client.setWidth(w);
+    resize(m_client.size());
+    Form_Resize();
+}
+
+void Form1::setHeight(int tw)
+{
+    const int h = std::max(1, twips::toPx(tw) - m_frame.top() - m_frame.bottom());
+    if (h == m_client.height())
+        return;
+    m_client.setHeight(h);
+    resize(m_client.size());
+    Form_Resize();
+}
+
+void Form1::setLeft(int tw)
+{
+    const int x = twips::toPx(tw);
+    m_client.moveLeft(x + m_frame.left());
+    move(x, m_client.y() - m_frame.top());
+}
+
+void Form1::setTop(int tw)
+{
+    const int y = twips::toPx(tw);
+    m_client.moveTop(y + m_frame.top());
+    move(m_client.x() - m_frame.left(), y);
+}
+
+// The frame is known only once the window manager has framed the window; its
+// appearance changes the outer size without any layout, so the recorded
+// sizes (and the load size the minimum comes from) take it in silently.
+void Form1::syncFrame()
+{
+    const QMargins m = frameMargins();
+    if (m == m_frame)
+        return;
+    const int dw = twips::fromPx((m.left() + m.right()) - (m_frame.left() + m_frame.right()));
+    const int dh = twips::fromPx((m.top() + m.bottom()) - (m_frame.top() + m_frame.bottom()));
+    m_frame = m;
+    w1 += dw;
+    h1 += dh;
+    if (!m_framedOnce && !m.isNull()) {
+        m_framedOnce = true;
+        original_Width += dw;
+        original_Height += dh;
+        updateMinimumSize();
+    }
+}
+
+void Form1::updateMinimumSize()
+{
+    // The window manager keeps a dragged border above the minimum too, so the
+    // snap back in moveThem is rarely needed.
+    const int minW = panelHidden ? 2000 : original_Width;
+    const int minH = panelHidden ? 2000 : original_Height;
+    setMinimumSize(std::max(1, twips::toPx(minW) - m_frame.left() - m_frame.right()),
+                   std::max(1, twips::toPx(minH) - m_frame.top() - m_frame.bottom()));
+}
+
+void Form1::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    syncFrame();
+    if (size() == m_client.size())
+        return;
+    m_client.setSize(size());
+    Form_Resize();
+}
+
+void Form1::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    syncFrame();
+    m_client.moveTopLeft(geometry().topLeft());
+}
+
+void Form1::changeEvent(QEvent *event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::WindowStateChange)
+        gxButtons_H7[2]->setEnabled(!isMaximized());
+}
+
+void Form1::Form_Resize()
+{
+    gxButtons_H7[2]->setEnabled(!isMaximized());
+    const float dx = float(Width()) - float(w1);
+    const float dy = float(Height()) - float(h1);
+    w1 = twips::roundEven(Width());
+    h1 = twips::roundEven(Height());
+    if (layoutReady)
+        moveThem(dx, dy);
+    layoutReady = true;
+}
+
+void Form1::moveThem(double x, double y)
+{
+    if (skipLayout) {
+        skipLayout = false;
+        return;
+    }
+
+    // Minimum size; each change lays out at once, so the controls end up
+    // shifted by the net change.
+    const int minW = panelHidden ? 2000 : original_Width;
+    const int minH = panelHidden ? 2000 : original_Height;
+    if (Width() < minW)
+        setWidth(minW);
+    if (Height() < minH)
+        setHeight(minH);
+
+    const int dx = twips::toPx(x);
+    const int dy = twips::toPx(y);
+    auto shift = [](QWidget *w, int ddx, int ddy, int dw = 0, int dh = 0) {
+        const QRect g = w->geometry();
+        w->setGeometry(g.x() + ddx, g.y() + ddy, g.width() + dw, g.height() + dh);
+    };
+
+    // Everything follows the right edge but the video and the picture
+    // buttons, which stay at the left. Image1 lies inside Frame2 and counts
+    // as a control of its own.
+    QList<QWidget *> right;
+    for (QObject *o : children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (!w || w->isWindow() || w == Line1 || w == ShockwaveFlash1 || gxButtons_H7.contains(w))
+            continue;
+        right << w;
+    }
+    right << Image1;
+    for (QWidget *w : right)
+        shift(w, dx, 0);
+
+    shift(ShockwaveFlash1, 0, 0, dx, 0);
+    shift(Line1, dx, 0);
+
+    for (QWidget *w : {static_cast<QWidget *>(gxButtons_H7[0]), static_cast<QWidget *>(gxButtons_H7[1]),
+                       static_cast<QWidget *>(gxButtons_H7[2]), static_cast<QWidget *>(gxButtons_H2[0]),
+                       static_cast<QWidget *>(gxButtons_H2[1]), static_cast<QWidget *>(Label4),
+                       static_cast<QWidget *>(Label3)})
+        shift(w, 0, dy);
+    shift(Line1, 0, dy);
+
+    // Centred on the outer height, not the client area.
+    const int top = twips::toPx(Height() / 2.0 - twips::fromPx(Command1->height()) / 2.0);
+    Command1->move(Command1->x(), top);
+
+    shift(ShockwaveFlash1, 0, 0, 0, dy);
+}
+
+void Form1::setSize()
+{
+    const QRect screenRect = screen()->geometry();
+    const float sw = float(twips::fromPx(screenRect.width()));
+    const float sh = float(twips::fromPx(screenRect.height()));
+    const QRect g = ShockwaveFlash1->geometry();
+    const float width = float(twips::fromPx(g.width()));
+    const float height = float(twips::fromPx(g.height()));
+    const float newHeight = width > 0 ? height * sw / width : height;
+    const float newTop = sh / 2 - newHeight / 2;
+    ShockwaveFlash1->setGeometry(0, twips::toPx(newTop), twips::toPx(sw), twips::toPx(newHeight));
+}
+
+// ---------------------------------------------------------------------------
+// Viewing modes
+
+void Form1::autoHide()
+{
+    if (fullScreenOn)
+        return;
+    gxButtons_H7[2]->show();
+    if (!extrasStripped) {
+        gxButtons_H7[0]->show();
+        gxButtons_H7[1]->show();
+    }
+    Timer8->start();
+}
+
+void Form1::Timer8_timeout()
+{
+    Timer8->stop();
+    for (auto *b : gxButtons_H7)
+        b->hide();
+}
+
+void Form1::mouseMoveEvent(QMouseEvent *event)
+{
+    autoHide();
+    QWidget::mouseMoveEvent(event);
+}
+
+bool Form1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
+        autoHide();
+    return QWidget::eventFilter(watched, event);
+}
+
+void Form1::gxButtons_H7_Click(int index)
+{
+    switch (index) {
+    case 0: fullScreenClick(); break;
+    case 1: alwaysOnTopClick(); break;
+    case 2: stripExtrasClick(); break;
+    default: break;
+    }
+}
+
+void Form1::fullScreenClick()
+{
+}
+
+void Form1::alwaysOnTopClick()
+{
+}
+
+void Form1::stripExtrasClick()
+{
+}
+
+void Form1::escaped()
+{
+    fullScreenOn = false;
+}
+
+void Form1::gxButtons_H2_Click(int index)
+{
+    Q_UNUSED(index);
+    refreshVol();
+}

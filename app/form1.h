@@ -1,0 +1,155 @@
+#pragma once
+
+#include "appsettings.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+#include <array>
+#include <vector>
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class QScrollBar;
+class QTimer;
+class Form4;
+class Form5;
+class ShockwaveFlash;
+class gxButtons_H;
+
+// The main window: channel tables, the page of seven channel buttons, the
+// country filter, the video surface, the volume display and the viewing
+// modes. Geometry in its public state is in twips (15 per pixel).
+class Form1 : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int TableRows = 2001;
+    static constexpr int PanelWidth = 4545;     // twips
+    using MasterRow = std::array<QByteArray, 4>; // title, address, player type, favourite
+    using ViewRow = std::array<QByteArray, 5>;   // ... and the masterTable row as text
+
+    explicit Form1(const AppSettings &settings = {}, QWidget *parent = nullptr);
+    ~Form1() override;
+
+    // Runs the load sequence; call once before show().
+    void Form_Load();
+    // Runs the unload sequence and ends the program.
+    void Form_Unload();
+
+    // --- catalogue ------------------------------------------------------
+    Q_INVOKABLE void loadChannelsFromFile();
+    Q_INVOKABLE void saveToFile();
+    Q_INVOKABLE void loadChannels(bool showFavorites = false);
+    Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
+    void applyCountry();
+
+    // --- layout and modes -------------------------------------------------
+    Q_INVOKABLE void escaped();
+    void moveThem(double x, double y);
+    void setSize();
+    void autoHide();
+    void refreshVol();
+
+    // Outer window geometry in twips, frame included.
+    int Width() const;
+    int Height() const;
+    int Left() const;
+    int Top() const;
+    void setWidth(int tw);
+    void setHeight(int tw);
+    void setLeft(int tw);
+    void setTop(int tw);
+
+    // --- public window state ---------------------------------------------
+    int cntMaster = 0;
+    int cnt = 0;
+    int w1 = 0, h1 = 0;
+    int original_Width = 0, original_Height = 0;
+    bool panelHidden = false;
+    bool skipLayout = false;
+    bool layoutReady = false;
+    bool fullScreenOn = false;
+    bool alwaysOnTop = false;
+    bool extrasStripped = false;
+    bool onTopHidPanel = false;
+    std::array<int, 8> savedPlacement{};
+
+    std::vector<MasterRow> masterTable;
+    std::vector<ViewRow> viewTable;
+
+    // --- controls -----------------------------------------------------------
+    ShockwaveFlash *ShockwaveFlash1 = nullptr;
+    QFrame *Frame1 = nullptr;
+    QFrame *Frame2 = nullptr;
+    QLabel *Image1 = nullptr;
+    QPushButton *Command1 = nullptr;
+    QList<QLabel *> Label1;           // channel numbers, 0..6
+    QList<gxButtons_H *> gxButtons_H1; // channel buttons, 0..6
+    QList<gxButtons_H *> gxButtons_H2; // "-" and "+"
+    QList<gxButtons_H *> gxButtons_H7; // full screen, on top, strip extras
+    gxButtons_H *gxButtons_H8 = nullptr; // apply country
+    QScrollBar *VScroll1 = nullptr;
+    QString VScroll1Tag;                 // the current channel's viewTable row
+    QLabel *Label2 = nullptr;
+    QLabel *Label3 = nullptr;
+    QLabel *Label4 = nullptr;
+    QLabel *Label8 = nullptr;
+    QLabel *ver = nullptr;
+    QFrame *Line1 = nullptr;
+    QComboBox *Combo1 = nullptr;
+    QTimer *Timer3 = nullptr;
+    QTimer *Timer7 = nullptr;
+    QTimer *Timer8 = nullptr;
+    Form4 *about = nullptr;
+    Form5 *update = nullptr;
+
+    const AppSettings &settings() const { return m_settings; }
+
+signals:
+    // The unload finished; the program is about to end.
+    void unloaded();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private slots:
+    void Command1_clicked();
+    void Timer3_timeout();
+    void Timer7_timeout();
+    void Timer8_timeout();
+    void VScroll1_valueChanged(int value);
+    void gxButtons_H1_Click(int index);
+    void gxButtons_H2_Click(int index);
+    void gxButtons_H7_Click(int index);
+    void gxButtons_H8_Click();
+    void ShockwaveFlash1_FSCommand(const QString &command, const QString &args);
+
+private:
+    void createControls();
+    void loadFallbackRows();
+    void markCurrent();
+    void playChannel(int row);
+    void Form_Resize();
+    void fullScreenClick();
+    void alwaysOnTopClick();
+    void stripExtrasClick();
+    QMargins frameMargins() const;
+    void syncFrame();
+    void updateMinimumSize();
+
+    AppSettings m_settings;
+    QRect m_client;         // client geometry in pixels as last requested or seen
+    QMargins m_frame;       // frame around it, once the window manager framed it
+    bool m_framedOnce = false;
+    bool m_unloading = false;
+};

@@ -1,0 +1,216 @@
+#include "shockwaveflash.h"
+
+#include "streamaddress.h"
+
+#include <QCoreApplication>
+#include <QPalette>
+
+namespace {
+
+// Fixed for every run: a player fed addresses from a downloaded catalogue
+// must not read user config, run scripts or hooks, follow local entries of
+// remote playlists, or react to keys and clicks on its window.
+const MovieSettings::Option kFixedOptions[] = {
+    { QStringLiteral("config"), QStringLiteral("no") },
+    { QStringLiteral("load-scripts"), QStringLiteral("no") },
+    { QStringLiteral("ytdl"), QStringLiteral("no") },
+    { QStringLiteral("load-unsafe-playlists"), QStringLiteral("no") },
+    { QStringLiteral("resume-playback"), QStringLiteral("no") },
+    { QStringLiteral("sub-auto"), QStringLiteral("no") },
+    { QStringLiteral("audio-file-auto"), QStringLiteral("no") },
+    { QStringLiteral("input-default-bindings"), QStringLiteral("no") },
+    { QStringLiteral("input-vo-keyboard"), QStringLiteral("no") },
+    { QStringLiteral("input-cursor"), QStringLiteral("no") },
+    { QStringLiteral("cursor-autohide"), QStringLiteral("no") },
+    { QStringLiteral("osc"), QStringLiteral("no") },
+    // Without a window of its own mpv draws no OSD, so the status lines
+    // would be invisible, and after a failed load it would even close it.
+    { QStringLiteral("force-window"), QStringLiteral("yes") },
+    { QStringLiteral("idle"), QStringLiteral("yes") },
+    { QStringLiteral("keep-open"), QStringLiteral("no") },
+    { QStringLiteral("keepaspect"), QStringLiteral("yes") },
+    { QStringLiteral("audio-client-name"), QStringLiteral("Vistrel") },
+};
+
+const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"), QStringLiteral("warn"),
+                               QStringLiteral("info"), QStringLiteral("v"), QStringLiteral("debug") };
+
+} // namespace
+
+QString ShockwaveFlash::connectingText()
+{
+    return QStringLiteral("Connecting...");
+}
+
+QString ShockwaveFlash::unavailableText()
+{
+    return QStringLiteral("Channel unavailable");
+}
+
+ShockwaveFlash::ShockwaveFlash(QWidget *parent)
+    : QWidget(parent)
+{
+    // mpv draws into this X window; its ancestors stay alien so the main
+    // window's other widgets keep their normal painting.
+    setAttribute(Qt::WA_DontCreateNativeAncestors);
+    setAttribute(Qt::WA_NativeWindow);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::black);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    connect(qApp, &QCoreApplication::aboutToQuit, this, &ShockwaveFlash::application_aboutToQuit);
+}
+
+ShockwaveFlash::~ShockwaveFlash()
+{
+    // Before QWidget destroys the native window mpv's window hangs from.
+    if (m_player)
+        m_player->release();
+}
+
+void ShockwaveFlash::LoadMovie(int layer, const QString &path)
+{
+    if (layer != 0)
+        return;
+    m_settings = MovieSettings::load(path);
+    ensurePlayer();
+}
+
+void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
+{
+    if (name != QLatin1String("l"))
+        return;
+    m_address = value;
+    m_entryId = -1;
+    m_started = false;
+    m_showing = false;
+    if (!ensurePlayer() || !StreamAddress::isPlayable(value)) {
+        if (m_player)
+            m_player->stop();
+        fail();
+        return;
+    }
+    setStatus(connectingText());
+    const qint64 id = m_player->load(value);
+    if (id < 0) {
+        fail();
+        return;
+    }
+    // mpv 0.33 and later return the entry id; 0 means take the next start.
+    m_entryId = id;
+}
+
+bool ShockwaveFlash::ensurePlayer()
+{
+    if (m_player)
+        return m_player->isRunning();
+    m_player = new MpvPlayer(this);
+    connect(m_player, &MpvPlayer::fileStarted, this, &ShockwaveFlash::player_fileStarted);
+    connect(m_player, &MpvPlayer::playbackRestarted, this, &ShockwaveFlash::player_playbackRestarted);
+    connect(m_player, &MpvPlayer::fileEnded, this, &ShockwaveFlash::player_fileEnded);
+
+    m_player->setWindow(static_cast<qint64>(winId()));
+    for (const auto &o : kFixedOptions)
+        m_player->setOption(o.first, o.second);
+    for (const auto &o : m_settings.options())
+        m_player->setOption(o.first, o.second);
+    // The video output can be chosen per machine without editing the file.
+    const QString vo = qEnvironmentVariable("VISTREL_MPV_VO");
+    if (MovieSettings::isValid(QStringLiteral("vo"), vo))
+        m_player->setOption(QStringLiteral("vo"), vo);
+    const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
+    if (kLogLevels.contains(log)) {
+        m_player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));
+        m_player->setOption(QStringLiteral("msg-level"), QStringLiteral("all=") + log);
+    }
+    // A player that failed to start is kept: one handle per surface, and
+    // every later channel simply reports itself unavailable.
+    return m_player->start();
+}
+
+void ShockwaveFlash::fail()
+{
+    m_entryId = -1;
+    m_started = false;
+    m_showing = false;
+    setStatus(unavailableText());
+    emit FSCommand(QStringLiteral("0"), m_address);
+    emit playbackEnded(true);
+}
+
+void ShockwaveFlash::setStatus(const QString &text)
+{
+    if (m_status == text)
+        return;
+    m_status = text;
+    if (m_player) {
+        if (text.isEmpty())
+            m_player->clearOsdText();
+        else
+            m_player->showOsdText(text);
+    }
+    emit statusChanged(text);
+}
+
+void ShockwaveFlash::player_fileStarted(qint64 entryId)
+{
+    if (m_entryId == 0 && !m_started)
+        m_entryId = entryId;
+    if (entryId == m_entryId && m_entryId > 0)
+        m_started = true;
+}
+
+void ShockwaveFlash::player_playbackRestarted()
+{
+    // Later restarts (seeks, stream discontinuities) are not a new picture.
+    if (!m_started || m_showing)
+        return;
+    m_showing = true;
+    setStatus({});
+    emit FSCommand(QStringLiteral("1"), m_address);
+    emit firstFrameShown();
+}
+
+void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int, qint64 insertedId)
+{
+    if (entryId != m_entryId || m_entryId <= 0)
+        return;
+    switch (reason) {
+    case MpvPlayer::EndReason::Redirect:
+        // A playlist was opened; its first entry plays next.
+        m_entryId = insertedId > 0 ? insertedId : -1;
+        m_started = false;
+        if (m_entryId < 0)
+            fail();
+        return;
+    case MpvPlayer::EndReason::Stop:
+    case MpvPlayer::EndReason::Quit:
+        // Replaced by the next channel, or shutting down.
+        return;
+    case MpvPlayer::EndReason::Eof:
+        if (m_showing) {
+            // A live channel that stops is gone as far as the viewer sees.
+            m_entryId = -1;
+            m_started = false;
+            m_showing = false;
+            setStatus(unavailableText());
+            emit FSCommand(QStringLiteral("0"), m_address);
+            emit playbackEnded(false);
+            return;
+        }
+        fail();
+        return;
+    case MpvPlayer::EndReason::Error:
+    case MpvPlayer::EndReason::Unknown:
+        fail();
+        return;
+    }
+}
+
+void ShockwaveFlash::application_aboutToQuit()
+{
+    // The main window may outlive the event loop; the player must not
+    // outlive the X connection.
+    if (m_player)
+        m_player->release();
+}

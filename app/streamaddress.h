@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Stream addresses come from a downloaded catalogue. Only network stream
+// schemes may reach the player: local files, device and pseudo-protocols
+// (file, lavfi, edl, memory, av, fd, ...) would let a catalogue read or run
+// things on this machine.
+class StreamAddress
+{
+public:
+    // The scheme of "scheme://rest" in lower case, or empty when the text
+    // does not start with a well-formed scheme followed by "://".
+    static QString scheme(const QString &address);
+
+    // True for a network stream address that may be handed to the player.
+    static bool isPlayable(const QString &address);
+
+    static const QStringList &schemes();
+};

@@ -1,0 +1,130 @@
+#pragma once
+
+#include "gxcanvas.h"
+#include "gxcolors.h"
+
+#include <QFont>
+#include <QImage>
+#include <QRect>
+#include <QRegion>
+#include <QString>
+#include <array>
+#include <vector>
+
+class gxButtons_H;
+
+// Drawing state and drawing steps of one button. The button keeps the
+// properties; this class keeps everything derived from them (off-screen
+// buffer, caption font, face colours, layout rectangles, scaled picture,
+// shape regions) and paints the buffer in one fixed order:
+//   face (PaintFace) -> picture and caption (DrawCaption) -> edges -> focus.
+// Coordinates are device pixels of the button; SW x SH is its size.
+class GxRenderer
+{
+public:
+    enum class Resource { Font, Picture, BackColor };
+
+    explicit GxRenderer(const gxButtons_H &button);
+
+    // true: fresh buffer at the button's size (and the caption font);
+    // the copy to the screen is the widget's paintEvent.
+    void UpdateBuffer(bool recreate);
+    void SetupResources(Resource what);
+    void ApplyShape();
+    void LayoutContent(bool rebuildPicture);
+    // Paints the whole buffer; returns the result code (0 nothing to show).
+    int Redraw();
+
+    const QImage &buffer() const { return m_buffer; }
+    const QRect &captionRect() const { return m_captionRect; }
+    const QRect &pictureRect() const { return m_pictureRect; }
+    const QFont &captionFont() const { return m_font; }
+    gx::Rgb faceColour() const { return m_face; }
+    gx::Rgb hoverFaceColour() const { return m_hoverFace; }
+    gx::Rgb shadowColour() const { return m_shadow; }
+    gx::Rgb checkedFaceColour() const { return m_checkedFace; }
+
+    // (w, h) with the picture's aspect ratio, as large as fits in w x h.
+    QSize FitPicture(int w, int h) const;
+
+private:
+    // Edge colour table, indices 1-12 (negative: segment not drawn); the
+    // visual state and the result code travel with it through a style.
+    struct Edges
+    {
+        std::array<int, 13> colour;
+        int state = 0;
+        int result = 1;
+        Edges() { colour.fill(-1); }
+        void set(int from, int to, int c)
+        {
+            for (int i = from; i <= to; ++i)
+                colour[i] = c;
+        }
+    };
+
+    // --- style procedures ---
+    void Style0(Edges &e);
+    void Style1(Edges &e);
+    void Style2(Edges &e);
+    void Style3(Edges &e);
+    void Style4(Edges &e);
+    void Style5(Edges &e);
+    void Style6(Edges &e);
+    void Style7(Edges &e);
+    void CommonEnding(Edges &e);
+    int StandardMark() const;
+    int MarkAfterCaption(int mark, gx::Rgb face) const;
+
+    // --- steps ---
+    int PaintRing();
+    bool PaintFace(gx::Rgb face, Edges &e, int gradientColour, int hoverColour);
+    void DrawGradient(gx::Rgb colourA, gx::Rgb colourB);
+    void DrawCaption(gx::Rgb face, int captionColour, bool checked, bool toggleMode);
+    void DrawPicture(QRect rect);
+    void DrawTransparentBitmap(QImage &target, const QRect &destRect, const QImage &bitmap, int width, int height);
+    void PreparePicture(int width, int height, QRegion *region);
+    void DrawEdges(const Edges &e, int outerPenStyle);
+    void DrawFocus(int colour, bool solid, bool aroundCaption);
+    void FrameWindowRegion(const Edges &e);
+
+    // --- state read from the button ---
+    int SW() const;
+    int SH() const;
+    bool enabled() const;
+    bool pushed() const;
+    bool checked() const;
+    bool hasPicture() const { return m_pictureWidth + m_pictureHeight > 0; }
+    int pictureSizePx() const;
+    QString captionText() const;
+
+    const gxButtons_H &m_b;
+    QImage m_buffer;
+    GxCanvas m_canvas;
+    QFont m_font;
+
+    gx::Rgb m_face = 0;
+    gx::Rgb m_hoverFace = 0;
+    gx::Rgb m_shadow = 0;
+    gx::Rgb m_checkedFace = 0;
+    // Style 7 lends its caption colour to the hover caption for one DrawCaption.
+    int m_hoverForeOverride = -1;
+    // GradientMode as the face fill sees it (the ring step may change it).
+    int m_gradientMode = 0;
+
+    QRect m_captionRect;
+    QRect m_pictureRect;
+    int m_textLeft = 0;  // L: 0, or the slant width of diagonal shapes
+    int m_textRight = 0; // R: SW, or SW minus the slant
+
+    int m_pictureWidth = 0;
+    int m_pictureHeight = 0;
+    bool m_pictureIsIcon = false;
+    QImage m_scaled; // the picture at its drawn size, near-key pixels normalised
+
+    QRegion m_windowRegion;
+    QRegion m_inner1; // null for shapes 0-3
+    QRegion m_inner2;
+
+    std::vector<gx::Rgb> m_gradient;
+};

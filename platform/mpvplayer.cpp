@@ -1,0 +1,288 @@
+#include "mpvplayer.h"
+
+#include <QMetaObject>
+#include <mpv/client.h>
+
+namespace {
+
+// Properties whose changes are reported as signals; declared once here so
+// observing and routing cannot drift apart.
+enum class Observed : uint64_t { IdleActive = 1, VoConfigured };
+
+struct ObservedProperty {
+    Observed id;
+    const char *name;
+    mpv_format format;
+};
+
+constexpr ObservedProperty kObserved[] = {
+    { Observed::IdleActive, "idle-active", MPV_FORMAT_FLAG },
+    { Observed::VoConfigured, "vo-configured", MPV_FORMAT_FLAG },
+};
+
+constexpr int64_t kStatusOverlayId = 1;
+
+std::atomic_int g_handlesCreated { 0 };
+
+bool flagValue(const mpv_event_property *p, bool fallback)
+{
+    if (p && p->format == MPV_FORMAT_FLAG && p->data)
+        return *static_cast<int *>(p->data) != 0;
+    return fallback;
+}
+
+MpvPlayer::EndReason toEndReason(int reason)
+{
+    switch (reason) {
+    case MPV_END_FILE_REASON_EOF: return MpvPlayer::EndReason::Eof;
+    case MPV_END_FILE_REASON_STOP: return MpvPlayer::EndReason::Stop;
+    case MPV_END_FILE_REASON_QUIT: return MpvPlayer::EndReason::Quit;
+    case MPV_END_FILE_REASON_ERROR: return MpvPlayer::EndReason::Error;
+    case MPV_END_FILE_REASON_REDIRECT: return MpvPlayer::EndReason::Redirect;
+    default: return MpvPlayer::EndReason::Unknown;
+    }
+}
+
+// ASS override blocks start with '{' and escapes with '\'; status lines are
+// plain text, so neither may reach the renderer as markup.
+QByteArray assPlainText(const QString &text)
+{
+    QString t = text;
+    t.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    t.replace(QLatin1Char('{'), QLatin1Char('('));
+    t.replace(QLatin1Char('}'), QLatin1Char(')'));
+    t.replace(QLatin1Char('\n'), QStringLiteral("\\N"));
+    return t.toUtf8();
+}
+
+} // namespace
+
+MpvPlayer::MpvPlayer(QObject *parent)
+    : QObject(parent)
+    , m_handle(mpv_create())
+{
+    if (m_handle)
+        ++g_handlesCreated;
+}
+
+MpvPlayer::~MpvPlayer()
+{
+    release();
+}
+
+int MpvPlayer::handlesCreated()
+{
+    return g_handlesCreated.load();
+}
+
+bool MpvPlayer::setWindow(qint64 wid)
+{
+    if (!m_handle || m_running)
+        return false;
+    int64_t value = wid;
+    return mpv_set_option(m_handle, "wid", MPV_FORMAT_INT64, &value) >= 0;
+}
+
+bool MpvPlayer::setOption(const QString &name, const QString &value)
+{
+    if (!m_handle || m_running)
+        return false;
+    return mpv_set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+}
+
+bool MpvPlayer::start()
+{
+    if (!m_handle || m_running)
+        return false;
+    if (mpv_initialize(m_handle) < 0)
+        return false;
+    m_running = true;
+    for (const auto &p : kObserved)
+        mpv_observe_property(m_handle, static_cast<uint64_t>(p.id), p.name, p.format);
+    mpv_request_log_messages(m_handle, "warn");
+    mpv_set_wakeup_callback(m_handle, &MpvPlayer::wakeup, this);
+    return true;
+}
+
+qint64 MpvPlayer::load(const QString &address)
+{
+    if (!m_running)
+        return -1;
+    const QByteArray url = address.toUtf8();
+    const char *args[] = { "loadfile", url.constData(), "replace", nullptr };
+    mpv_node result {};
+    if (mpv_command_ret(m_handle, args, &result) < 0)
+        return -1;
+    qint64 id = 0;
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        const mpv_node_list *map = result.u.list;
+        for (int i = 0; i < map->num; ++i) {
+            if (qstrcmp(map->keys[i], "playlist_entry_id") == 0 && map->values[i].format == MPV_FORMAT_INT64)
+                id = map->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+    return id;
+}
+
+void MpvPlayer::stop()
+{
+    if (!m_running)
+        return;
+    const char *args[] = { "stop", nullptr };
+    mpv_command(m_handle, args);
+}
+
+bool MpvPlayer::setProperty(const QString &name, const QString &value)
+{
+    if (!m_running)
+        return false;
+    return mpv_set_property_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+}
+
+QString MpvPlayer::propertyString(const QString &name) const
+{
+    if (!m_running)
+        return {};
+    char *value = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    if (!value)
+        return {};
+    const QString out = QString::fromUtf8(value);
+    mpv_free(value);
+    return out;
+}
+
+bool MpvPlayer::showOsdText(const QString &text)
+{
+    if (!m_running)
+        return false;
+    // Centred, white on a black outline; sizes are relative to res_y.
+    const QByteArray data = QByteArray("{\\an5\\fs40\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text);
+
+    mpv_node values[5];
+    char *keys[5] = { const_cast<char *>("name"), const_cast<char *>("id"), const_cast<char *>("format"),
+                      const_cast<char *>("data"), const_cast<char *>("res_y") };
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char *>("osd-overlay");
+    values[1].format = MPV_FORMAT_INT64;
+    values[1].u.int64 = kStatusOverlayId;
+    values[2].format = MPV_FORMAT_STRING;
+    values[2].u.string = const_cast<char *>("ass-events");
+    values[3].format = MPV_FORMAT_STRING;
+    values[3].u.string = const_cast<char *>(data.constData());
+    values[4].format = MPV_FORMAT_INT64;
+    values[4].u.int64 = 720;
+    mpv_node_list list { 5, values, keys };
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    return mpv_command_node(m_handle, &command, nullptr) >= 0;
+}
+
+bool MpvPlayer::clearOsdText()
+{
+    if (!m_running)
+        return false;
+    // mpv insists on data even when removing the overlay.
+    mpv_node values[4];
+    char *keys[4] = { const_cast<char *>("name"), const_cast<char *>("id"), const_cast<char *>("format"),
+                      const_cast<char *>("data") };
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char *>("osd-overlay");
+    values[1].format = MPV_FORMAT_INT64;
+    values[1].u.int64 = kStatusOverlayId;
+    values[2].format = MPV_FORMAT_STRING;
+    values[2].u.string = const_cast<char *>("none");
+    values[3].format = MPV_FORMAT_STRING;
+    values[3].u.string = const_cast<char *>("");
+    mpv_node_list list { 4, values, keys };
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &list;
+    return mpv_command_node(m_handle, &command, nullptr) >= 0;
+}
+
+void MpvPlayer::release()
+{
+    if (!m_handle)
+        return;
+    // The callback runs on mpv's threads: it must be gone before the handle
+    // is, or a late wakeup would post into a destroyed player.
+    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    mpv_handle *h = m_handle;
+    m_handle = nullptr;
+    m_running = false;
+    // Blocks until mpv's video output has closed its child window, so the
+    // host window outliving this call means no X errors at exit.
+    mpv_terminate_destroy(h);
+}
+
+void MpvPlayer::wakeup(void *self)
+{
+    auto *player = static_cast<MpvPlayer *>(self);
+    if (!player->m_drainPosted.exchange(true))
+        QMetaObject::invokeMethod(player, &MpvPlayer::drainEvents, Qt::QueuedConnection);
+}
+
+void MpvPlayer::drainEvents()
+{
+    m_drainPosted = false;
+    // A slot may release the player while we are still draining.
+    while (m_handle) {
+        mpv_event *event = mpv_wait_event(m_handle, 0);
+        if (!event || event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvPlayer::handleEvent(const mpv_event &event)
+{
+    switch (event.event_id) {
+    case MPV_EVENT_START_FILE: {
+        const auto *e = static_cast<const mpv_event_start_file *>(event.data);
+        emit fileStarted(e ? e->playlist_entry_id : 0);
+        break;
+    }
+    case MPV_EVENT_FILE_LOADED:
+        emit fileLoaded();
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        emit playbackRestarted();
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *e = static_cast<const mpv_event_end_file *>(event.data);
+        if (e)
+            emit fileEnded(e->playlist_entry_id, toEndReason(e->reason), e->error, e->playlist_insert_id);
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE:
+        handlePropertyChange(event);
+        break;
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *m = static_cast<const mpv_event_log_message *>(event.data);
+        if (m)
+            emit logMessage(QString::fromUtf8(m->level), QString::fromUtf8(m->prefix),
+                            QString::fromUtf8(m->text).trimmed());
+        break;
+    }
+    case MPV_EVENT_SHUTDOWN:
+        emit shutdown();
+        break;
+    default:
+        break;
+    }
+}
+
+void MpvPlayer::handlePropertyChange(const mpv_event &event)
+{
+    const auto *p = static_cast<const mpv_event_property *>(event.data);
+    switch (static_cast<Observed>(event.reply_userdata)) {
+    case Observed::IdleActive:
+        emit idleChanged(flagValue(p, true));
+        break;
+    case Observed::VoConfigured:
+        emit videoOutputChanged(flagValue(p, false));
+        break;
+    }
+}

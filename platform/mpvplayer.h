@@ -1,0 +1,76 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <atomic>
+
+struct mpv_handle;
+struct mpv_event;
+
+// The one place that talks to libmpv. Each instance owns one mpv handle
+// from construction to release(); options go in before start(), everything
+// after that is commands and properties. Events come back as Qt signals on
+// the thread that owns the object.
+class MpvPlayer : public QObject
+{
+    Q_OBJECT
+
+public:
+    enum class EndReason { Eof, Stop, Quit, Error, Redirect, Unknown };
+    Q_ENUM(EndReason)
+
+    explicit MpvPlayer(QObject *parent = nullptr);
+    ~MpvPlayer() override;
+
+    // Before start(): the native window mpv draws into, and plain options.
+    bool setWindow(qint64 wid);
+    bool setOption(const QString &name, const QString &value);
+    bool start();
+
+    bool isValid() const { return m_handle != nullptr; }
+    bool isRunning() const { return m_running; }
+
+    // Handles created in this process so far; lets tests see that a
+    // channel switch reuses the player.
+    static int handlesCreated();
+
+    // `loadfile <address> replace`; the address is passed as one argument,
+    // never parsed as a command line. Returns the playlist entry id of the
+    // new file (its start/end events carry it), 0 if mpv gave none, -1 on
+    // failure.
+    qint64 load(const QString &address);
+    void stop();
+
+    bool setProperty(const QString &name, const QString &value);
+    QString propertyString(const QString &name) const;
+
+    // One line of text in the middle of the video area until cleared.
+    bool showOsdText(const QString &text);
+    bool clearOsdText();
+
+    // Teardown in the only safe order; idempotent. Must run while the
+    // window given to setWindow() still exists.
+    void release();
+
+signals:
+    void fileStarted(qint64 entryId);
+    void fileLoaded();
+    // First frame after a load (or after a seek).
+    void playbackRestarted();
+    void fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int error, qint64 insertedId);
+    void idleChanged(bool idle);
+    void videoOutputChanged(bool configured);
+    void logMessage(const QString &level, const QString &prefix, const QString &text);
+    void shutdown();
+
+private:
+    static void wakeup(void *self);
+    void drainEvents();
+    void handleEvent(const mpv_event &event);
+    void handlePropertyChange(const mpv_event &event);
+
+    mpv_handle *m_handle = nullptr;
+    bool m_running = false;
+    // Coalesces wakeups so a burst of events posts one drain, not hundreds.
+    std::atomic_bool m_drainPosted { false };
+};

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Installs what Vistrel needs, builds it in Release and starts it in the
+# per-user working folder. Without catalogue servers configured
+# (VISTREL_PRIMARY / --primary), it first starts a local demo catalogue
+# server with a few generated test channels, so there is something to watch.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/install-deps.sh"
+cmake -S . -B build-release -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCH=OFF >/dev/null
+cmake --build build-release -j"$(nproc 2>/dev/null || echo 2)"
+
+pids=()
+cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
+trap cleanup EXIT
+
+if [ -z "${VISTREL_PRIMARY:-}" ] && [[ " $* " != *" --primary"* ]]; then
+  demo="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel-demo"
+  if [ ! -f "$demo/b/index.m3u8" ]; then
+    echo "Generating demo channels in $demo ..."
+    "$root/scripts/make_test_streams.sh" "$demo" 60
+  fi
+  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$demo" >"$demo/streams.log" 2>&1 &
+  pids+=($!)
+  stream_port=""
+  for _ in $(seq 1 100); do
+    stream_port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$demo/streams.log" | head -1)
+    [ -n "$stream_port" ] && break
+    sleep 0.05
+  done
+  base="http://127.0.0.1:$stream_port"
+  printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Test Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Colour Bars HLS;Streaming\`$base/b/index.m3u8\`\`" >"$demo/catalogue.txt"
+  exec 3< <(python3 "$root/scripts/catalogue_server.py" --port 0 --catalogue "$demo/catalogue.txt" 2>>"$demo/catalogue.log")
+  pids+=($!)
+  read -r line <&3
+  export VISTREL_PRIMARY="http://127.0.0.1:${line#PORT=}"
+  export VISTREL_FALLBACK="$VISTREL_PRIMARY"
+  echo "Demo catalogue server at $VISTREL_PRIMARY"
+fi
+
+"$root/build-release/vistrel-launch" "$@"

@@ -1,0 +1,40 @@
+#!/bin/bash
+# Builds the fuzzers with clang in build-fuzz and runs each for N seconds
+# (default 60). Exits non-zero when a fuzzer finds a crash; the input that
+# crashed is kept in build-fuzz/artifacts/.
+set -uo pipefail
+SECONDS_EACH=${1:-60}
+ROOT=$(cd "$(dirname "$0")/.." && pwd)
+BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
+LOCK=/tmp/vistrel-build.lock
+
+if [ ! -f "$BUILD/build.ninja" ]; then
+    flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja \
+        -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCH=OFF || exit 2
+fi
+flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif -j2 || exit 2
+for t in fuzz_catalogue fuzz_anigif; do
+    [ -x "$BUILD/$t" ] || { echo "$t was not built (clang with -fsanitize=fuzzer needed)"; exit 2; }
+done
+
+# Seeds: the shipped animation and the local server's sample catalogue.
+mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/artifacts"
+cp "$ROOT/assets/progress_bar.gif" "$BUILD/corpus/anigif/seed-progress_bar.gif"
+python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import catalogue_server as c; \
+sys.stdout.buffer.write(c.sample_catalogue('http://127.0.0.1:8000') + b'\r\n')" "$ROOT/scripts" \
+    > "$BUILD/corpus/catalogue/seed-sample"
+printf '"One, Two;Chile`a``}Three;Peru`b``"\r\n' > "$BUILD/corpus/catalogue/seed-quoted"
+
+status=0
+for t in catalogue anigif; do
+    echo "== fuzz_$t for ${SECONDS_EACH}s"
+    "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -max_len=8192 \
+        -artifact_prefix="$BUILD/artifacts/$t-" "$BUILD/corpus/$t" > "$BUILD/fuzz_$t.log" 2>&1
+    rc=$?
+    grep -E 'stat::number_of_executed_units|Done [0-9]+ runs|ERROR|SUMMARY' "$BUILD/fuzz_$t.log"
+    if [ $rc -ne 0 ]; then
+        echo "fuzz_$t failed (exit $rc); see $BUILD/fuzz_$t.log"
+        status=1
+    fi
+done
+exit $status

@@ -1,0 +1,35 @@
+#!/usr/bin/env bash
+# Installs what the tests need, builds, starts a private X server, window
+# manager and sound server, runs the whole suite, then the unit tests again
+# under AddressSanitizer + UndefinedBehaviorSanitizer, then the fuzzers.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+cd "$root"
+
+"$root/scripts/install-deps.sh" || exit 1
+
+jobs=$(nproc 2>/dev/null || echo 2)
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+cmake --build build -j"$jobs" || exit 1
+
+. "$root/scripts/services.sh"
+trap vistrel_stop_services EXIT
+vistrel_start_x || exit 1
+vistrel_start_sound || exit 1
+
+status=0
+echo "== tests"
+ctest --test-dir build --output-on-failure --timeout 300 || status=1
+
+echo "== unit tests under ASan + UBSan"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
+cmake --build build-asan -j"$jobs" || exit 1
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L unit --output-on-failure --timeout 300 || status=1
+
+if [ -x "$root/scripts/run_fuzz.sh" ]; then
+  echo "== fuzzers"
+  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-30}" || status=1
+fi
+
+exit $status

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+
+class QEvent;
+class QObject;
+
+// Wheel messages of the main window go to its MouseWheel(int MouseKeys,
+// int Rotation, int Xpos, int Ypos), called by name, before anything else
+// sees them.
+namespace mouse {
+
+// Key-state flags passed as MouseKeys.
+constexpr int MK_LBUTTON = 0x0001;
+constexpr int MK_RBUTTON = 0x0002;
+constexpr int MK_SHIFT = 0x0004;
+constexpr int MK_CONTROL = 0x0008;
+constexpr int MK_MBUTTON = 0x0010;
+constexpr int MK_XBUTTON1 = 0x0020;
+constexpr int MK_XBUTTON2 = 0x0040;
+
+// The window whose MouseWheel is called; cleared by unhookWheel.
+extern QPointer<QWidget> wheelTarget;
+
+void hookWheel(QWidget *window);
+void unhookWheel();
+
+// Sees every event of the application while hooked. A wheel event that
+// reaches one of the target's native windows (its own or a native
+// child's: each physical notch arrives at exactly one) calls MouseWheel
+// and goes on. Returns true only to stop the notch at a scroll bar of the
+// window: MouseWheel pages by seven rows and the bar must not add its own
+// step.
+bool wheelWndProc(QObject *receiver, QEvent *event);
+
+// Adds or removes the title-bar frame. With the sizing frame (see
+// controlStyle::setSizingFrame) it decides the window's decoration.
+void setCaptionFrame(QWidget *window, bool flag);
+
+} // namespace mouse

@@ -1,0 +1,235 @@
+#include "localstreams.h"
+#include "mpvplayer.h"
+#include "pixelprobe.h"
+#include "shockwaveflash.h"
+#include "testsupport.h"
+
+#include <QElapsedTimer>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTest>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::waitUntil;
+
+namespace {
+
+constexpr int kStatusDeadlineMs = 10000;
+
+// A window holding nothing but the surface, sized like the test streams so
+// the picture fills it and pixel positions map one to one.
+struct SurfaceWindow {
+    SurfaceWindow()
+    {
+        window.resize(640, 360);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        surface = new ShockwaveFlash(&window);
+        layout->addWidget(surface);
+        QObject::connect(surface, &ShockwaveFlash::FSCommand,
+                         [this](const QString &command, const QString &) { commands << command; });
+        window.show();
+    }
+    QWidget window;
+    ShockwaveFlash *surface = nullptr;
+    QStringList commands;
+};
+
+class ShockwaveFlashTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        streams = new LocalStreams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 30);
+    }
+    static void TearDownTestSuite()
+    {
+        delete streams;
+        streams = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(streams->isReady()) << streams->error().toStdString();
+        w = std::make_unique<SurfaceWindow>();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&w->window));
+    }
+
+    void TearDown() override { w.reset(); }
+
+    ShockwaveFlash *surface() const { return w->surface; }
+    QImage screen() const { return grabScreenArea(w->surface); }
+    bool statusShownOnScreen() const
+    {
+        return whiteShare(screen(), QRect(0, 360 / 3, 640, 360 / 3)) > 0.003;
+    }
+    bool playUntilFirstFrame(const QString &name)
+    {
+        const int ones = int(w->commands.count(QStringLiteral("1")));
+        surface()->SetVariable(QStringLiteral("l"), streams->url(name));
+        return waitUntil([&] { return w->commands.count(QStringLiteral("1")) > ones; }, kStatusDeadlineMs);
+    }
+
+    static LocalStreams *streams;
+    std::unique_ptr<SurfaceWindow> w;
+};
+
+LocalStreams *ShockwaveFlashTest::streams = nullptr;
+
+TEST_F(ShockwaveFlashTest, FirstFrameRaisesOneClearsTheStatusAndShowsThePattern)
+{
+    surface()->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("a.mp4")));
+    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
+    EXPECT_EQ(surface()->currentAddress(), streams->url(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return surface()->isShowingVideo(); }, kStatusDeadlineMs));
+    EXPECT_EQ(w->commands, QStringList { QStringLiteral("1") });
+    EXPECT_TRUE(surface()->statusText().isEmpty());
+    EXPECT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
+}
+
+TEST_F(ShockwaveFlashTest, NextChannelReplacesTheCurrentOneOnTheSamePlayer)
+{
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a/index.m3u8")));
+    MpvPlayer *player = surface()->player();
+    const int handles = MpvPlayer::handlesCreated();
+
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("b/index.m3u8")));
+    EXPECT_TRUE(waitUntil([&] { return showsBars(screen()); }, 5000));
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+    EXPECT_TRUE(waitUntil([&] { return showsTestsrc(screen()) && !showsBars(screen()); }, 5000));
+    // The same address twice is simply started again.
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+
+    EXPECT_EQ(surface()->player(), player);
+    EXPECT_EQ(MpvPlayer::handlesCreated(), handles);
+    // A replaced channel is not an ended one.
+    EXPECT_EQ(w->commands, QStringList(4, QStringLiteral("1")));
+}
+
+TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLoopRuns)
+{
+    QTimer ticker;
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestGap = qMax(longestGap, sinceTick.restart());
+    });
+    const QString cases[] = { LocalStreams::deadUrl(), streams->url(QStringLiteral("missing.mp4")),
+                              streams->url(QStringLiteral("junk.mp4")) };
+    for (const QString &url : cases) {
+        SCOPED_TRACE(url.toStdString());
+        ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+        w->commands.clear();
+        QElapsedTimer t;
+        t.start();
+        sinceTick.start();
+        longestGap = 0;
+        ticker.start(20);
+        surface()->SetVariable(QStringLiteral("l"), url);
+        ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+                              kStatusDeadlineMs));
+        EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
+        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+        EXPECT_FALSE(surface()->isShowingVideo());
+        EXPECT_TRUE(waitUntil([&] { return statusShownOnScreen() && !showsTestsrc(screen()); }, 5000));
+        ticker.stop();
+        EXPECT_LT(longestGap, 500);
+    }
+}
+
+TEST_F(ShockwaveFlashTest, SilentServerShowsConnectingThenUnavailableWithinTenSeconds)
+{
+    // Accepts connections (the kernel does) and never answers.
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    QElapsedTimer t;
+    t.start();
+    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
+    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
+    EXPECT_TRUE(waitUntil([&] { return statusShownOnScreen(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+                          kStatusDeadlineMs + 2000));
+    EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
+    EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+}
+
+TEST_F(ShockwaveFlashTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheChannel)
+{
+    const char *cases[] = { "file:///etc/passwd", "FILE:///etc/passwd", "lavfi://testsrc",
+                            "edl://%11%/etc/passwd", "av://lavfi:testsrc", "/etc/passwd", "" };
+    for (const char *address : cases) {
+        SCOPED_TRACE(address);
+        ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+        const int handles = MpvPlayer::handlesCreated();
+        w->commands.clear();
+        surface()->SetVariable(QStringLiteral("l"), QString::fromUtf8(address));
+        // Refused on the spot, before the player sees it.
+        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+        EXPECT_EQ(surface()->statusText(), ShockwaveFlash::unavailableText());
+        EXPECT_TRUE(waitUntil([&] { return surface()->player()->propertyString(QStringLiteral("path")).isEmpty(); },
+                              3000));
+        testsupport::pump(300);
+        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+        EXPECT_EQ(MpvPlayer::handlesCreated(), handles);
+    }
+}
+
+TEST_F(ShockwaveFlashTest, OnlyLayerZeroAndVariableLAreUnderstood)
+{
+    testsupport::WorkDir dir;
+    dir.write(QStringLiteral("v.swf"), "network-timeout=3\n");
+    surface()->LoadMovie(1, dir.file(QStringLiteral("v.swf")));
+    EXPECT_EQ(surface()->player(), nullptr);
+    surface()->SetVariable(QStringLiteral("L"), streams->url(QStringLiteral("a.mp4")));
+    surface()->SetVariable(QStringLiteral("url"), streams->url(QStringLiteral("a.mp4")));
+    testsupport::pump(300);
+    EXPECT_EQ(surface()->player(), nullptr);
+    EXPECT_TRUE(w->commands.isEmpty());
+    EXPECT_TRUE(surface()->currentAddress().isEmpty());
+}
+
+TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotReported)
+{
+    testsupport::MessageCatcher messages;
+    testsupport::WorkDir dir;
+    dir.write(QStringLiteral("v.swf"), "network-timeout=3\nvolume=40\nytdl=yes\n");
+    surface()->LoadMovie(0, dir.file(QStringLiteral("v.swf")));
+    ASSERT_NE(surface()->player(), nullptr);
+    EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("3.000000"));
+    EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("volume")), QStringLiteral("40.000000"));
+    EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("ytdl")), QStringLiteral("no"));
+    EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("load-scripts")), QStringLiteral("no"));
+
+    SurfaceWindow other;
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&other.window));
+    other.surface->LoadMovie(0, dir.file(QStringLiteral("missing/v.swf")));
+    ASSERT_NE(other.surface->player(), nullptr);
+    EXPECT_EQ(other.surface->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("8.000000"));
+    other.surface->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("b.mp4")));
+    EXPECT_TRUE(waitUntil([&] { return other.surface->isShowingVideo(); }, kStatusDeadlineMs));
+    EXPECT_TRUE(messages.messages.isEmpty());
+}
+
+TEST_F(ShockwaveFlashTest, ClosingTheWindowWhilePlayingRaisesNoXErrors)
+{
+    static QStringList xErrors;
+    xErrors.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
+        if (m.contains(QLatin1String("X Error"), Qt::CaseInsensitive) || m.contains(QLatin1String("xcb"), Qt::CaseInsensitive))
+            xErrors << m;
+    });
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a/index.m3u8")));
+    QStringList mpvLog;
+    QObject::connect(surface()->player(), &MpvPlayer::logMessage,
+                     [&](const QString &, const QString &, const QString &text) { mpvLog << text; });
+    w.reset();
+    testsupport::pump(300);
+    qInstallMessageHandler(previous);
+    EXPECT_TRUE(xErrors.isEmpty()) << xErrors.join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(mpvLog.join(QLatin1Char('\n')).contains(QLatin1String("X11 error"), Qt::CaseInsensitive));
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// The catalogue as the main window loads, filters, pages and saves it.
+#include "cataloguefile.h"
+#include "form1.h"
+#include "gxbuttons.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+#include <memory>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using testsupport::MessageCatcher;
+using testsupport::WorkDir;
+
+namespace {
+
+QByteArray record(const QByteArray &title, const QByteArray &address = "http://127.0.0.1/s",
+                  const QByteArray &type = "", const QByteArray &fav = "")
+{
+    return title + '`' + address + '`' + type + '`' + fav;
+}
+
+QByteArray catalogue(const QList<QByteArray> &records)
+{
+    QByteArray out;
+    for (const auto &r : records)
+        out += (out.isEmpty() ? QByteArray() : QByteArray("}")) + r;
+    return out;
+}
+
+// A main window as it stands after its load, without the player.
+std::unique_ptr<Form1> window()
+{
+    auto f = std::make_unique<Form1>();
+    f->Combo1->addItem(QStringLiteral(" All"));
+    f->Combo1->setCurrentIndex(0);
+    return f;
+}
+
+QStringList comboItems(const Form1 &f)
+{
+    QStringList out;
+    for (int i = 0; i < f.Combo1->count(); ++i)
+        out << f.Combo1->itemText(i);
+    return out;
+}
+
+QList<bool> enabledButtons(const Form1 &f)
+{
+    QList<bool> out;
+    for (auto *b : f.gxButtons_H1)
+        out << b->isEnabled();
+    return out;
+}
+
+void selectCountry(Form1 &f, const QString &c)
+{
+    f.Combo1->setCurrentIndex(f.Combo1->findText(c));
+}
+
+} // namespace
+
+TEST(Form1Catalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", catalogue({record("A;France"), record("B; Spain "), record("C;France"),
+                                       record("D"), record("E;spain")}) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    EXPECT_EQ(f->cntMaster, 5);
+    EXPECT_EQ(comboItems(*f), (QStringList{" All", "France", "Spain", "spain"}));
+    EXPECT_EQ(f->masterTable[1][0], QByteArray("B; Spain "));
+}
+
+TEST(Form1Catalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", catalogue({record("NoCountryFirst"), record("A;France"), record("B"),
+                                       record("C;Spain"), record("D"), record("E; France;x;y"),
+                                       record("F;france")}) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile(); // fill mode
+
+    const struct { QString country; QList<QByteArray> titles; } cases[] = {
+        {"France", {"NoCountryFirst", "A;France", "B", "E; France;x;y"}},
+        {"Spain", {"NoCountryFirst", "C;Spain", "D"}},
+        {"france", {"NoCountryFirst", "F;france"}},
+        {" All", {"NoCountryFirst", "A;France", "B", "C;Spain", "D", "E; France;x;y", "F;france"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.country.toStdString());
+        selectCountry(*f, c.country);
+        f->loadChannelsFromFile();
+        ASSERT_EQ(f->cntMaster, c.titles.size());
+        for (int i = 0; i < c.titles.size(); ++i)
+            EXPECT_EQ(f->masterTable[i][0], c.titles[i]);
+    }
+    // The list was filled by the first load only.
+    EXPECT_EQ(f->Combo1->count(), 4);
+}
+
+TEST(Form1Catalogue, RecordsAndButtonStates)
+{
+    const struct {
+        const char *name;
+        QByteArray file;
+        int rows;
+        QList<bool> enabled;
+    } cases[] = {
+        {"empty text", "\r\n", 0, {false, false, false, false, false, false, false}},
+        {"zero-length file", "", 0, {false, false, false, false, false, false, false}},
+        {"three records", catalogue({record("a"), record("b"), record("c")}) + "\r\n", 3,
+         {true, true, true, false, false, false, false}},
+        {"eight records", catalogue({record("1"), record("2"), record("3"), record("4"), record("5"),
+                                     record("6"), record("7"), record("8")}) + "\r\n",
+         8, {true, true, true, true, true, true, true}},
+        {"short and trailing records skipped", "a`b`c`d}short`x}}e`f`g`h}\r\n", 2,
+         {true, true, false, false, false, false, false}},
+        {"comma cuts the rest", "a`b`c`d}e`f,g`h}i`j`k`l\r\n", 1,
+         {true, false, false, false, false, false, false}},
+        {"quoted keeps the rest", "\"a`b`c`d}e`f,g`h`x}i`j`k`l\"\r\n", 3,
+         {true, true, true, false, false, false, false}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        dir.write("uninit.dll", c.file);
+        auto f = window();
+        f->loadChannelsFromFile();
+        EXPECT_EQ(f->cntMaster, c.rows);
+        EXPECT_EQ(enabledButtons(*f), c.enabled);
+    }
+}
+
+TEST(Form1Catalogue, FiveFieldsLoadFourAndCapacityIsRespected)
+{
+    WorkDir dir;
+    QList<QByteArray> recs{"t`u`p`1`extra`more"};
+    for (int i = 1; i < 2005; ++i)
+        recs << record("ch" + QByteArray::number(i));
+    dir.write("uninit.dll", catalogue(recs) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    EXPECT_EQ(f->cntMaster, Form1::TableRows);
+    EXPECT_EQ(f->masterTable[0], (Form1::MasterRow{"t", "u", "p", "1"}));
+    EXPECT_EQ(f->masterTable[2000][0], QByteArray("ch2000"));
+}
+
+TEST(Form1Catalogue, MissingFileFallsBackWithMessage)
+{
+    WorkDir dir;
+    MessageCatcher messages;
+    auto f = window();
+    f->loadChannelsFromFile();
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith(
+        "Vistrel is running in debug mode, if you believe this shouldn't be the case please reinstall the program from "));
+    EXPECT_EQ(f->cntMaster, 2);
+    EXPECT_EQ(f->masterTable[0][0], QByteArray("Test Channel 1"));
+    EXPECT_EQ(f->masterTable[0][2], QByteArray("r"));
+    EXPECT_TRUE(f->masterTable[0][1].endsWith(".rm"));
+    EXPECT_TRUE(f->masterTable[1][1].endsWith(".wmv"));
+    EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
+
+    f->saveToFile();
+    EXPECT_EQ(messages.texts().last(), QStringLiteral("Unable to update your favorites. User file not found."));
+    EXPECT_FALSE(QFile::exists(dir.file("uninit.dll")));
+}
+
+TEST(Form1Catalogue, SaveWritesBackTheSameBytes)
+{
+    const QByteArray files[] = {
+        catalogue({record("Un;France", "http://a/1", "", "1"), record("Deux", "rtsp://b/2", "r", ""),
+                   record("Caf\xe9;Espa\xf1" "a", "http://c/3", "R", "0")}) + "\r\n",
+        // A comma inside a field survives once the item is written quoted.
+        "\"a`http://x/?a=1,b=2`` }b`y`r`1\"\r\n",
+        "\r\n",
+    };
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        WorkDir dir;
+        dir.write("uninit.dll", bytes);
+        auto f = window();
+        f->loadChannelsFromFile();
+        f->saveToFile();
+        const QByteArray expected = bytes == "\r\n" ? QByteArray("```\r\n") : bytes;
+        EXPECT_EQ(dir.read("uninit.dll"), expected);
+    }
+}
+
+TEST(Form1Catalogue, ClosingWithACountrySelectedSavesEveryRecord)
+{
+    WorkDir dir;
+    const QByteArray bytes = catalogue({record("A;France"), record("B;Spain"), record("C;France")}) + "\r\n";
+    dir.write("uninit.dll", bytes);
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    selectCountry(*f, "Spain");
+    f->applyCountry();
+    EXPECT_EQ(f->cnt, 1);
+    f->Form_Unload();
+    EXPECT_EQ(f->Combo1->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(dir.read("uninit.dll"), bytes);
+}
+
+TEST(Form1Catalogue, SaveStopsAtTheLoadedRows)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", catalogue({record("a"), record("b"), record("c")}) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    dir.write("uninit.dll", catalogue({record("x")}) + "\r\n");
+    f->loadChannelsFromFile();
+    EXPECT_EQ(f->masterTable[1][0], QByteArray("b")); // stale, never cleared
+    f->saveToFile();
+    EXPECT_EQ(dir.read("uninit.dll"), catalogue({record("x")}) + "\r\n");
+}
+
+// The save replaces the file in one rename: a process killed while it writes
+// leaves the previous catalogue whole.
+TEST(Form1Catalogue, KilledMidSaveLeavesTheOldCatalogue)
+{
+    WorkDir dir;
+    const QByteArray old = catalogue({record("Old;One"), record("Old;Two")}) + "\r\n";
+    dir.write("uninit.dll", old);
+    QByteArray huge;
+    huge.reserve(400 << 20);
+    while (huge.size() < (400 << 20))
+        huge += record("Channel with a long enough name;Country", "http://127.0.0.1:1/stream.m3u8") + '}';
+
+    int ready[2];
+    ASSERT_EQ(pipe(ready), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(ready[0]);
+        const char go = 1;
+        (void)!write(ready[1], &go, 1);
+        cataloguefile::write(QStringLiteral("uninit.dll"), huge);
+        _exit(0);
+    }
+    close(ready[1]);
+    char go = 0;
+    ASSERT_EQ(read(ready[0], &go, 1), 1);
+    close(ready[0]);
+    // Writing hundreds of megabytes takes far longer than this.
+    usleep(30000);
+    kill(child, SIGKILL);
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the save finished before it could be interrupted";
+    EXPECT_EQ(dir.read("uninit.dll"), old);
+}
+
+TEST(Form1PageView, WheelPagesBySevenWithinTheRange)
+{
+    WorkDir dir;
+    QList<QByteArray> recs;
+    for (int i = 0; i < 20; ++i)
+        recs << record("ch" + QByteArray::number(i));
+    dir.write("uninit.dll", catalogue(recs) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    EXPECT_EQ(f->VScroll1->maximum(), 13);
+
+    QList<int> seen;
+    for (int i = 0; i < 3; ++i) {
+        f->MouseWheel(0, -120, 0, 0);
+        seen << f->VScroll1->value();
+    }
+    for (int i = 0; i < 3; ++i) {
+        f->MouseWheel(0, 120, 0, 0);
+        seen << f->VScroll1->value();
+    }
+    EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0, 0}));
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("ch0"));
+    EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("7"));
+}
+
+TEST(Form1PageView, FewRowsNeverScroll)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", catalogue({record("a"), record("b")}) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    f->MouseWheel(0, -120, 0, 0);
+    EXPECT_EQ(f->VScroll1->value(), 0);
+    EXPECT_EQ(f->VScroll1->maximum(), 0);
+    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QString());
+}
+
+namespace {
+QString greenNumbers(const Form1 &f)
+{
+    QString out;
+    for (auto *l : f.Label1)
+        if (l->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
+            out += l->text() + ' ';
+    return out.trimmed();
+}
+} // namespace
+
+TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
+{
+    WorkDir dir;
+    QList<QByteArray> recs;
+    for (int i = 0; i < 30; ++i)
+        recs << record("ch" + QByteArray::number(i), "http://127.0.0.1:9/x", i == 12 ? "r" : "");
+    dir.write("uninit.dll", catalogue(recs) + "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    f->VScroll1->setValue(10);
+    emit f->gxButtons_H1[2]->Click(); // row 12, an "r" row: not started, still current
+    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("12"));
+    EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
+    f->VScroll1->setValue(13);
+    EXPECT_EQ(greenNumbers(*f), QString());
+    f->VScroll1->setValue(9);
+    EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
+
+    // A rebuild keeps the row number current, whatever channel is there now.
+    selectCountry(*f, " All");
+    f->applyCountry();
+    EXPECT_EQ(f->VScroll1->value(), 0);
+    f->VScroll1->setValue(12);
+    EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
+}

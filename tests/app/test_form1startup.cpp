@@ -1,0 +1,92 @@
+// The main window on a real display: start-up state, splash, panel toggle.
+#include "form1.h"
+#include "form4.h"
+#include "gxbuttons.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <gtest/gtest.h>
+#include <memory>
+
+using testsupport::waitUntil;
+
+namespace {
+
+struct StartedWindow
+{
+    testsupport::WorkDir dir;
+    testsupport::MessageCatcher messages;
+    std::unique_ptr<Form1> form;
+
+    StartedWindow()
+    {
+        form = std::make_unique<Form1>();
+        form->Form_Load();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The window manager frames the window a moment later.
+        waitUntil([&] { return form->frameGeometry() != form->geometry(); }, 2000);
+        testsupport::pump(100);
+    }
+};
+
+} // namespace
+
+TEST(Form1Startup, ChannelButtonsDisabledAndOnlyAllListed)
+{
+    StartedWindow w;
+    for (auto *b : w.form->gxButtons_H1) {
+        EXPECT_FALSE(b->isEnabled());
+        EXPECT_EQ(b->CaptionAlign(), 0);
+    }
+    ASSERT_EQ(w.form->Combo1->count(), 1);
+    EXPECT_EQ(w.form->Combo1->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(w.form->Label1[0]->text(), QStringLiteral("0"));
+    // The splash showed the main window's version and is gone again.
+    ASSERT_NE(w.form->about, nullptr);
+    EXPECT_EQ(w.form->about->Label2->text(), QStringLiteral("1.0"));
+    EXPECT_FALSE(w.form->about->isVisible());
+    EXPECT_TRUE(w.messages.texts().isEmpty());
+}
+
+TEST(Form1Startup, RecordsTheFramedSizeAsTheLoadSize)
+{
+    StartedWindow w;
+    const QRect frame = w.form->frameGeometry();
+    EXPECT_EQ(w.form->Width(), frame.width() * 15);
+    EXPECT_EQ(w.form->Height(), frame.height() * 15);
+    EXPECT_EQ(w.form->original_Width, w.form->Width());
+    EXPECT_EQ(w.form->w1, w.form->Width());
+}
+
+TEST(Form1Startup, PanelToggleTwiceRestoresTheWidth)
+{
+    StartedWindow w;
+    Form1 &f = *w.form;
+    const int width = f.width();
+    const QPoint volumePlus = f.gxButtons_H2[1]->pos();
+
+    f.Command1->click();
+    EXPECT_TRUE(f.panelHidden);
+    EXPECT_TRUE(waitUntil([&] { return f.width() == width - 303; }));
+    EXPECT_EQ(f.gxButtons_H2[1]->pos(), volumePlus); // the panel was not laid out
+
+    f.Command1->click();
+    EXPECT_FALSE(f.panelHidden);
+    EXPECT_TRUE(waitUntil([&] { return f.width() == width; }));
+    testsupport::pump(200);
+    EXPECT_EQ(f.width(), width);
+    EXPECT_EQ(f.gxButtons_H2[1]->pos(), volumePlus);
+    EXPECT_FALSE(f.skipLayout);
+}
+
+TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
+{
+    StartedWindow w;
+    EXPECT_TRUE(w.form->Timer7->isActive());
+    EXPECT_TRUE(waitUntil([&] { return !w.form->Timer7->isActive(); }, 2500));
+}

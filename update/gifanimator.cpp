@@ -1,0 +1,124 @@
+#include "gifanimator.h"
+
+#include "anigif.h"
+#include "messagebox.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLabel>
+#include <QPixmap>
+#include <QPointer>
+
+GifAnimator::GifAnimator(QObject *parent)
+    : QObject(parent)
+{
+    AnimationTimer.setInterval(1000);
+    // Frame delays are tens of milliseconds; a coarse timer would blur them.
+    AnimationTimer.setTimerType(Qt::PreciseTimer);
+    connect(&AnimationTimer, &QTimer::timeout, this, &GifAnimator::AnimationTimer_timeout);
+}
+
+void GifAnimator::fileError()
+{
+    MessageBox::show(QStringLiteral("File not found."), QStringLiteral("File Error"),
+                     MessageBox::Icon::Exclamation);
+}
+
+bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
+{
+    if (xFile.isEmpty() || !QFileInfo(xFile).isFile() || xImgArray.isEmpty()) {
+        fileError();
+        return false;
+    }
+    AnimationTimer.stop();
+    m_images = &xImgArray;
+    frameCount = 0;
+    totalFrames = 0;
+    while (xImgArray.size() > 1)
+        delete xImgArray.takeLast();
+
+    QFile f(xFile);
+    if (!f.open(QIODevice::ReadOnly)) {
+        fileError();
+        return false;
+    }
+    const anigif::Split split = anigif::split(f.readAll());
+    f.close();
+
+    QPointer<GifAnimator> self(this);
+    QLabel *first = xImgArray.first();
+    bool ok = split.ok;
+    for (int i = 0; i < split.frames.size(); ++i) {
+        const anigif::Frame &frame = split.frames[i];
+        // Decoded from memory rather than through "tmp.gif", so a user's own
+        // file of that name is never overwritten or deleted.
+        const QImage screen = QImage::fromData(frame.gif, "GIF");
+        // The decoder lays the frame on the whole logical screen; the element
+        // shows the frame's own rectangle, placed at its offset.
+        const QRect rect = QRect(frame.left, frame.top, frame.width, frame.height).intersected(screen.rect());
+        if (screen.isNull() || rect.isEmpty()) {
+            ok = false;
+            break;
+        }
+        QLabel *element = first;
+        if (i > 0) {
+            element = new QLabel(first->parentWidget());
+            element->hide();
+            element->raise();
+            element->move(first->pos() + QPoint(frame.left, frame.top));
+            xImgArray.append(element);
+        }
+        element->setProperty("Tag", QString::number(frame.delayMs));
+        const QPixmap pixmap = QPixmap::fromImage(i > 0 ? screen.copy(rect) : screen);
+        element->setPixmap(pixmap);
+        element->resize(pixmap.size());
+
+        QCoreApplication::processEvents();
+        if (!self)
+            return false;
+    }
+    if (!ok) {
+        fileError();
+        return false;
+    }
+
+    frameCount = 0;
+    totalFrames = int(xImgArray.size()) - 1;
+    useDelayOf(first);
+    if (AnimationTimer.interval() > 0)
+        AnimationTimer.start();
+    return true;
+}
+
+void GifAnimator::useDelayOf(const QLabel *element)
+{
+    bool ok = false;
+    const int ms = element->property("Tag").toString().toInt(&ok);
+    // A delay past the 16-bit range keeps the interval it had.
+    if (!ok || ms < 0 || ms > 32767)
+        return;
+    AnimationTimer.setInterval(ms);
+    // A zero delay ends the animation here; a zero-interval QTimer would
+    // instead fire continuously.
+    if (ms == 0)
+        AnimationTimer.stop();
+}
+
+void GifAnimator::AnimationTimer_timeout()
+{
+    if (!m_images || m_images->isEmpty())
+        return;
+    QList<QLabel *> &images = *m_images;
+    if (frameCount < totalFrames && frameCount + 1 < images.size()) {
+        ++frameCount;
+        images[frameCount]->show();
+        useDelayOf(images[frameCount]);
+    } else {
+        frameCount = 0;
+        for (int i = 1; i < images.size(); ++i)
+            images[i]->hide();
+        useDelayOf(images[0]);
+    }
+}

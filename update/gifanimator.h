@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+class QLabel;
+
+// Plays an animated GIF with one image control per frame: the frames pile
+// up over element 0 in file order and all but element 0 vanish after the
+// last one. Each element's "Tag" property holds its delay in ms as text.
+class GifAnimator : public QObject
+{
+    Q_OBJECT
+public:
+    explicit GifAnimator(QObject *parent = nullptr);
+
+    // Prepares and starts the animation of xFile in xImgArray, whose
+    // element 0 must exist; elements 1.. are created here. False when the
+    // file could not be used (the message has been shown).
+    bool LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray);
+
+    QTimer AnimationTimer;
+    int frameCount = 0;  // last element made visible
+    int totalFrames = 0; // last element's index
+
+private slots:
+    void AnimationTimer_timeout();
+
+private:
+    void useDelayOf(const QLabel *element);
+    static void fileError();
+
+    QList<QLabel *> *m_images = nullptr;
+};
