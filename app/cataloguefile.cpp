@@ -19,7 +19,8 @@ QByteArray readItem(const QByteArray &b)
 
 QByteArray encodeItem(const QByteArray &text)
 {
-    if (!text.contains(','))
+    // A line break would end an unquoted item as surely as a comma.
+    if (!text.contains(',') && !text.contains('\r') && !text.contains('\n'))
         return text;
     return '"' + text + '"';
 }

@@ -18,8 +18,9 @@ inline constexpr const char *FileName = "uninit.dll";
 // The first text item of a file's bytes.
 QByteArray readItem(const QByteArray &fileBytes);
 
-// The item as it is written back: quoted when it holds a comma (the reader
-// accepts quotes, so records after the comma survive), else unchanged.
+// The item as it is written back: quoted when it holds a comma or a line
+// break (the reader accepts quotes, so records after them survive), else
+// unchanged.
 QByteArray encodeItem(const QByteArray &text);
 
 // Splits catalogue text into records ("}") and a record into fields ("`").

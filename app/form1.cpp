@@ -1,7 +1,13 @@
 #include "form1.h"
 
 #include "cataloguefile.h"
+#include "controlstyle.h"
+#include "keyboardhandler.h"
+#include "mouse.h"
+#include "topmost.h"
+#include "volumecontrol.h"
 #include "form4.h"
+#include "form5.h"
 #include "gxbuttons.h"
 #include "messagebox.h"
 #include "shockwaveflash.h"
@@ -104,7 +110,12 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
     connect(Timer8, &QTimer::timeout, this, &Form1::Timer8_timeout);
 }
 
-Form1::~Form1() = default;
+Form1::~Form1()
+{
+    // Top-level windows of their own, so not deleted as children.
+    delete update;
+    delete about;
+}
 
 void Form1::createControls()
 {
@@ -259,7 +270,9 @@ void Form1::Form_Load()
     w1 = original_Width = Width();
     h1 = original_Height = Height();
 
-    // The keyboard hook and the wheel subclassing join here once they exist.
+    Keyboardhandler::hookTarget = this;
+    Keyboardhandler::hookKeyboard();
+    mouse::hookWheel(this);
 
     for (auto *b : gxButtons_H1)
         b->setCaptionAlign(0);
@@ -283,11 +296,16 @@ void Form1::Form_Unload()
     if (m_unloading)
         return;
     m_unloading = true;
+    // An update still waiting for a server must not write after this.
+    if (update)
+        update->abortUpdate();
 
     Combo1->setCurrentIndex(0);
     applyCountry();
     loadChannels(false);
     saveToFile();
+    Keyboardhandler::unhookKeyboard();
+    mouse::unhookWheel();
 
     // Whoever runs the program ends it here (see main), update window and
     // all, at once.
@@ -308,11 +326,14 @@ void Form1::Timer3_timeout()
 void Form1::Timer7_timeout()
 {
     Timer7->stop();
-    // The update window opens here once it exists.
+    if (!update)
+        update = new Form5(this, CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+    update->show();
 }
 
 void Form1::refreshVol()
 {
+    Label4->setText(QString::number(volumeControl::getVolume()));
 }
 
 // ---------------------------------------------------------------------------
@@ -518,6 +539,8 @@ void Form1::Command1_clicked()
     skipLayout = true;
     panelHidden = !panelHidden;
     if (panelHidden) {
+        // The size hint must let the window narrow before it is asked to.
+        updateMinimumSize();
         setWidth(Width() - PanelWidth);
     } else {
         const int screenWidth = twips::fromPx(screen()->geometry().width());
@@ -529,8 +552,8 @@ void Form1::Command1_clicked()
         setWidth(Width() + PanelWidth);
         skipLayout = false;
         moveThem(0, 0);
+        updateMinimumSize();
     }
-    updateMinimumSize();
 
     if (wasMaximised)
         showMaximized();
@@ -585,7 +608,7 @@ void Form1::setWidth(int tw)
     if (w == m_client.width())
         return;
     m_client.setWidth(w);
-    resize(m_client.size());
+    applyClientGeometry();
     Form_Resize();
 }
 
@@ -595,22 +618,29 @@ void Form1::setHeight(int tw)
     if (h == m_client.height())
         return;
     m_client.setHeight(h);
-    resize(m_client.size());
+    applyClientGeometry();
     Form_Resize();
 }
 
 void Form1::setLeft(int tw)
 {
-    const int x = twips::toPx(tw);
-    m_client.moveLeft(x + m_frame.left());
-    move(x, m_client.y() - m_frame.top());
+    m_client.moveLeft(twips::toPx(tw) + m_frame.left());
+    m_movePending.start();
+    applyClientGeometry();
 }
 
 void Form1::setTop(int tw)
 {
-    const int y = twips::toPx(tw);
-    m_client.moveTop(y + m_frame.top());
-    move(m_client.x() - m_frame.left(), y);
+    m_client.moveTop(twips::toPx(tw) + m_frame.top());
+    m_movePending.start();
+    applyClientGeometry();
+}
+
+// Placed by the client rectangle: Qt's own idea of the frame lags behind
+// when the frame has just been added or removed.
+void Form1::applyClientGeometry()
+{
+    setGeometry(m_client);
 }
 
 // The frame is known only once the window manager has framed the window; its
@@ -619,6 +649,13 @@ void Form1::setTop(int tw)
 void Form1::syncFrame()
 {
     const QMargins m = frameMargins();
+    // Until the window manager has done what was asked, its reports describe
+    // the window as it was.
+    if (m_frameExpected != FrameExpected::Any) {
+        if (m.isNull() != (m_frameExpected == FrameExpected::None))
+            return;
+        m_frameExpected = FrameExpected::Any;
+    }
     if (m == m_frame)
         return;
     const int dw = twips::fromPx((m.left() + m.right()) - (m_frame.left() + m_frame.right()));
@@ -648,7 +685,8 @@ void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncFrame();
-    if (size() == m_client.size())
+    // The first resize, when the window is shown, only records the size.
+    if (size() == m_client.size() && layoutReady)
         return;
     m_client.setSize(size());
     Form_Resize();
@@ -658,6 +696,13 @@ void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     syncFrame();
+    // Reports of the old place may still arrive after the program moved the
+    // window; the user's own moves are taken once those have passed.
+    if (m_movePending.isValid() && !m_movePending.hasExpired(500)) {
+        if (geometry().topLeft() != m_client.topLeft())
+            return;
+        m_movePending.invalidate();
+    }
     m_client.moveTopLeft(geometry().topLeft());
 }
 
@@ -792,25 +837,118 @@ void Form1::gxButtons_H7_Click(int index)
     }
 }
 
+// The frame of a window changes when the window manager gets round to it;
+// the program knows at once whether there will be one, and with what
+// margins it had last time, so the outer size it works with does not jump.
+void Form1::expectFrame(bool framed)
+{
+    if (!m_frame.isNull())
+        m_lastFrame = m_frame;
+    const QMargins m = framed ? m_lastFrame : QMargins();
+    const int dw = twips::fromPx((m.left() + m.right()) - (m_frame.left() + m_frame.right()));
+    const int dh = twips::fromPx((m.top() + m.bottom()) - (m_frame.top() + m_frame.bottom()));
+    m_frame = m;
+    m_frameExpected = !framed ? FrameExpected::None : m.isNull() ? FrameExpected::Any : FrameExpected::Some;
+    w1 += dw;
+    h1 += dh;
+}
+
 void Form1::fullScreenClick()
 {
-}
+    // A maximised window cannot be moved or resized: come back to the
+    // normal placement first, as the panel toggle does.
+    if (isMaximized()) {
+        showNormal();
+        QCoreApplication::processEvents();
+    }
+    Command1->hide();
+    for (auto *b : gxButtons_H7)
+        b->hide();
 
-void Form1::alwaysOnTopClick()
-{
-}
+    const QRect v = ShockwaveFlash1->geometry();
+    savedPlacement = {Top(), Left(), Height(), Width(), twips::fromPx(v.y()), twips::fromPx(v.x()),
+                      twips::fromPx(v.height()), twips::fromPx(v.width())};
 
-void Form1::stripExtrasClick()
-{
+    const QRect screenRect = screen()->geometry();
+    auto coverScreen = [&] {
+        setTop(twips::fromPx(screenRect.y()));
+        setLeft(twips::fromPx(screenRect.x()));
+        setHeight(twips::fromPx(screenRect.height()));
+        setWidth(twips::fromPx(screenRect.width()));
+    };
+    coverScreen();
+    setSize();
+
+    mouse::setCaptionFrame(this, false);
+    controlStyle::setSizingFrame(this, false);
+    expectFrame(false);
+    setWindowTitle(windowTitle());
+    setTopMost(true, this);
+
+    coverScreen();
+    fullScreenOn = true;
 }
 
 void Form1::escaped()
 {
+    if (fullScreenOn) {
+        Command1->show();
+        gxButtons_H7[0]->show();
+        gxButtons_H7[1]->show();
+
+        auto restore = [this] {
+            setTop(savedPlacement[0]);
+            setLeft(savedPlacement[1]);
+            setHeight(savedPlacement[2]);
+            setWidth(savedPlacement[3]);
+        };
+        restore();
+        ShockwaveFlash1->setGeometry(twips::toPx(savedPlacement[5]), twips::toPx(savedPlacement[4]),
+                                     twips::toPx(savedPlacement[7]), twips::toPx(savedPlacement[6]));
+        setTopMost(alwaysOnTop, this);
+        mouse::setCaptionFrame(this, true);
+        controlStyle::setSizingFrame(this, true);
+        expectFrame(true);
+        setWindowTitle(windowTitle());
+        // The Escape release may call back in here; it repeats the restore.
+        QCoreApplication::processEvents();
+        restore();
+    }
     fullScreenOn = false;
+}
+
+void Form1::alwaysOnTopClick()
+{
+    const bool turnOn = !alwaysOnTop;
+    const bool hideNow = !panelHidden && turnOn;
+    alwaysOnTop = turnOn;
+    if (hideNow || onTopHidPanel)
+        Command1_clicked();
+    onTopHidPanel = hideNow;
+    setTopMost(alwaysOnTop, this);
+}
+
+void Form1::stripExtrasClick()
+{
+    mouse::setCaptionFrame(this, extrasStripped);
+    controlStyle::setSizingFrame(this, extrasStripped);
+    expectFrame(extrasStripped);
+    if (!alwaysOnTop)
+        alwaysOnTopClick();
+    if (!panelHidden)
+        Command1_clicked();
+    for (auto *b : gxButtons_H7)
+        b->hide();
+    const int s = extrasStripped ? 1 : -1;
+    skipLayout = true;
+    setWidth(Width() + 160 * s);
+    skipLayout = true;
+    setHeight(Height() + 385 * s);
+    extrasStripped = !extrasStripped;
 }
 
 void Form1::gxButtons_H2_Click(int index)
 {
-    Q_UNUSED(index);
+    volumeControl::volumeButtonClick(index);
     refreshVol();
 }

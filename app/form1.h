@@ -3,6 +3,7 @@
 #include "appsettings.h"
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -145,11 +146,17 @@ private:
     void stripExtrasClick();
     QMargins frameMargins() const;
     void syncFrame();
+    void expectFrame(bool framed);
     void updateMinimumSize();
+    void applyClientGeometry();
 
     AppSettings m_settings;
     QRect m_client;         // client geometry in pixels as last requested or seen
     QMargins m_frame;       // frame around it, once the window manager framed it
+    QMargins m_lastFrame;   // the frame it had before it went frameless
     bool m_framedOnce = false;
+    QElapsedTimer m_movePending;
+    enum class FrameExpected { Any, None, Some };
+    FrameExpected m_frameExpected = FrameExpected::Any;
     bool m_unloading = false;
 };

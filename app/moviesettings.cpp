@@ -26,19 +26,6 @@ Check oneOf(QStringList allowed)
     return [allowed](const QString &v) { return allowed.contains(v); };
 }
 
-// A fallback list such as "gpu,x11", each entry from the allowed set.
-Check listOf(QStringList allowed)
-{
-    return [allowed](const QString &v) {
-        const QStringList parts = v.split(QLatin1Char(','));
-        for (const QString &p : parts) {
-            if (!allowed.contains(p))
-                return false;
-        }
-        return !parts.isEmpty();
-    };
-}
-
 struct Setting {
     const char *key;
     const char *defaultValue;
@@ -48,11 +35,11 @@ struct Setting {
 const QList<Setting> &table()
 {
     // network-timeout stays below 10 s so a dead channel is reported
-    // within that; mpv's own default is a minute. gpu needs a hardware
-    // OpenGL driver and refuses software ones, so x11 is the fallback.
+    // within that; mpv's own default is a minute. "auto" is resolved by the
+    // surface, since mpv's own fallback lists misbehave (see there).
     static const QList<Setting> settings {
-        { "network-timeout", "8", intRange(1, 60) },
-        { "vo", "gpu,x11", listOf({ "gpu", "gpu-next", "x11", "xv" }) },
+        { "network-timeout", "7", intRange(1, 60) },
+        { "vo", "auto", oneOf({ "auto", "gpu", "gpu-next", "x11", "xv" }) },
         { "hwdec", "no", oneOf({ "no", "auto-safe", "auto", "auto-copy", "vaapi", "vaapi-copy",
                                  "vdpau", "vdpau-copy", "nvdec", "nvdec-copy" }) },
         { "volume", "100", intRange(0, 100) },

@@ -10,7 +10,7 @@
 //
 //   # comment            ; comment too
 //   network-timeout=8
-//   vo=gpu,x11
+//   vo=x11
 //
 // Only the keys below are read, each value is checked against its own rule,
 // and anything else (unknown keys, bad values, a real Flash movie) is

@@ -3,6 +3,7 @@
 #include "streamaddress.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QPalette>
 
 namespace {
@@ -25,15 +26,32 @@ const MovieSettings::Option kFixedOptions[] = {
     { QStringLiteral("osc"), QStringLiteral("no") },
     // Without a window of its own mpv draws no OSD, so the status lines
     // would be invisible, and after a failed load it would even close it.
-    { QStringLiteral("force-window"), QStringLiteral("yes") },
+    // "yes" opens it only once a file has loaded: too late for
+    // "Connecting..." on the first channel.
+    { QStringLiteral("force-window"), QStringLiteral("immediate") },
     { QStringLiteral("idle"), QStringLiteral("yes") },
     { QStringLiteral("keep-open"), QStringLiteral("no") },
     { QStringLiteral("keepaspect"), QStringLiteral("yes") },
+    // We always embed into an X window; left alone, gpu probes Wayland first
+    // and would open a window of its own under an XWayland session.
+    { QStringLiteral("gpu-context"), QStringLiteral("x11egl") },
     { QStringLiteral("audio-client-name"), QStringLiteral("Vistrel") },
 };
 
 const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"), QStringLiteral("warn"),
                                QStringLiteral("info"), QStringLiteral("v"), QStringLiteral("debug") };
+
+// gpu refuses software OpenGL; letting mpv probe it and fall back to x11
+// (vo=gpu,x11) left the X connection of the process broken under Xvfb once
+// a second player started. So choose before starting: a render node means
+// real hardware.
+QString resolveVideoOutput(const QString &vo)
+{
+    if (vo != QLatin1String("auto"))
+        return vo;
+    const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System);
+    return nodes.isEmpty() ? QStringLiteral("x11") : QStringLiteral("gpu");
+}
 
 } // namespace
 
@@ -112,12 +130,15 @@ bool ShockwaveFlash::ensurePlayer()
     m_player->setWindow(static_cast<qint64>(winId()));
     for (const auto &o : kFixedOptions)
         m_player->setOption(o.first, o.second);
-    for (const auto &o : m_settings.options())
-        m_player->setOption(o.first, o.second);
+    for (const auto &o : m_settings.options()) {
+        if (o.first != QLatin1String("vo"))
+            m_player->setOption(o.first, o.second);
+    }
     // The video output can be chosen per machine without editing the file.
-    const QString vo = qEnvironmentVariable("VISTREL_MPV_VO");
-    if (MovieSettings::isValid(QStringLiteral("vo"), vo))
-        m_player->setOption(QStringLiteral("vo"), vo);
+    QString vo = qEnvironmentVariable("VISTREL_MPV_VO");
+    if (!MovieSettings::isValid(QStringLiteral("vo"), vo))
+        vo = m_settings.value(QStringLiteral("vo"));
+    m_player->setOption(QStringLiteral("vo"), resolveVideoOutput(vo));
     const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
     if (kLogLevels.contains(log)) {
         m_player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));

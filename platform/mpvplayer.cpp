@@ -156,8 +156,12 @@ bool MpvPlayer::showOsdText(const QString &text)
 {
     if (!m_running)
         return false;
+    // Asynchronous, like clearOsdText(): a status line must not add a round
+    // trip to the core in front of every channel switch or first frame.
+    // mpv runs a handle's requests in order, so the text cannot overtake
+    // the load that follows it.
     // Centred, white on a black outline; sizes are relative to res_y.
-    const QByteArray data = QByteArray("{\\an5\\fs40\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text);
+    const QByteArray data = QByteArray("{\\an5\\fs48\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text);
 
     mpv_node values[5];
     char *keys[5] = { const_cast<char *>("name"), const_cast<char *>("id"), const_cast<char *>("format"),
@@ -176,7 +180,7 @@ bool MpvPlayer::showOsdText(const QString &text)
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
-    return mpv_command_node(m_handle, &command, nullptr) >= 0;
+    return mpv_command_node_async(m_handle, 0, &command) >= 0;
 }
 
 bool MpvPlayer::clearOsdText()
@@ -199,7 +203,7 @@ bool MpvPlayer::clearOsdText()
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
-    return mpv_command_node(m_handle, &command, nullptr) >= 0;
+    return mpv_command_node_async(m_handle, 0, &command) >= 0;
 }
 
 void MpvPlayer::release()

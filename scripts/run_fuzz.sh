@@ -9,8 +9,8 @@ BUILD=${FUZZ_BUILD_DIR:-$ROOT/build-fuzz}
 LOCK=/tmp/vistrel-build.lock
 
 if [ ! -f "$BUILD/build.ninja" ]; then
-    flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja \
-        -DVISTREL_BUILD_TESTS=OFF -DVISTREL_BUILD_BENCH=OFF || exit 2
+    # fuzz/ configures on its own: only Qt Core, and no g++ build dir involved.
+    flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja || exit 2
 fi
 flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif -j2 || exit 2
 for t in fuzz_catalogue fuzz_anigif; do

@@ -98,10 +98,16 @@ void setFrameBit(QWidget *w, FrameBit bit, bool on)
     w->setProperty(CaptionProperty, caption);
     w->setProperty(SizingProperty, sizing);
 
-    setFixedSize(w, caption && !sizing);
+    // Release a fixed size before the frame change resizes the window,
+    // and fix it only at the size that change leaves.
+    const bool fixed = caption && !sizing;
+    if (!fixed)
+        setFixedSize(w, false);
     Qt::WindowFlags f = w->windowFlags();
     f.setFlag(Qt::FramelessWindowHint, !caption && !sizing);
     applyFlags(w, f);
+    if (fixed)
+        setFixedSize(w, true);
 }
 
 } // namespace windowStyle

@@ -12,10 +12,12 @@ gxButtons_H::gxButtons_H(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    m_containerBackColor = parent ? gx::rgb(parent->palette().color(QPalette::Window).red(),
-                                            parent->palette().color(QPalette::Window).green(),
-                                            parent->palette().color(QPalette::Window).blue())
-                                  : gx::TranslateColor(gx::ButtonFace);
+    if (parent) {
+        const QColor c = parent->palette().color(QPalette::Window);
+        m_containerBackColor = gx::rgb(c.red(), c.green(), c.blue());
+    } else {
+        m_containerBackColor = gx::TranslateColor(gx::ButtonFace);
+    }
     m_render.SetupResources(GxRenderer::Resource::Font);
     m_render.SetupResources(GxRenderer::Resource::BackColor);
 }
@@ -249,8 +251,11 @@ void gxButtons_H::DelayDrawing(bool bDelay)
 
 void gxButtons_H::Redraw()
 {
-    if (m_drawingDelayed)
+    if (m_drawingDelayed) {
+        m_redrawPending = true;
         return;
+    }
+    m_redrawPending = false;
     if (m_render.Redraw() != 0)
         update();
 }
@@ -269,7 +274,7 @@ void gxButtons_H::paintEvent(QPaintEvent *event)
 {
     // Painted by the system: drawing resumes.
     m_drawingDelayed = false;
-    if (m_render.buffer().size() != size())
+    if (m_redrawPending || m_render.buffer().size() != size())
         Redraw();
     QPainter p(this);
     p.drawImage(event->rect(), m_render.buffer(), event->rect());

@@ -169,6 +169,7 @@ private:
     int m_stateFlags = 0;
     bool m_held = false;
     bool m_drawingDelayed = false;
+    bool m_redrawPending = false; // a Redraw was skipped while drawing was delayed
     int m_lastButton = 0;
     bool m_hovering = false;
 

@@ -31,6 +31,8 @@ public:
     void line(QPoint from, QPoint to);
     void polyline(const QPoint *points, int count);
     void setPixel(int x, int y, gx::Rgb colour);
+    // Pixels x1 .. x2 - 1 of row y; the pen stays as it is.
+    void span(int x1, int x2, int y, gx::Rgb colour) { fillSpan(x1, x2, y, gx::toPixel(colour)); }
     gx::Rgb pixel(int x, int y) const;
     void focusRect(const QRect &r);
     void frameRegion(const QRegion &region, gx::Rgb colour);

@@ -19,6 +19,21 @@ constexpr Rgb kGrey = 0x808080;
 // A GDI rectangle (right and bottom exclusive) as a QRect.
 QRect box(int l, int t, int r, int b) { return QRect(l, t, r - l, b - t); }
 
+// Pictures with an alpha channel (PNG, GIF) whose top-left pixel is
+// transparent get magenta in every transparent pixel, so the key colour
+// marks exactly those; otherwise alpha is dropped.
+QImage opaquePicture(const QImage &src)
+{
+    QImage img = src.convertToFormat(QImage::Format_ARGB32);
+    const bool keyed = img.hasAlphaChannel() && qAlpha(img.pixel(0, 0)) < 128;
+    for (int y = 0; y < img.height(); ++y) {
+        auto *row = reinterpret_cast<QRgb *>(img.scanLine(y));
+        for (int x = 0; x < img.width(); ++x)
+            row[x] = (keyed && qAlpha(row[x]) < 128) ? 0xFFFF00FFu : (row[x] | 0xFF000000u);
+    }
+    return img.convertToFormat(QImage::Format_RGB32);
+}
+
 int textAlignment(int captionAlign)
 {
     switch (captionAlign) {
@@ -79,6 +94,7 @@ void GxRenderer::SetupResources(Resource what)
             m_font.setPixelSize(std::max(1, int(std::lround(m_font.pointSizeF() * 20.0 / 15.0))));
         m_font.setStyleStrategy(QFont::NoAntialias);
         m_font.setKerning(false);
+        m_captionRunsValid = false;
         break;
     }
     case Resource::Picture: {
@@ -156,6 +172,7 @@ void GxRenderer::LayoutContent(bool rebuildPicture)
 {
     const int sw = SW(), sh = SH(), shape = m_b.m_buttonShape;
     const int L = m_textLeft, R = m_textRight;
+    m_captionRunsValid = false;
     int Lx = 0, Rx = R, B = sw;
     switch (shape) {
     case 1: Lx = L - L / 3 + 3; Rx = sw - Lx; break;
@@ -416,14 +433,12 @@ void GxRenderer::DrawCaption(Rgb face, int captionColour, bool /*checked*/, bool
     if (text.isEmpty() || (shape > 4 && !value))
         return;
 
-    QPainter p(&m_buffer);
-    p.setFont(m_font);
-    if (!m_canvas.clip().isNull())
-        p.setClipRegion(m_canvas.clip());
-    const int flags = textAlignment(m_b.m_captionAlign) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+    if (!m_captionRunsValid)
+        BuildCaptionMask();
     auto draw = [&](int dx, int dy, Rgb colour) {
-        p.setPen(gx::toQColor(colour));
-        p.drawText(cap.translated(dx, dy), flags, text);
+        const int x0 = cap.x() + dx, y0 = cap.y() + dy;
+        for (const Run &r : m_captionRuns)
+            m_canvas.span(x0 + r.x1, x0 + r.x2, y0 + r.y, colour);
     };
 
     if (enabled()) {
@@ -455,6 +470,39 @@ void GxRenderer::DrawCaption(Rgb face, int captionColour, bool /*checked*/, bool
     }
     if (!toggleMode)
         draw(ox - 1, oy - 1, kGrey);
+}
+
+void GxRenderer::BuildCaptionMask()
+{
+    m_captionRuns.clear();
+    m_captionRunsValid = true;
+    const QSize size = m_captionRect.size();
+    const QString text = captionText();
+    if (size.isEmpty() || text.isEmpty())
+        return;
+    // Text clipped to the caption rectangle, as the platform draws it.
+    QImage img(size, QImage::Format_ARGB32_Premultiplied);
+    img.fill(Qt::transparent);
+    {
+        QPainter p(&img);
+        p.setFont(m_font);
+        p.setPen(Qt::black);
+        const int flags = textAlignment(m_b.m_captionAlign) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+        p.drawText(QRect(QPoint(0, 0), size), flags, text);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(img.constScanLine(y));
+        for (int x = 0; x < size.width();) {
+            if (qAlpha(row[x]) < 128) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < size.width() && qAlpha(row[x]) >= 128)
+                ++x;
+            m_captionRuns.push_back({y, start, x});
+        }
+    }
 }
 
 void GxRenderer::DrawPicture(QRect rect)
@@ -546,9 +594,8 @@ void GxRenderer::PreparePicture(int width, int height, QRegion *region)
     m_scaled = QImage();
     if (m_pictureIsIcon || m_b.m_picture.isEmpty() || width <= 0 || height <= 0)
         return;
-    m_scaled = m_b.m_picture.image()
-                   .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation)
-                   .convertToFormat(QImage::Format_RGB32);
+    m_scaled = opaquePicture(m_b.m_picture.image())
+                   .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // Normalise near-key pixels (JPEG noise) to the exact key, so drawing
     // needs no tolerance; the same scan cuts key runs out of a region.
     const std::uint32_t key = m_scaled.pixel(0, 0) | 0xFF000000u;

@@ -81,6 +81,7 @@ private:
     bool PaintFace(gx::Rgb face, Edges &e, int gradientColour, int hoverColour);
     void DrawGradient(gx::Rgb colourA, gx::Rgb colourB);
     void DrawCaption(gx::Rgb face, int captionColour, bool checked, bool toggleMode);
+    void BuildCaptionMask();
     void DrawPicture(QRect rect);
     void DrawTransparentBitmap(QImage &target, const QRect &destRect, const QImage &bitmap, int width, int height);
     void PreparePicture(int width, int height, QRegion *region);
@@ -111,6 +112,16 @@ private:
     int m_hoverForeOverride = -1;
     // GradientMode as the face fill sees it (the ring step may change it).
     int m_gradientMode = 0;
+
+    // The caption's glyph pixels as runs relative to the caption rectangle,
+    // rendered once per layout: each copy of the caption (relief, disabled)
+    // is then a few spans instead of a text layout pass.
+    struct Run
+    {
+        int y, x1, x2;
+    };
+    std::vector<Run> m_captionRuns;
+    bool m_captionRunsValid = false;
 
     QRect m_captionRect;
     QRect m_pictureRect;

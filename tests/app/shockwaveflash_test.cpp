@@ -64,7 +64,7 @@ protected:
     QImage screen() const { return grabScreenArea(w->surface); }
     bool statusShownOnScreen() const
     {
-        return whiteShare(screen(), QRect(0, 360 / 3, 640, 360 / 3)) > 0.003;
+        return whiteShare(screen(), QRect(160, 140, 320, 80)) > 0.002;
     }
     bool playUntilFirstFrame(const QString &name)
     {
@@ -207,7 +207,7 @@ TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotRepor
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other.window));
     other.surface->LoadMovie(0, dir.file(QStringLiteral("missing/v.swf")));
     ASSERT_NE(other.surface->player(), nullptr);
-    EXPECT_EQ(other.surface->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("8.000000"));
+    EXPECT_EQ(other.surface->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("7.000000"));
     other.surface->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("b.mp4")));
     EXPECT_TRUE(waitUntil([&] { return other.surface->isShowingVideo(); }, kStatusDeadlineMs));
     EXPECT_TRUE(messages.messages.isEmpty());

@@ -68,8 +68,8 @@ TEST(StreamAddress, SchemeIsLowerCasedAndNeedsSlashes)
 TEST(MovieSettings, DefaultsKeepTheTimeoutUnderTenSeconds)
 {
     const MovieSettings s;
-    EXPECT_EQ(s.value(QStringLiteral("network-timeout")), QStringLiteral("8"));
-    EXPECT_EQ(s.value(QStringLiteral("vo")), QStringLiteral("gpu,x11"));
+    EXPECT_EQ(s.value(QStringLiteral("network-timeout")), QStringLiteral("7"));
+    EXPECT_EQ(s.value(QStringLiteral("vo")), QStringLiteral("auto"));
     EXPECT_EQ(s.value(QStringLiteral("hwdec")), QStringLiteral("no"));
     EXPECT_TRUE(s.value(QStringLiteral("ytdl")).isEmpty());
 }
@@ -87,16 +87,14 @@ TEST(MovieSettings, ParsesWhitelistedKeysAndIgnoresTheRest)
         { "plain", "network-timeout=3\n", "network-timeout", "3" },
         { "spaces and case", "  Network-Timeout =  5  \r\n", "network-timeout", "5" },
         { "last one wins", "volume=10\nvolume=20\n", "volume", "20" },
-        { "out of range", "network-timeout=0\n", "network-timeout", "8" },
-        { "too large", "network-timeout=600\n", "network-timeout", "8" },
+        { "out of range", "network-timeout=0\n", "network-timeout", "7" },
+        { "too large", "network-timeout=600\n", "network-timeout", "7" },
         { "not a number", "volume=loud\n", "volume", "100" },
         { "hash comment", "#volume=5\n", "volume", "100" },
         { "semicolon comment", "; volume=5\n", "volume", "100" },
-        { "vo list", "vo=x11\n", "vo", "x11" },
-        { "vo fallback list", "vo=gpu-next,xv,x11\n", "vo", "gpu-next,xv,x11" },
-        { "vo outside the set", "vo=image\n", "vo", "gpu,x11" },
-        { "vo list with a bad entry", "vo=x11,libmpv\n", "vo", "gpu,x11" },
-        { "empty vo entry", "vo=x11,\n", "vo", "gpu,x11" },
+        { "vo", "vo=x11\n", "vo", "x11" },
+        { "vo outside the set", "vo=image\n", "vo", "auto" },
+        { "vo fallback lists are not taken", "vo=gpu,x11\n", "vo", "auto" },
         { "hwdec", "hwdec=vaapi\n", "hwdec", "vaapi" },
         { "unknown key", "ytdl=yes\nscript=/tmp/x.lua\n", "ytdl", "" },
         { "no equals sign", "volume 5\n", "volume", "100" },
@@ -137,7 +135,7 @@ TEST(MovieSettings, LoadFallsBackToDefaultsForMissingOrOversizedFiles)
 
     dir.write(QStringLiteral("big.swf"), QByteArray("network-timeout=4\n") + QByteArray(70000, '#'));
     EXPECT_EQ(MovieSettings::load(dir.file(QStringLiteral("big.swf"))).value(QStringLiteral("network-timeout")),
-              QStringLiteral("8"));
+              QStringLiteral("7"));
 }
 
 TEST(MovieSettings, ShippedFileParsesToTheBuiltInDefaults)

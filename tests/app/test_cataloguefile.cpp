@@ -25,11 +25,12 @@ TEST(CatalogueFile, ReadsTheFirstItemAsASequentialReadDoes)
 
 TEST(CatalogueFile, QuotesOnlyTextWithACommaSoItReadsBackWhole)
 {
-    const QByteArray cases[] = {"plain`a`b`c", "with, comma`x`y`z}n;c`u`` `1", ""};
+    const QByteArray cases[] = {"plain`a`b`c", "with, comma`x`y`z}n;c`u`` `1", "", "line\nbreak`x`y`z}b`c`d`e",
+                                "cr\rbreak`x`y`z"};
     for (const QByteArray &text : cases) {
         SCOPED_TRACE(text.toStdString());
         const QByteArray encoded = encodeItem(text);
-        EXPECT_EQ(encoded.startsWith('"'), text.contains(','));
+        EXPECT_EQ(encoded.startsWith('"'), text.contains(',') || text.contains('\n') || text.contains('\r'));
         EXPECT_EQ(readItem(encoded + "\r\n"), text);
     }
 }

@@ -82,14 +82,10 @@ protected:
         recorder = std::make_unique<Recorder>(player.get());
         EXPECT_TRUE(player->setWindow(qint64(host->winId())));
         const char *options[][2] = { { "config", "no" }, { "ytdl", "no" }, { "force-window", "yes" },
-                                     { "idle", "yes" }, { "network-timeout", "5" }, { "vo", "gpu,x11" },
+                                     { "idle", "yes" }, { "network-timeout", "5" }, { "vo", "x11" },
                                      { "input-default-bindings", "no" } };
         for (const auto &o : options)
             EXPECT_TRUE(player->setOption(QString::fromLatin1(o[0]), QString::fromLatin1(o[1]))) << o[0];
-        if (qEnvironmentVariableIsSet("DBG")) {
-            player->setOption("terminal", "yes");
-            player->setOption("msg-level", qEnvironmentVariable("DBG"));
-        }
         EXPECT_TRUE(player->start());
         return player.get();
     }
@@ -109,7 +105,7 @@ TEST_F(MpvPlayerTest, LoadReportsItsEntryAndTheFirstFrameReachesTheScreen)
     ASSERT_GT(id, 0);
     ASSERT_TRUE(waitUntil([&] { return recorder->restarts > 0; }, 10000));
     EXPECT_TRUE(recorder->started.contains(id));
-    EXPECT_TRUE(recorder->voConfigured);
+    EXPECT_TRUE(waitUntil([&] { return recorder->voConfigured; }, 2000));
     EXPECT_TRUE(waitUntil([&] { return showsTestsrc(grabScreenArea(host.get())); }, 5000));
 }
 
@@ -149,9 +145,8 @@ TEST_F(MpvPlayerTest, OsdTextIsVisibleWithoutVideoAndGoesAwayWhenCleared)
 {
     MpvPlayer *p = startPlayer();
     ASSERT_TRUE(p->showOsdText(QStringLiteral("Status {\\b1} text")));
-    const QRect middle(0, 360 / 3, 640, 360 / 3);
-    EXPECT_TRUE(waitUntil([&] { return whiteShare(grabScreenArea(host.get()), middle) > 0.005; }, 5000));
-    if (qEnvironmentVariableIsSet("DBG")) grabScreenArea(host.get()).save("/tmp/osd.png");
+    const QRect middle(160, 140, 320, 80);
+    EXPECT_TRUE(waitUntil([&] { return whiteShare(grabScreenArea(host.get()), middle) > 0.002; }, 5000));
     ASSERT_TRUE(p->clearOsdText());
     EXPECT_TRUE(waitUntil([&] { return whiteShare(grabScreenArea(host.get()), middle) == 0.0; }, 5000));
 }

@@ -10,3 +10,7 @@ vistrel_add_test(volumecontrol_sound_test
   LABELS sound
   ENV QT_QPA_PLATFORM=offscreen
   TIMEOUT 180)
+
+# Not a test: measures the CPU cost of the one-second volume poll.
+add_executable(vistrel_volume_idle_probe ${CMAKE_CURRENT_LIST_DIR}/volume_idle_probe.cpp)
+target_link_libraries(vistrel_volume_idle_probe PRIVATE vistrel_system)

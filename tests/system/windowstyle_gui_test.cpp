@@ -21,6 +21,15 @@ QString xprop(WId id, const QString &property)
     return QString::fromLatin1(p.readAllStandardOutput());
 }
 
+// The X server still knows the window (Qt may keep reporting a stale id).
+bool exists(WId id)
+{
+    QProcess p;
+    p.start(QStringLiteral("xwininfo"), {QStringLiteral("-id"), QString::number(id)});
+    p.waitForFinished(5000);
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
 bool frameless(WId id)
 {
     return xprop(id, QStringLiteral("_NET_FRAME_EXTENTS")).contains(QLatin1String("= 0, 0, 0, 0"));
@@ -55,13 +64,14 @@ protected:
         videoId = video->winId();
         ASSERT_TRUE(waitUntil([&] { return framed(topId) && window.frameGeometry() != window.geometry(); }));
         outer = window.frameGeometry();
-        fprintf(stderr, "outer0 %d,%d %dx%d client %d,%d\n", outer.x(), outer.y(), outer.width(), outer.height(), window.geometry().x(), window.geometry().y());
     }
     void expectSameNativeWindows()
     {
         EXPECT_EQ(window.winId(), topId);
         EXPECT_EQ(video->winId(), videoId);
         EXPECT_TRUE(video->isVisible());
+        EXPECT_TRUE(exists(topId));
+        EXPECT_TRUE(exists(videoId));
     }
     QWidget window;
     QWidget *video = nullptr;
@@ -89,8 +99,8 @@ TEST_F(StyledWindow, TopMostShowsAHiddenWindow)
     window.hide();
     setTopMost(true, &window);
     EXPECT_TRUE(window.isVisible());
-    EXPECT_TRUE(waitUntil([&] { return above(window.winId()); }))
-        << xprop(window.winId(), QStringLiteral("_NET_WM_STATE")).toStdString() << " " << window.winId() << " " << topId;
+    EXPECT_TRUE(waitUntil([&] { return above(topId); }));
+    expectSameNativeWindows();
 }
 
 TEST_F(StyledWindow, StrippingTheFrameKeepsTheOuterRectangle)
@@ -113,9 +123,6 @@ TEST_F(StyledWindow, StrippingTheFrameKeepsTheOuterRectangle)
     mouse::setCaptionFrame(&window, true);
     controlStyle::setSizingFrame(&window, true);
     EXPECT_TRUE(waitUntil([&] { return framed(topId); }));
-    testsupport::pump(1000);
-    fprintf(stderr, "after: client %d,%d %dx%d\n", window.geometry().x(), window.geometry().y(), window.geometry().width(), window.geometry().height());
-    system(qPrintable(QStringLiteral("xwininfo -id %1 | grep -E 'Absolute|Width|Height'; xprop -id %1 _NET_FRAME_EXTENTS").arg(topId)));
     EXPECT_TRUE(waitUntil([&] { return window.frameGeometry() == outer; }))
         << "outer " << window.frameGeometry().x() << "," << window.frameGeometry().y() << " "
         << window.frameGeometry().width() << "x" << window.frameGeometry().height();

@@ -433,6 +433,22 @@ TEST(GxRenderPicture, KeyedBitmapAndDisabledRasterOp)
         EXPECT_EQ(px(img, r.x() + p.at.x(), r.y() + p.at.y()), p.disabled) << p.at.x() << "," << p.at.y();
 }
 
+TEST(GxRenderPicture, TransparentPixelsOfAlphaPictures)
+{
+    // A PNG-like picture: transparent background, a black square inside.
+    QImage img(16, 16, QImage::Format_ARGB32);
+    img.fill(Qt::transparent);
+    for (int y = 4; y < 12; ++y)
+        for (int x = 4; x < 12; ++x)
+            img.setPixel(x, y, qRgb(0, 0, 0));
+    auto b = makeButton(2, {60, 30});
+    b->setPicture(GxPicture(img, GxPicture::Type::Bitmap));
+    const QImage &out = Access::redraw(*b);
+    const QRect r = Access::renderer(*b).pictureRect();
+    EXPECT_EQ(px(out, r.x() + 8, r.y() + 8), 0u);
+    EXPECT_EQ(px(out, r.x() + 1, r.y() + 8), px(out, r.x() + 30, r.y() + 8)); // face shows through
+}
+
 TEST(GxRenderPicture, Sizes40And48AndIcons)
 {
     QImage wide(20, 10, QImage::Format_RGB32);
@@ -463,4 +479,38 @@ TEST(GxRenderPicture, Sizes40And48AndIcons)
     img = Access::redraw(*i);
     EXPECT_EQ(boundsOf(img, isBlue), QRect(4 + 4, 7 + 4, 8, 8));
     EXPECT_EQ(px(img, 4, 7), kFace);
+}
+
+TEST(GxRenderPipeline, DelayedDrawingPaintsOnceAtTheEnd)
+{
+    auto b = makeButton(0, {60, 24});
+    const QImage &img = Access::redraw(*b);
+    b->DelayDrawing(true);
+    b->setBackColor(0x00FF00);
+    b->setCaption(QStringLiteral("x"));
+    EXPECT_EQ(px(img, 30, 5), kFace); // nothing reached the buffer
+    b->DelayDrawing(false);
+    EXPECT_EQ(px(img, 30, 5), 0x00FF00u);
+}
+
+TEST(GxRenderPipeline, TinyButtonsOfEveryStyleDrawInsideTheBuffer)
+{
+    // Layout clamps and picture fitting go negative on buttons this small;
+    // every look must still stay inside its buffer (run under ASan in CI).
+    QImage pic = keyedPicture();
+    for (int style = 0; style < 8; ++style)
+        for (QSize size : {QSize(1, 1), QSize(3, 2), QSize(7, 5), QSize(12, 9)})
+            for (int sizeOption : {0, 3, 4}) {
+                SCOPED_TRACE(testing::Message() << "style " << style << " " << size.width() << "x" << size.height());
+                auto b = makeButton(style, size, QStringLiteral("Wide caption||two"));
+                b->setPicture(GxPicture(pic, GxPicture::Type::Bitmap));
+                b->setPictureSize(sizeOption);
+                b->setGradientMode(1);
+                for (int flags : {0, int(gx::ShowDefault), gx::Pressed | gx::Hot})
+                    for (bool on : {true, false}) {
+                        b->setEnabled(on);
+                        Access::setFlags(*b, flags);
+                        EXPECT_EQ(Access::redraw(*b).size(), size);
+                    }
+            }
 }
