@@ -112,6 +112,9 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
 
 Form1::~Form1()
 {
+    // The player goes first, while the X windows it draws into still exist.
+    delete ShockwaveFlash1;
+    ShockwaveFlash1 = nullptr;
     // Top-level windows of their own, so not deleted as children.
     delete update;
     delete about;
@@ -715,6 +718,8 @@ void Form1::changeEvent(QEvent *event)
 
 void Form1::Form_Resize()
 {
+    if (!ShockwaveFlash1) // being destroyed
+        return;
     gxButtons_H7[2]->setEnabled(!isMaximized());
     const float dx = float(Width()) - float(w1);
     const float dy = float(Height()) - float(h1);
@@ -743,8 +748,13 @@ void Form1::moveThem(double x, double y)
 
     const int dx = twips::toPx(x);
     const int dy = twips::toPx(y);
+    // A step the control refuses is skipped and the pass goes on: a size
+    // below one pixel is refused (the video's native window would be
+    // unmapped under the player).
     auto shift = [](QWidget *w, int ddx, int ddy, int dw = 0, int dh = 0) {
         const QRect g = w->geometry();
+        if (g.width() + dw < 1 || g.height() + dh < 1)
+            return;
         w->setGeometry(g.x() + ddx, g.y() + ddy, g.width() + dw, g.height() + dh);
     };
 
@@ -839,18 +849,17 @@ void Form1::gxButtons_H7_Click(int index)
 
 // The frame of a window changes when the window manager gets round to it;
 // the program knows at once whether there will be one, and with what
-// margins it had last time, so the outer size it works with does not jump.
+// margins it had last time. The window keeps its outer rectangle when the
+// frame comes or goes (the client area takes or gives the frame's room), so
+// the recorded outer size stands and no layout follows from it. Called
+// before the style changes: the client's resize may arrive at once.
 void Form1::expectFrame(bool framed)
 {
     if (!m_frame.isNull())
         m_lastFrame = m_frame;
     const QMargins m = framed ? m_lastFrame : QMargins();
-    const int dw = twips::fromPx((m.left() + m.right()) - (m_frame.left() + m_frame.right()));
-    const int dh = twips::fromPx((m.top() + m.bottom()) - (m_frame.top() + m_frame.bottom()));
     m_frame = m;
     m_frameExpected = !framed ? FrameExpected::None : m.isNull() ? FrameExpected::Any : FrameExpected::Some;
-    w1 += dw;
-    h1 += dh;
 }
 
 void Form1::fullScreenClick()
@@ -879,9 +888,9 @@ void Form1::fullScreenClick()
     coverScreen();
     setSize();
 
+    expectFrame(false);
     mouse::setCaptionFrame(this, false);
     controlStyle::setSizingFrame(this, false);
-    expectFrame(false);
     setWindowTitle(windowTitle());
     setTopMost(true, this);
 
@@ -906,9 +915,9 @@ void Form1::escaped()
         ShockwaveFlash1->setGeometry(twips::toPx(savedPlacement[5]), twips::toPx(savedPlacement[4]),
                                      twips::toPx(savedPlacement[7]), twips::toPx(savedPlacement[6]));
         setTopMost(alwaysOnTop, this);
+        expectFrame(true);
         mouse::setCaptionFrame(this, true);
         controlStyle::setSizingFrame(this, true);
-        expectFrame(true);
         setWindowTitle(windowTitle());
         // The Escape release may call back in here; it repeats the restore.
         QCoreApplication::processEvents();
@@ -930,9 +939,9 @@ void Form1::alwaysOnTopClick()
 
 void Form1::stripExtrasClick()
 {
+    expectFrame(extrasStripped);
     mouse::setCaptionFrame(this, extrasStripped);
     controlStyle::setSizingFrame(this, extrasStripped);
-    expectFrame(extrasStripped);
     if (!alwaysOnTop)
         alwaysOnTopClick();
     if (!panelHidden)

@@ -2,8 +2,8 @@
 
 #include "streamaddress.h"
 
-#include <QCoreApplication>
 #include <QDir>
+#include <QGuiApplication>
 #include <QPalette>
 
 namespace {
@@ -76,7 +76,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
-    connect(qApp, &QCoreApplication::aboutToQuit, this, &ShockwaveFlash::application_aboutToQuit);
+    connect(qApp, &QGuiApplication::aboutToQuit, this, &ShockwaveFlash::application_aboutToQuit);
 }
 
 ShockwaveFlash::~ShockwaveFlash()
@@ -122,6 +122,10 @@ bool ShockwaveFlash::ensurePlayer()
 {
     if (m_player)
         return m_player->isRunning();
+    // mpv can only draw into an X window; elsewhere (offscreen, Wayland
+    // without XWayland) winId() is nothing it could use.
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
     m_player = new MpvPlayer(this);
     connect(m_player, &MpvPlayer::fileStarted, this, &ShockwaveFlash::player_fileStarted);
     connect(m_player, &MpvPlayer::playbackRestarted, this, &ShockwaveFlash::player_playbackRestarted);

@@ -2,6 +2,7 @@
 # Writes short H.264 test channels into a folder, for tests and benchmarks:
 #   a.mp4, a/index.m3u8  testsrc pattern
 #   b.mp4, b/index.m3u8  SMPTE colour bars (tells the two channels apart)
+#   short.mp4            one second of testsrc, a channel that ends
 #   junk.mp4             random bytes, not a video
 # Usage: make_test_streams.sh OUTDIR [SECONDS]
 set -eu
@@ -22,4 +23,6 @@ make_channel() {
 
 make_channel a testsrc
 make_channel b smptebars
+ffmpeg -nostdin -loglevel error -y -f lavfi -i "testsrc=size=640x360:rate=25:duration=1" \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -g 25 -an -movflags +faststart "$out/short.mp4"
 head -c 65536 /dev/urandom > "$out/junk.mp4"

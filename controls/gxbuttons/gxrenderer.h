@@ -24,18 +24,30 @@ class GxRenderer
 public:
     enum class Resource { Font, Picture, BackColor };
 
-    explicit GxRenderer(const gxButtons_H &button);
+    explicit GxRenderer(gxButtons_H &button);
 
     // true: fresh buffer at the button's size (and the caption font);
-    // the copy to the screen is the widget's paintEvent.
+    // false: the buffer becomes what the screen shows (paintEvent blits it).
     void UpdateBuffer(bool recreate);
     void SetupResources(Resource what);
+    // Rebuilds the window region and the inner regions, sets the region as
+    // the widget's mask; may widen or refit the widget itself.
     void ApplyShape();
     void LayoutContent(bool rebuildPicture);
     // Paints the whole buffer; returns the result code (0 nothing to show).
     int Redraw();
 
+    // The off-screen buffer, and the image the screen shows: the buffer,
+    // plus the region frame of shaped buttons drawn over it.
     const QImage &buffer() const { return m_buffer; }
+    const QImage &shown() const { return m_shown.isNull() ? m_buffer : m_shown; }
+    const QRegion &windowRegion() const { return m_windowRegion; }
+    const QRegion &innerRegion1() const { return m_inner1; }
+    const QRegion &innerRegion2() const { return m_inner2; }
+    int textLeft() const { return m_textLeft; }
+    int textRight() const { return m_textRight; }
+    bool hasPicture() const { return m_pictureWidth + m_pictureHeight > 0; }
+    bool pictureIsIcon() const { return m_pictureIsIcon; }
     const QRect &captionRect() const { return m_captionRect; }
     const QRect &pictureRect() const { return m_pictureRect; }
     const QFont &captionFont() const { return m_font; }
@@ -84,10 +96,17 @@ private:
     void BuildCaptionMask();
     void DrawPicture(QRect rect);
     void DrawTransparentBitmap(QImage &target, const QRect &destRect, const QImage &bitmap, int width, int height);
+    // With a region: also cuts the key-coloured runs out of it and, grown
+    // by 1 and 2 pixels, out of the inner regions.
     void PreparePicture(int width, int height, QRegion *region);
+    void PaintRim();
     void DrawEdges(const Edges &e, int outerPenStyle);
     void DrawFocus(int colour, bool solid, bool aroundCaption);
     void FrameWindowRegion(const Edges &e);
+    void ApplyCustomShape();
+    // Resizes the button with drawing suspended (the widening and refitting
+    // steps of ApplyShape).
+    void ResizeButton(int w, int h);
 
     // --- state read from the button ---
     int SW() const;
@@ -95,12 +114,12 @@ private:
     bool enabled() const;
     bool pushed() const;
     bool checked() const;
-    bool hasPicture() const { return m_pictureWidth + m_pictureHeight > 0; }
     int pictureSizePx() const;
     QString captionText() const;
 
-    const gxButtons_H &m_b;
+    gxButtons_H &m_b;
     QImage m_buffer;
+    QImage m_shown; // null: the screen shows the buffer itself
     GxCanvas m_canvas;
     QFont m_font;
 

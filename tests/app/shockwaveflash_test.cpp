@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QHostAddress>
 #include <QTcpServer>
 #include <QTest>
@@ -175,6 +176,40 @@ TEST_F(ShockwaveFlashTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheCh
         EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
         EXPECT_EQ(MpvPlayer::handlesCreated(), handles);
     }
+}
+
+TEST_F(ShockwaveFlashTest, AChannelThatStopsAfterPlayingRaisesZeroAndSaysSo)
+{
+    QList<bool> ended;
+    QObject::connect(surface(), &ShockwaveFlash::playbackEnded, [&](bool failed) { ended << failed; });
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("short.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 5000));
+    EXPECT_EQ(ended, QList<bool> { false });
+    EXPECT_EQ(w->commands, (QStringList { QStringLiteral("1"), QStringLiteral("0") }));
+    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::unavailableText());
+    EXPECT_FALSE(surface()->isShowingVideo());
+}
+
+TEST_F(ShockwaveFlashTest, RemotePlaylistsAreFollowedButNotIntoLocalFiles)
+{
+    QFile good(streams->folder() + QStringLiteral("/good.m3u"));
+    ASSERT_TRUE(good.open(QIODevice::WriteOnly));
+    good.write(streams->url(QStringLiteral("b.mp4")).toUtf8() + "\n");
+    good.close();
+    QFile bad(streams->folder() + QStringLiteral("/bad.m3u"));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("/etc/passwd\nfile:///etc/passwd\n");
+    bad.close();
+
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("good.m3u")));
+    EXPECT_TRUE(waitUntil([&] { return showsBars(screen()); }, 5000));
+
+    w->commands.clear();
+    surface()->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("bad.m3u")));
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+                          kStatusDeadlineMs));
+    EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+    EXPECT_TRUE(surface()->player()->propertyString(QStringLiteral("path")).isEmpty());
 }
 
 TEST_F(ShockwaveFlashTest, OnlyLayerZeroAndVariableLAreUnderstood)

@@ -1,5 +1,5 @@
 // The main window on a real display: start-up state, splash, panel toggle.
-#include "form1.h"
+#include "form1fixture.h"
 #include "form4.h"
 #include "gxbuttons.h"
 #include "testsupport.h"
@@ -14,27 +14,6 @@
 
 using testsupport::waitUntil;
 
-namespace {
-
-struct StartedWindow
-{
-    testsupport::WorkDir dir;
-    testsupport::MessageCatcher messages;
-    std::unique_ptr<Form1> form;
-
-    StartedWindow()
-    {
-        form = std::make_unique<Form1>();
-        form->Form_Load();
-        form->show();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
-        // The window manager frames the window a moment later.
-        waitUntil([&] { return form->frameGeometry() != form->geometry(); }, 2000);
-        testsupport::pump(100);
-    }
-};
-
-} // namespace
 
 TEST(Form1Startup, ChannelButtonsDisabledAndOnlyAllListed)
 {

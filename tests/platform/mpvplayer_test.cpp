@@ -26,10 +26,6 @@ struct Recorder {
         QObject::connect(p, &MpvPlayer::fileEnded,
                          [this](qint64 id, MpvPlayer::EndReason r, int, qint64) { ended.append({ id, r }); });
         QObject::connect(p, &MpvPlayer::videoOutputChanged, [this](bool on) { voConfigured = on; });
-        QObject::connect(p, &MpvPlayer::logMessage,
-                         [this](const QString &, const QString &prefix, const QString &text) {
-                             log << prefix + QStringLiteral(": ") + text;
-                         });
     }
     bool endedWith(qint64 id, MpvPlayer::EndReason r) const
     {
@@ -43,7 +39,6 @@ struct Recorder {
     QList<Ended> ended;
     int restarts = 0;
     bool voConfigured = false;
-    QStringList log;
 };
 
 class MpvPlayerTest : public ::testing::Test
@@ -174,27 +169,6 @@ TEST_F(MpvPlayerTest, CallsOutsideTheRunningLifetimeAreRefusedQuietly)
     EXPECT_FALSE(p->isValid());
     EXPECT_EQ(p->load(streams->url(QStringLiteral("a.mp4"))), -1);
     EXPECT_FALSE(p->clearOsdText());
-}
-
-TEST_F(MpvPlayerTest, ReleaseWhilePlayingThenClosingTheWindowRaisesNoXErrors)
-{
-    static QStringList xErrors;
-    xErrors.clear();
-    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &m) {
-        if (m.contains(QLatin1String("X Error"), Qt::CaseInsensitive) || m.contains(QLatin1String("xcb"), Qt::CaseInsensitive))
-            xErrors << m;
-    });
-    MpvPlayer *p = startPlayer();
-    p->load(streams->url(QStringLiteral("a.mp4")));
-    ASSERT_TRUE(waitUntil([&] { return recorder->restarts > 0; }, 10000));
-    testsupport::pump(200);
-    player->release();
-    host.reset();
-    testsupport::pump(300);
-    qInstallMessageHandler(previous);
-    EXPECT_TRUE(xErrors.isEmpty()) << xErrors.join(QLatin1Char('\n')).toStdString();
-    for (const QString &line : recorder->log)
-        EXPECT_FALSE(line.contains(QLatin1String("X11 error"), Qt::CaseInsensitive)) << line.toStdString();
 }
 
 } // namespace

@@ -1,0 +1,30 @@
+#pragma once
+
+#include "form1.h"
+#include "testsupport.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+#include <memory>
+
+// A main window loaded and shown on the test display, in a fresh working
+// folder, with every message caught.
+struct StartedWindow
+{
+    testsupport::WorkDir dir;
+    testsupport::MessageCatcher messages;
+    std::unique_ptr<Form1> form;
+
+    explicit StartedWindow(const AppSettings &settings = {})
+    {
+        form = std::make_unique<Form1>(settings);
+        form->Form_Load();
+        form->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
+        // The window manager frames the window a moment later.
+        testsupport::waitUntil([&] { return form->frameGeometry() != form->geometry(); }, 2000);
+        testsupport::pump(100);
+    }
+    Form1 *operator->() const { return form.get(); }
+    Form1 &operator*() const { return *form; }
+};

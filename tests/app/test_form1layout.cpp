@@ -1,0 +1,258 @@
+// Layout pass and viewing modes on a real window under a window manager.
+#include "form1fixture.h"
+#include "gxbuttons.h"
+#include "shockwaveflash.h"
+#include "twips.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollBar>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+// Found by gtest through the argument's namespace.
+void PrintTo(const QMap<QString, QString> &m, std::ostream *os)
+{
+    for (auto it = m.begin(); it != m.end(); ++it)
+        *os << it.key().toStdString() << '=' << it.value().toStdString() << ' ';
+}
+
+using testsupport::pump;
+using testsupport::waitUntil;
+
+namespace {
+
+// Every named control's rectangle as text, so a failure names the control.
+// The panel bar is left out unless asked for: every layout pass re-centres it.
+QMap<QString, QString> geometries(const Form1 &f, bool withPanelBar = false)
+{
+    QMap<QString, QString> out;
+    for (QWidget *w : f.findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || w->isWindow() || (!withPanelBar && w == f.Command1))
+            continue;
+        const QRect r = w->geometry();
+        out[w->objectName()] = QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return out;
+}
+
+QRect rect(const QMap<QString, QString> &g, const char *name)
+{
+    const QStringList p = g.value(QString::fromLatin1(name)).split(QRegularExpression(QStringLiteral("[, x]")));
+    return p.size() == 4 ? QRect(p[0].toInt(), p[1].toInt(), p[2].toInt(), p[3].toInt()) : QRect();
+}
+
+
+QString xprop(const QWidget &w, const char *property)
+{
+    QProcess p;
+    p.start(QStringLiteral("xprop"), {QStringLiteral("-id"), QString::number(w.winId()), QString::fromLatin1(property)});
+    p.waitForFinished(3000);
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+// Waits until the real window has caught up with the size the program asked for.
+bool settled(const Form1 &f)
+{
+    return waitUntil([&] { return f.Width() == twips::fromPx(f.frameGeometry().width()) &&
+                                  f.Height() == twips::fromPx(f.frameGeometry().height()); }, 3000);
+}
+
+} // namespace
+
+TEST(Form1Layout, WiderAndTallerMovesEachGroup)
+{
+    StartedWindow w;
+    const auto before = geometries(*w, true);
+    w->setWidth(w->Width() + 1000);
+    w->setHeight(w->Height() + 500);
+    ASSERT_TRUE(settled(*w));
+    pump(100);
+    const auto after = geometries(*w, true);
+    const int dx = twips::toPx(1000), dy = twips::toPx(500);
+
+    EXPECT_EQ(rect(after, "ShockwaveFlash1"), rect(before, "ShockwaveFlash1").adjusted(0, 0, dx, dy));
+    for (const char *name : {"gxButtons_H1_0", "gxButtons_H1_6", "Label1_3", "VScroll1", "Label2", "Combo1",
+                             "gxButtons_H8", "ver", "Label8", "Frame1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rect(after, name), rect(before, name).translated(dx, 0));
+    }
+    for (const char *name : {"gxButtons_H2_0", "gxButtons_H2_1", "Label3", "Label4", "Line1"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rect(after, name), rect(before, name).translated(dx, dy));
+    }
+    for (const char *name : {"gxButtons_H7_0", "gxButtons_H7_1", "gxButtons_H7_2"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(rect(after, name), rect(before, name).translated(0, dy));
+    }
+    // The panel bar stays centred on the outer height.
+    EXPECT_EQ(rect(after, "Command1").x(), rect(before, "Command1").x() + dx);
+    EXPECT_EQ(rect(after, "Command1").y(), twips::toPx(w->Height() / 2.0 - 1095 / 2.0));
+}
+
+TEST(Form1Layout, ShrinkingBelowTheLoadSizeSnapsBack)
+{
+    StartedWindow w;
+    const auto before = geometries(*w);
+    const int loadW = w->original_Width, loadH = w->original_Height;
+    w->setWidth(loadW - 3000);
+    w->setHeight(loadH - 1500);
+    ASSERT_TRUE(settled(*w));
+    EXPECT_EQ(w->Width(), loadW);
+    EXPECT_EQ(w->Height(), loadH);
+    EXPECT_EQ(geometries(*w), before);
+
+    // A drag through the window manager ends at the load size too.
+    xdotool({"windowsize", QString::number(w->winId()), "300", "200"});
+    pump(500);
+    ASSERT_TRUE(settled(*w));
+    EXPECT_EQ(w->Width(), loadW);
+    EXPECT_EQ(w->Height(), loadH);
+    EXPECT_EQ(rect(geometries(*w), "gxButtons_H2_1"), rect(before, "gxButtons_H2_1"));
+}
+
+TEST(Form1Layout, HiddenPanelAllowsASmallWindow)
+{
+    StartedWindow w;
+    w->Command1->click();
+    ASSERT_TRUE(w->panelHidden);
+    w->setWidth(1500);
+    w->setHeight(1500);
+    ASSERT_TRUE(settled(*w));
+    EXPECT_NEAR(w->Width(), 2000, 15);
+    EXPECT_NEAR(w->Height(), 2000, 15);
+}
+
+TEST(Form1Layout, LayoutAtZeroOnlyAppliesTheMinimumAndCentresThePanelBar)
+{
+    StartedWindow w;
+    w->Command1->move(w->Command1->x(), 3);
+    const auto before = geometries(*w);
+    w->moveThem(0, 0);
+    EXPECT_EQ(w->Command1->y(), twips::toPx(w->Height() / 2.0 - 1095 / 2.0));
+    EXPECT_EQ(geometries(*w), before);
+}
+
+TEST(Form1Layout, MaximisedDisablesStripExtras)
+{
+    StartedWindow w;
+    EXPECT_TRUE(w->gxButtons_H7[2]->isEnabled());
+    w->showMaximized();
+    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H7[2]->isEnabled(); }));
+    w->showNormal();
+    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isEnabled(); }));
+}
+
+TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
+{
+    StartedWindow w;
+    const QRect outer = w->frameGeometry();
+    const auto before = geometries(*w);
+    const WId videoWindow = w->ShockwaveFlash1->winId();
+
+    emit w->gxButtons_H7[0]->Click();
+    EXPECT_TRUE(w->fullScreenOn);
+    const QRect screen = w->screen()->geometry();
+    EXPECT_TRUE(waitUntil([&] { return w->geometry() == screen; }, 3000)) << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->geometry().x()).arg(w->geometry().y()).arg(w->geometry().width()).arg(w->geometry().height()));
+    EXPECT_FALSE(w->Command1->isVisible());
+    for (auto *b : w->gxButtons_H7)
+        EXPECT_FALSE(b->isVisible());
+    EXPECT_EQ(w->ShockwaveFlash1->width(), screen.width());
+    EXPECT_TRUE(xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+
+    // Pointer movement reveals nothing while full screen.
+    xdotool({"mousemove", QString::number(screen.width() - 20), "5"});
+    xdotool({"mousemove", QString::number(screen.width() - 30), "6"});
+    pump(200);
+    for (auto *b : w->gxButtons_H7)
+        EXPECT_FALSE(b->isVisible());
+
+    // Escape typed to whatever has the focus, not to this window.
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !w->fullScreenOn && w->frameGeometry() == outer; }, 3000));
+    pump(300);
+    EXPECT_EQ(w->frameGeometry(), outer);
+    EXPECT_EQ(geometries(*w), before);
+    EXPECT_TRUE(w->Command1->isVisible());
+    EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
+    EXPECT_FALSE(xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+}
+
+TEST(Form1Modes, EscapeOutsideFullScreenChangesNothing)
+{
+    StartedWindow w;
+    const QRect outer = w->frameGeometry();
+    w->escaped();
+    w->escaped();
+    EXPECT_FALSE(w->fullScreenOn);
+    EXPECT_EQ(w->frameGeometry(), outer);
+}
+
+TEST(Form1Modes, AlwaysOnTopHidesThePanelAndBringsItBack)
+{
+    StartedWindow w;
+    const int width = w->Width();
+    emit w->gxButtons_H7[1]->Click();
+    EXPECT_TRUE(w->alwaysOnTop);
+    EXPECT_TRUE(w->panelHidden);
+    EXPECT_EQ(w->Width(), width - Form1::PanelWidth);
+    EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
+
+    emit w->gxButtons_H7[1]->Click();
+    EXPECT_FALSE(w->alwaysOnTop);
+    EXPECT_FALSE(w->panelHidden);
+    EXPECT_EQ(w->Width(), width);
+    EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
+}
+
+TEST(Form1Modes, StripExtrasAndBack)
+{
+    StartedWindow w;
+    const QRect outer = w->frameGeometry();
+    const WId videoWindow = w->ShockwaveFlash1->winId();
+
+    emit w->gxButtons_H7[2]->Click();
+    EXPECT_TRUE(w->extrasStripped);
+    EXPECT_TRUE(w->alwaysOnTop);
+    EXPECT_TRUE(w->panelHidden);
+    EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
+    for (auto *b : w->gxButtons_H7)
+        EXPECT_FALSE(b->isVisible());
+    w->autoHide(); // what a pointer movement does
+    EXPECT_FALSE(w->gxButtons_H7[0]->isVisible());
+    EXPECT_FALSE(w->gxButtons_H7[1]->isVisible());
+    EXPECT_TRUE(w->gxButtons_H7[2]->isVisible());
+
+    emit w->gxButtons_H7[2]->Click();
+    EXPECT_FALSE(w->extrasStripped);
+    EXPECT_TRUE(w->alwaysOnTop);   // on in both directions
+    EXPECT_TRUE(w->panelHidden);   // hidden in both directions
+    EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
+    EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
+    Q_UNUSED(outer);
+}
+
+TEST(Form1Modes, ModeButtonsHideThreeSecondsAfterAMovement)
+{
+    StartedWindow w;
+    for (auto *b : w->gxButtons_H7)
+        EXPECT_TRUE(b->isVisible());
+    // A pointer movement over the window's own background.
+    const QPoint p = w->mapToGlobal(QPoint(w->width() - 5, w->height() - 5));
+    xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+    xdotool({"mousemove", QString::number(p.x() - 1), QString::number(p.y())});
+    EXPECT_TRUE(waitUntil([&] { return w->Timer8->isActive(); }, 2000));
+    pump(2500);
+    EXPECT_TRUE(w->gxButtons_H7[0]->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H7[0]->isVisible(); }, 1500));
+    EXPECT_FALSE(w->gxButtons_H7[2]->isVisible());
+}
