@@ -1,10 +1,94 @@
 #include "gxbuttons.h"
 
+#include "gxpropertybag.h"
+#include "messagebox.h"
+
+#include <QCursor>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
+#include <QPixmap>
+
+namespace {
+
+const QString kCaptionAlignRefused = QStringLiteral("When button images are aligned top/bottom center, \r\n"
+                                                    "button captions can only be center aligned");
+const QString kCustomClickNoEffect =
+    QStringLiteral("This property has no effect unless the Button Shape is a custom shape.");
+const QString kShapeNeedsBitmap =
+    QStringLiteral("The Picture Property must be assigned first and must be a bitmap or JPEG.");
+const QString kIconOnCustomShape = QStringLiteral("Icons cannot be used for custom buttons. Only use bitmaps or JPEGs.\r\n"
+                                                  "Button was changed to Rectangular shaped.");
+const QString kFocusRectAtRunTime =
+    QStringLiteral("The focus rectangle may appear on default buttons ONLY while in design mode, \r\n"
+                   "but will not appear when the form is running.");
+const QString kValueOnCommandButton = QStringLiteral("This property is not applicable for command button modes.");
+const QString kPictureSizeOnShape = QStringLiteral("The picture size cannot be changed for Shaped buttons");
+const QString kMouseIconTitle = QStringLiteral("Select .ico Or .cur Files Only");
+const QString kMouseIconRefused = QStringLiteral("Invalid property value");
+
+// Steps of CustomClick 1-8 on press, y growing downwards.
+constexpr QPoint kClickSteps[9] = {{0, 0}, {0, -1}, {1, -1}, {-1, -1}, {1, 1}, {-1, 1}, {1, 0}, {0, 1}, {-1, 0}};
+
+// Standard pointer codes 0-15 as cursor shapes; 0 and unknown codes give
+// the widget no cursor of its own.
+int cursorShape(int code)
+{
+    static constexpr int shapes[16] = {
+        -1,
+        Qt::ArrowCursor,
+        Qt::CrossCursor,
+        Qt::IBeamCursor,
+        Qt::ArrowCursor, // icon
+        Qt::SizeAllCursor,
+        Qt::SizeBDiagCursor,
+        Qt::SizeVerCursor,
+        Qt::SizeFDiagCursor,
+        Qt::SizeHorCursor,
+        Qt::UpArrowCursor,
+        Qt::WaitCursor,
+        Qt::ForbiddenCursor,
+        Qt::BusyCursor,
+        Qt::WhatsThisCursor,
+        Qt::SizeAllCursor,
+    };
+    return code >= 0 && code < 16 ? shapes[code] : -1;
+}
+
+int readInt(const GxPropertyBag &bag, const char *key, int def)
+{
+    bool ok = false;
+    const qlonglong n = bag.ReadProperty(QLatin1String(key), def).toLongLong(&ok);
+    return ok ? int(n) : def;
+}
+
+OleColor readColour(const GxPropertyBag &bag, const char *key, OleColor def)
+{
+    bool ok = false;
+    const qlonglong n = bag.ReadProperty(QLatin1String(key), QVariant::fromValue(def)).toLongLong(&ok);
+    return ok ? OleColor(quint32(n)) : def;
+}
+
+// True and False as other software writes them (-1 and 0) count as well.
+bool readBool(const GxPropertyBag &bag, const char *key, bool def)
+{
+    const QVariant v = bag.ReadProperty(QLatin1String(key), def);
+    if (v.typeId() == QMetaType::Bool)
+        return v.toBool();
+    bool ok = false;
+    const qlonglong n = v.toLongLong(&ok);
+    return ok ? n != 0 : def;
+}
+
+GxPicture readPicture(const GxPropertyBag &bag, const char *key)
+{
+    const QVariant v = bag.ReadProperty(QLatin1String(key));
+    return v.typeId() == qMetaTypeId<GxPicture>() ? v.value<GxPicture>() : GxPicture();
+}
+
+} // namespace
 
 gxButtons_H::gxButtons_H(QWidget *parent)
     : QWidget(parent)
@@ -12,24 +96,83 @@ gxButtons_H::gxButtons_H(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
-    if (parent) {
-        const QColor c = parent->palette().color(QPalette::Window);
-        m_containerBackColor = gx::rgb(c.red(), c.green(), c.blue());
-    } else {
-        m_containerBackColor = gx::TranslateColor(gx::ButtonFace);
-    }
+    m_container = parent;
+    m_containerBackColor = ambientBackColour();
     m_render.SetupResources(GxRenderer::Resource::Font);
     m_render.SetupResources(GxRenderer::Resource::BackColor);
 }
 
+// The hover timer arrives with input handling; the drawing resources are
+// members and go with the object.
 gxButtons_H::~gxButtons_H() = default;
+
+// ---------------------------------------------------------------------------
+// Container values
+
+QWidget *gxButtons_H::container() const
+{
+    return m_container ? m_container.data() : parentWidget();
+}
+
+bool gxButtons_H::userMode() const
+{
+    const QWidget *c = container();
+    if (!c)
+        return true;
+    const QVariant v = c->property("UserMode");
+    return v.isValid() ? v.toBool() : true;
+}
+
+OleColor gxButtons_H::ambientBackColor() const
+{
+    const QWidget *c = container();
+    if (!c)
+        return gx::ButtonFace;
+    bool ok = false;
+    const qlonglong v = c->property("BackColor").toLongLong(&ok);
+    if (ok)
+        return OleColor(quint32(v));
+    const QColor q = c->palette().color(QPalette::Window);
+    return gx::rgb(q.red(), q.green(), q.blue());
+}
+
+gx::Rgb gxButtons_H::ambientBackColour() const
+{
+    return gx::TranslateColor(ambientBackColor());
+}
+
+void gxButtons_H::explain(const QString &text) const
+{
+    if (!userMode())
+        MessageBox::show(text, QString(), MessageBox::Icon::Information);
+}
+
+void gxButtons_H::setFontDirectly(const QFont &f)
+{
+    m_storingDirectly = true;
+    setFont(f);
+    m_storingDirectly = false;
+}
+
+void gxButtons_H::setEnabledDirectly(bool on)
+{
+    m_storingDirectly = true;
+    setEnabled(on);
+    m_storingDirectly = false;
+}
+
+// ---------------------------------------------------------------------------
+// Property setters
 
 void gxButtons_H::setButtonStyle(int n)
 {
     if (n < 0 || n > 7)
         return;
+    const int old = m_buttonStyle;
     m_buttonStyle = n;
-    m_render.ApplyShape();
+    // Corner cuts follow the style; round shapes change their rim for style 5.
+    if (m_buttonShape < 4 || (m_buttonShape < 7 && (old == 5 || n == 5)))
+        m_render.ApplyShape();
     m_render.LayoutContent(false);
     m_render.SetupResources(GxRenderer::Resource::BackColor);
     Redraw();
@@ -40,21 +183,57 @@ void gxButtons_H::setMode(int n)
 {
     if (n < 0 || n > 2)
         return;
-    if (n == 0 && m_mode > 0)
+    if (m_mode == 2 && n < 2)
+        OptionToggle(-1);
+    if (n == 2 && m_mode < 2)
+        OptionToggle(1);
+    if (n == 0 && (m_mode == 1 || m_mode == 2))
         setValue(false);
     m_mode = n;
     Redraw();
     emit propertyChanged(QStringLiteral("Mode"));
 }
 
+void gxButtons_H::setAccessKeyFrom(const QString &caption)
+{
+    // The last "&" that is not half of a literal "&&" marks the key.
+    bool found = false;
+    QString key;
+    for (int i = 0; i < caption.size(); ++i) {
+        if (caption[i] != QLatin1Char('&'))
+            continue;
+        if (i + 1 < caption.size() && caption[i + 1] == QLatin1Char('&')) {
+            ++i;
+            continue;
+        }
+        found = true;
+        key = i + 1 < caption.size() ? QString(caption[i + 1]) : QString();
+    }
+    if (found)
+        m_accessKeys = key;
+}
+
+void gxButtons_H::setCaption(const QString &s)
+{
+    setAccessKeyFrom(s);
+    m_caption = s;
+    m_render.LayoutContent(false);
+    Redraw();
+    emit propertyChanged(QStringLiteral("Caption"));
+}
+
 void gxButtons_H::setCaptionAlign(int n)
 {
     if (n < 0 || n > 2)
         return;
-    m_captionAlign = n;
-    m_render.LayoutContent(false);
-    Redraw();
-    emit propertyChanged(QStringLiteral("CapAlign"));
+    if (n == 2 || m_pictureAlign < 4 || !m_render.hasPicture()) {
+        m_captionAlign = n;
+        m_render.LayoutContent(false);
+        Redraw();
+        emit propertyChanged(QStringLiteral("CapAlign"));
+    } else {
+        explain(kCaptionAlignRefused);
+    }
 }
 
 void gxButtons_H::setCaptionStyle(int n)
@@ -73,6 +252,9 @@ void gxButtons_H::setCustomClick(int n)
 {
     if (n < 0 || n > 8)
         return;
+    // Only explained: the movement works on every shape.
+    if (m_buttonShape < 7 && n > 0)
+        explain(kCustomClickNoEffect);
     m_customClick = n;
     emit propertyChanged(QStringLiteral("CustomClick"));
 }
@@ -81,40 +263,22 @@ void gxButtons_H::setButtonShape(int n)
 {
     if (n < 0 || n > 8)
         return;
+    if (n == 7 || n == 8) {
+        if (!m_render.hasPicture() || m_render.pictureIsIcon()) {
+            explain(kShapeNeedsBitmap);
+            return;
+        }
+        if (PictureSize() != 4) {
+            DelayDrawing(true);
+            setPictureSize(4);
+            m_drawingDelayed = false;
+        }
+    }
     m_buttonShape = n;
     m_captionAlign = 2;
     Resize();
+    DelayDrawing(false);
     emit propertyChanged(QStringLiteral("Shape"));
-}
-
-void gxButtons_H::setPictureAlign(int n)
-{
-    if (n < 0 || n > 5)
-        return;
-    m_pictureAlign = n;
-    if (n >= 4)
-        m_captionAlign = 2;
-    m_render.LayoutContent(false);
-    Redraw();
-    emit propertyChanged(QStringLiteral("ImgAlign"));
-}
-
-void gxButtons_H::setGradientMode(int n)
-{
-    if (n < 0 || n > 4)
-        return;
-    m_gradientMode = n;
-    m_render.SetupResources(GxRenderer::Resource::BackColor);
-    Redraw();
-    emit propertyChanged(QStringLiteral("Gradient"));
-}
-
-void gxButtons_H::setCaption(const QString &s)
-{
-    m_caption = s;
-    m_render.LayoutContent(false);
-    Redraw();
-    emit propertyChanged(QStringLiteral("Caption"));
 }
 
 void gxButtons_H::setPicture(const GxPicture &p)
@@ -123,9 +287,32 @@ void gxButtons_H::setPicture(const GxPicture &p)
     if (m_pictureSizePx == 0)
         m_pictureSizePx = 16;
     m_render.SetupResources(GxRenderer::Resource::Picture);
-    m_render.LayoutContent(true);
-    Redraw();
+    if (m_buttonShape < 7) {
+        m_render.LayoutContent(true);
+        Redraw();
+    } else {
+        // A custom shape needs a bitmap to cut its outline from.
+        if (p.isEmpty()) {
+            setButtonShape(0);
+        } else if (p.isIcon()) {
+            setButtonShape(0);
+            explain(kIconOnCustomShape);
+        }
+        Resize();
+    }
     emit propertyChanged(QStringLiteral("Image"));
+}
+
+void gxButtons_H::setPictureAlign(int n)
+{
+    if (n < 0 || n > 5)
+        return;
+    m_pictureAlign = n;
+    if (n == 4 || n == 5)
+        setCaptionAlign(2);
+    m_render.LayoutContent(false);
+    Redraw();
+    emit propertyChanged(QStringLiteral("ImgAlign"));
 }
 
 int gxButtons_H::PictureSize() const
@@ -138,38 +325,79 @@ void gxButtons_H::setPictureSize(int n)
 {
     if (n < 0 || n > 4)
         return;
-    m_pictureSizePx = (n + 2) * 8;
-    m_render.LayoutContent(true);
-    Redraw();
-    emit propertyChanged(QStringLiteral("ImgSize"));
+    if (m_buttonShape < 7) {
+        m_pictureSizePx = (n + 2) * 8;
+        m_render.LayoutContent(true);
+        Redraw();
+        emit propertyChanged(QStringLiteral("ImgSize"));
+    } else {
+        explain(kPictureSizeOnShape);
+    }
 }
 
 void gxButtons_H::setShowFocusRect(bool b)
 {
     m_showFocusRect = b;
-    Redraw();
+    if (m_stateFlags & gx::ShowDefault) {
+        if (userMode()) {
+            m_stateFlags &= ~gx::ShowDefault;
+            Redraw();
+        } else {
+            explain(kFocusRectAtRunTime);
+        }
+    } else {
+        Redraw();
+    }
     emit propertyChanged(QStringLiteral("Focus"));
 }
 
 void gxButtons_H::setValue(bool b)
 {
-    if (b && m_mode == 0)
+    if (b && m_mode == 0) {
+        explain(kValueOnCommandButton);
         return;
+    }
     m_value = b;
+    if (b && m_mode == 2)
+        OptionToggle(0);
     Redraw();
     emit propertyChanged(QStringLiteral("Value"));
 }
 
+void gxButtons_H::applyPointer()
+{
+    if (m_mousePointer == 99 && !m_mouseIcon.isEmpty()) {
+        setCursor(QCursor(QPixmap::fromImage(m_mouseIcon.image())));
+        return;
+    }
+    const int shape = cursorShape(m_mousePointer);
+    if (shape < 0)
+        unsetCursor();
+    else
+        setCursor(Qt::CursorShape(shape));
+}
+
 void gxButtons_H::setMousePointer(int n)
 {
-    m_mousePointer = n;
+    m_mousePointer = short(n);
+    applyPointer();
     emit propertyChanged(QStringLiteral("mPointer"));
 }
 
 void gxButtons_H::setMouseIcon(const GxPicture &p)
 {
+    // Only icons and cursors can be pointers.
+    if (!p.isEmpty() && !p.isIcon()) {
+        if (!userMode())
+            MessageBox::show(kMouseIconRefused, kMouseIconTitle, MessageBox::Icon::Information);
+        return;
+    }
     m_mouseIcon = p;
-    emit propertyChanged(QStringLiteral("mIcon"));
+    applyPointer();
+    if (!p.isEmpty()) {
+        setMousePointer(99);
+        emit propertyChanged(QStringLiteral("mIcon"));
+    }
 }
 
 int gxButtons_H::FontStyle() const
@@ -184,7 +412,11 @@ void gxButtons_H::setFontStyle(int flags)
     f.setBold(flags & 2);
     f.setItalic(flags & 4);
     f.setUnderline(flags & 8);
-    setFont(f); // FontChange rebuilds the caption font and layout
+    setFontDirectly(f);
+    m_render.SetupResources(GxRenderer::Resource::Font);
+    m_render.LayoutContent(false);
+    emit propertyChanged(QStringLiteral("Font"));
+    Redraw();
 }
 
 void gxButtons_H::setForeColor(OleColor c)
@@ -192,6 +424,9 @@ void gxButtons_H::setForeColor(OleColor c)
     if (c == m_foreColor)
         return;
     m_foreColor = c;
+    if (m_hoverColorLocks == 0 || m_hoverColorLocks == 1)
+        setHoverForeColor(c);
+    // Paints at once, even inside a DelayDrawing bracket.
     m_drawingDelayed = false;
     Redraw();
     emit propertyChanged(QStringLiteral("cFore"));
@@ -200,6 +435,8 @@ void gxButtons_H::setForeColor(OleColor c)
 void gxButtons_H::setBackColor(OleColor c)
 {
     m_backColor = c;
+    if (m_hoverColorLocks == 0 || m_hoverColorLocks == 2)
+        setHoverBackColor(m_gradientMode != 0 ? m_gradientColor : c);
     m_render.SetupResources(GxRenderer::Resource::BackColor);
     Redraw();
     emit propertyChanged(QStringLiteral("cBack"));
@@ -207,6 +444,8 @@ void gxButtons_H::setBackColor(OleColor c)
 
 void gxButtons_H::setGradientColor(OleColor c)
 {
+    if ((m_hoverColorLocks == 0 || m_hoverColorLocks == 2) && m_gradientMode > 0)
+        m_hoverBackColor = c;
     m_gradientColor = c;
     m_render.SetupResources(GxRenderer::Resource::BackColor);
     if (m_gradientMode != 0)
@@ -214,27 +453,84 @@ void gxButtons_H::setGradientColor(OleColor c)
     emit propertyChanged(QStringLiteral("cGradient"));
 }
 
-void gxButtons_H::setResetDefaultColors(bool) {}
+void gxButtons_H::setGradientMode(int n)
+{
+    if (n < 0 || n > 4)
+        return;
+    m_gradientMode = n;
+    if (m_hoverColorLocks == 0 || m_hoverColorLocks == 2) {
+        m_hoverBackColor = n == 0 ? m_backColor : m_gradientColor;
+        m_render.SetupResources(GxRenderer::Resource::BackColor);
+    }
+    Redraw();
+    emit propertyChanged(QStringLiteral("Gradient"));
+}
+
+void gxButtons_H::setResetDefaultColors(bool b)
+{
+    // A designer's action only.
+    if (userMode() || !b)
+        return;
+    DelayDrawing(true);
+    m_backColor = gx::ButtonFace;
+    setForeColor(gx::ButtonText);
+    setGradientColor(gx::ButtonFace);
+    setGradientMode(0);
+    setHoverColorLocks(0);
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    DelayDrawing(false);
+    emit propertyChanged(QStringLiteral("cGradient"));
+    emit propertyChanged(QStringLiteral("cBack"));
+}
 
 void gxButtons_H::setHoverColorLocks(int n)
 {
     m_hoverColorLocks = n;
+    if (n == 0 || n == 2) {
+        m_hoverBackColor = m_gradientMode != 0 ? m_gradientColor : m_backColor;
+        emit propertyChanged(QStringLiteral("cBHover"));
+    }
+    if (n == 0 || n == 1) {
+        m_hoverForeColor = m_foreColor;
+        emit propertyChanged(QStringLiteral("cFHover"));
+    }
     m_render.SetupResources(GxRenderer::Resource::BackColor);
     emit propertyChanged(QStringLiteral("LockHover"));
 }
 
 void gxButtons_H::setHoverForeColor(OleColor c)
 {
+    if (c == m_hoverForeColor)
+        return;
     m_hoverForeColor = c;
+    if (c != m_foreColor) {
+        // The caption colour no longer follows ForeColor.
+        if (m_hoverColorLocks == 0)
+            m_hoverColorLocks = 2;
+        else if (m_hoverColorLocks == 1)
+            m_hoverColorLocks = 3;
+    }
     emit propertyChanged(QStringLiteral("cFHover"));
 }
 
 void gxButtons_H::setHoverBackColor(OleColor c)
 {
+    if (c == m_hoverBackColor)
+        return;
     m_hoverBackColor = c;
+    if (c != m_backColor) {
+        // The face colour no longer follows BackColor.
+        if (m_hoverColorLocks == 0)
+            m_hoverColorLocks = 1;
+        else if (m_hoverColorLocks == 2)
+            m_hoverColorLocks = 3;
+    }
     m_render.SetupResources(GxRenderer::Resource::BackColor);
     emit propertyChanged(QStringLiteral("cBHover"));
 }
+
+// ---------------------------------------------------------------------------
+// Methods
 
 void gxButtons_H::Refresh()
 {
@@ -247,6 +543,151 @@ void gxButtons_H::DelayDrawing(bool bDelay)
     m_drawingDelayed = bDelay;
     if (!bDelay)
         Refresh();
+}
+
+bool gxButtons_H::OptionToggle(int action)
+{
+    Q_UNUSED(action)
+    return false;
+}
+
+bool gxButtons_H::MoveForClick()
+{
+    if (m_customClick < 1 || m_customClick > 8 || m_mode != 0)
+        return false;
+    const QPoint step = kClickSteps[m_customClick];
+    const bool isPushed = (m_stateFlags & (gx::Pressed | gx::Hot)) == (gx::Pressed | gx::Hot);
+    // pos() is the button's place in its container's client area.
+    if (isPushed && !(m_stateFlags & gx::Shifted)) {
+        move(pos() + step);
+        m_stateFlags |= gx::Shifted;
+        m_render.UpdateBuffer(false);
+        update();
+        // The pushed face is painted by the refresh after this pass, which
+        // must not paint over the face being moved.
+        QMetaObject::invokeMethod(this, &gxButtons_H::Refresh, Qt::QueuedConnection);
+        return true;
+    }
+    if ((m_stateFlags & gx::Shifted) && !isPushed) {
+        move(pos() - step);
+        m_stateFlags &= ~gx::Shifted;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Life cycle
+
+void gxButtons_H::InitProperties()
+{
+    m_container = parentWidget();
+    m_caption = objectName();
+    m_captionAlign = 2;
+    m_showFocusRect = true;
+    m_hoverForeColor = gx::ButtonText;
+    m_hoverBackColor = gx::ButtonFace;
+    if (QWidget *p = parentWidget())
+        setFontDirectly(p->font());
+    m_containerBackColor = ambientBackColour();
+    m_backColor = gx::ButtonFace;
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    for (const char *key : {"Caption", "CapAlign", "Focus", "cFHover", "cBHover", "Font"})
+        emit propertyChanged(QLatin1String(key));
+}
+
+void gxButtons_H::ReadProperties(const GxPropertyBag &bag)
+{
+    m_container = parentWidget();
+    m_containerBackColor = ambientBackColour();
+    DelayDrawing(true);
+
+    // Stored as they come, without range checks.
+    m_caption = bag.ReadProperty(QStringLiteral("Caption"), QString()).toString();
+    m_captionAlign = readInt(bag, "CapAlign", 2);
+    m_buttonStyle = readInt(bag, "BackStyle", 0);
+    m_buttonShape = readInt(bag, "Shape", 0);
+    m_gradientMode = readInt(bag, "Gradient", 0);
+    m_gradientColor = readColour(bag, "cGradient", gx::ButtonFace);
+    m_foreColor = readColour(bag, "cFore", gx::ButtonText);
+    const QVariant f = bag.ReadProperty(QStringLiteral("Font"));
+    if (f.typeId() == QMetaType::QFont)
+        setFontDirectly(f.value<QFont>());
+    m_showFocusRect = readBool(bag, "Focus", true);
+    m_mode = readInt(bag, "Mode", 0);
+    m_value = readBool(bag, "Value", false);
+    m_customClick = readInt(bag, "CustomClick", 0);
+    m_picture = readPicture(bag, "Image");
+    m_pictureSizePx = readInt(bag, "ImgSize", 16);
+    m_pictureAlign = readInt(bag, "ImgAlign", 0);
+    m_hoverForeColor = readColour(bag, "cFHover", gx::ButtonText);
+    setEnabledDirectly(readBool(bag, "Enabled", true));
+    m_backColor = readColour(bag, "cBack", ambientBackColor());
+    m_hoverBackColor = readColour(bag, "cBHover", m_backColor);
+    m_hoverColorLocks = readInt(bag, "LockHover", 0);
+    m_captionStyle = readInt(bag, "CapStyle", 0);
+    setMouseIcon(readPicture(bag, "mIcon"));
+    setMousePointer(readInt(bag, "mPointer", 0));
+
+    m_render.SetupResources(GxRenderer::Resource::Picture);
+    m_render.SetupResources(GxRenderer::Resource::BackColor);
+    setCaption(m_caption); // the access key
+    if (m_mode == 2)
+        OptionToggle(1);
+    m_drawingDelayed = false;
+    Resize();
+}
+
+void gxButtons_H::WriteProperties(GxPropertyBag &bag) const
+{
+    auto colour = [](OleColor c) { return QVariant::fromValue(quint32(c)); };
+    bag.WriteProperty(QStringLiteral("Caption"), m_caption, QString());
+    bag.WriteProperty(QStringLiteral("CapAlign"), m_captionAlign, 2);
+    bag.WriteProperty(QStringLiteral("BackStyle"), m_buttonStyle, 0);
+    bag.WriteProperty(QStringLiteral("Shape"), m_buttonShape, 0);
+    bag.WriteProperty(QStringLiteral("Font"), font());
+    bag.WriteProperty(QStringLiteral("cFore"), colour(m_foreColor), colour(gx::ButtonText));
+    bag.WriteProperty(QStringLiteral("cFHover"), colour(m_hoverForeColor), colour(gx::ButtonText));
+    bag.WriteProperty(QStringLiteral("cBHover"), colour(m_hoverBackColor), colour(m_backColor));
+    bag.WriteProperty(QStringLiteral("Focus"), m_showFocusRect, true);
+    bag.WriteProperty(QStringLiteral("LockHover"), m_hoverColorLocks, 0);
+    bag.WriteProperty(QStringLiteral("cGradient"), colour(m_gradientColor), colour(gx::ButtonFace));
+    bag.WriteProperty(QStringLiteral("Gradient"), m_gradientMode, 0);
+    bag.WriteProperty(QStringLiteral("CapStyle"), m_captionStyle, 0);
+    bag.WriteProperty(QStringLiteral("Mode"), m_mode);
+    bag.WriteProperty(QStringLiteral("Value"), m_value);
+    bag.WriteProperty(QStringLiteral("CustomClick"), m_customClick, 0);
+    bag.WriteProperty(QStringLiteral("ImgAlign"), m_pictureAlign, 0);
+    bag.WriteProperty(QStringLiteral("Image"), QVariant::fromValue(m_picture), QVariant::fromValue(GxPicture()));
+    // 0 means 16, so a button that never had a picture writes nothing.
+    bag.WriteProperty(QStringLiteral("ImgSize"), m_pictureSizePx == 0 ? 16 : m_pictureSizePx, 16);
+    bag.WriteProperty(QStringLiteral("Enabled"), !testAttribute(Qt::WA_Disabled), true);
+    bag.WriteProperty(QStringLiteral("cBack"), colour(m_backColor));
+    bag.WriteProperty(QStringLiteral("mPointer"), int(m_mousePointer), 0);
+    if (!m_mouseIcon.isEmpty())
+        bag.WriteProperty(QStringLiteral("mIcon"), QVariant::fromValue(m_mouseIcon));
+}
+
+void gxButtons_H::AmbientChanged(const QString &name)
+{
+    if (name.compare(QLatin1String("DisplayAsDefault"), Qt::CaseInsensitive) == 0) {
+        const bool design = !userMode();
+        const bool shows = property("DisplayAsDefault").toBool() && (m_showFocusRect || design);
+        if (shows)
+            m_stateFlags |= gx::ShowDefault;
+        else
+            m_stateFlags &= ~gx::ShowDefault;
+        // A designer outlines a custom-shaped default button as if hovered.
+        const bool outline = design && (m_buttonShape == 7 || m_buttonShape == 8);
+        if (outline)
+            m_hovering = shows;
+        Redraw();
+        if (outline)
+            m_hovering = false;
+    } else if (name.compare(QLatin1String("BackColor"), Qt::CaseInsensitive) == 0) {
+        m_containerBackColor = ambientBackColour();
+        if (m_buttonShape > 3 || m_buttonStyle == 5)
+            Redraw();
+    }
 }
 
 void gxButtons_H::Redraw()
@@ -270,14 +711,24 @@ void gxButtons_H::Resize()
     Redraw();
 }
 
+void gxButtons_H::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (!userMode() && m_showFocusRect && property("DisplayAsDefault").toBool()) {
+        m_stateFlags |= gx::ShowDefault;
+        Redraw();
+    }
+}
+
 void gxButtons_H::paintEvent(QPaintEvent *event)
 {
-    // Painted by the system: drawing resumes.
+    // Painted by the system: drawing resumes. The buffer is normally up to
+    // date; only a change skipped while drawing was delayed is drawn here.
     m_drawingDelayed = false;
     if (m_redrawPending || m_render.buffer().size() != size())
         Redraw();
     QPainter p(this);
-    p.drawImage(event->rect(), m_render.buffer(), event->rect());
+    p.drawImage(event->rect(), m_render.shown(), event->rect());
 }
 
 void gxButtons_H::resizeEvent(QResizeEvent *)
@@ -287,13 +738,20 @@ void gxButtons_H::resizeEvent(QResizeEvent *)
 
 void gxButtons_H::changeEvent(QEvent *event)
 {
+    if (m_storingDirectly) {
+        QWidget::changeEvent(event);
+        return;
+    }
     if (event->type() == QEvent::EnabledChange) {
         // Style 3 keeps square corners while disabled.
         if (m_buttonStyle == 3 && m_mode == 0 && m_buttonShape <= 3) {
+            DelayDrawing(true);
             m_render.ApplyShape();
             m_render.LayoutContent(false);
+            DelayDrawing(false);
+        } else {
+            Redraw();
         }
-        Redraw();
         emit propertyChanged(QStringLiteral("Enabled"));
     } else if (event->type() == QEvent::FontChange) {
         m_render.SetupResources(GxRenderer::Resource::Font);

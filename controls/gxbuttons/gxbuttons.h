@@ -5,9 +5,12 @@
 
 #include <QFont>
 #include <QImage>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstdint>
+
+class GxPropertyBag;
 
 // Stored colours: a set top bit names a system colour by its low byte,
 // anything else is 0x00BBGGRR (red in the low byte).
@@ -31,7 +34,22 @@ enum StateFlag : int {
 // off-screen image (see Redraw) and shows that image in paintEvent.
 //
 // Property accessors carry the property names (ButtonStyle(), setButtonStyle()).
-// Enabled, Font, ForeColor and MousePointer live on the widget itself.
+// Enabled and Font live on the widget itself (setEnabled, setFont); their
+// effects run from changeEvent. Each successful set raises propertyChanged
+// with the property's persistence key.
+//
+// The container (the parent widget when the button is created or loaded)
+// supplies ambient values:
+//   "UserMode"          dynamic property of the container, bool; absent means
+//                       true (run mode). False while a window designer hosts
+//                       the button (design mode): refusals then explain
+//                       themselves in a message box.
+//   "BackColor"         dynamic property of the container (a stored colour);
+//                       absent: the container palette's window colour.
+//   "DisplayAsDefault"  dynamic property of the button itself, set by the
+//                       container that shows it as its default button.
+//   display name        the button's objectName.
+// After changing one, the container calls AmbientChanged(name).
 class gxButtons_H : public QWidget
 {
     Q_OBJECT
@@ -89,9 +107,33 @@ public:
     OleColor HoverBackColor() const { return m_hoverBackColor; }
     void setHoverBackColor(OleColor c);
 
+    // The caption's access key: the character after its last single "&"
+    // (empty when none). Kept for the keyboard handling.
+    QString AccessKeys() const { return m_accessKeys; }
+
     // --- methods --------------------------------------------------------
     void Refresh();
     void DelayDrawing(bool bDelay);
+
+    // --- life cycle -----------------------------------------------------
+    // A new instance placed on a window in a designer.
+    void InitProperties();
+    // Restores the button from its container's saved values, or saves it.
+    void ReadProperties(const GxPropertyBag &bag);
+    void WriteProperties(GxPropertyBag &bag) const;
+    // The container reports a changed ambient value by name.
+    void AmbientChanged(const QString &name);
+
+    // CustomClick: while a pushed command button is drawn, moves it one
+    // pixel in the chosen direction and back on release. True while the
+    // move is in progress (the face is then not repainted in this pass).
+    bool MoveForClick();
+    // Option groups: 1 join, -1 leave, 0 select, 2 query. Not grouped yet:
+    // does nothing and answers false.
+    bool OptionToggle(int action);
+
+    bool userMode() const;
+    QWidget *container() const;
 
     // --- host-side values -------------------------------------------------
     QString Tag() const { return m_tag; }
@@ -121,6 +163,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
@@ -137,6 +180,15 @@ private:
     void Redraw();
     // Fresh buffer at the new size, then shape, layout and paint.
     void Resize();
+    // The design-mode explanation of a refused value.
+    void explain(const QString &text) const;
+    void setAccessKeyFrom(const QString &caption);
+    void applyPointer();
+    gx::Rgb ambientBackColour() const;
+    OleColor ambientBackColor() const;
+    // Font and enabled flag written without their setters' effects.
+    void setFontDirectly(const QFont &f);
+    void setEnabledDirectly(bool on);
 
     // properties
     int m_buttonStyle = 0;
@@ -153,6 +205,7 @@ private:
     bool m_value = false;
     int m_mousePointer = 0;
     GxPicture m_mouseIcon;
+    QString m_accessKeys;
     OleColor m_foreColor = gx::ButtonText;
     OleColor m_backColor = gx::ButtonFace;
     OleColor m_gradientColor = 0;
@@ -175,7 +228,8 @@ private:
 
     // container values
     gx::Rgb m_containerBackColor = 0;
-    bool m_userMode = true; // false only while a window designer hosts the button
+    QPointer<QWidget> m_container;
+    bool m_storingDirectly = false; // changeEvent runs no setter effects
 
     GxRenderer m_render;
 };

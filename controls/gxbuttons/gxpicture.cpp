@@ -9,5 +9,5 @@ GxPicture GxPicture::fromFile(const QString &path)
         return {};
     const QString ext = QFileInfo(path).suffix().toLower();
     const Type t = (ext == QLatin1String("ico") || ext == QLatin1String("cur")) ? Type::Icon : Type::Bitmap;
-    return GxPicture(img.convertToFormat(QImage::Format_ARGB32), t);
+    return GxPicture(img, t);
 }

@@ -4,6 +4,8 @@
 
 #include <QFontMetrics>
 #include <QPainter>
+#include <QPolygon>
+#include <QVector>
 #include <QScreen>
 #include <algorithm>
 #include <cmath>
@@ -44,7 +46,7 @@ int textAlignment(int captionAlign)
 }
 } // namespace
 
-GxRenderer::GxRenderer(const gxButtons_H &button)
+GxRenderer::GxRenderer(gxButtons_H &button)
     : m_b(button)
 {
 }
@@ -71,8 +73,11 @@ QString GxRenderer::captionText() const
 
 void GxRenderer::UpdateBuffer(bool recreate)
 {
-    if (!recreate)
-        return; // the widget's paintEvent copies the buffer to the screen
+    if (!recreate) {
+        // The screen shows the buffer as it is; paintEvent blits it.
+        m_shown = QImage();
+        return;
+    }
     const QSize size(std::max(SW(), 0), std::max(SH(), 0));
     if (m_buffer.size() != size) {
         m_buffer = size.isEmpty() ? QImage() : QImage(size, QImage::Format_RGB32);
@@ -144,17 +149,241 @@ void GxRenderer::SetupResources(Resource what)
     }
 }
 
-// Shapes other than the rectangle come with their own regions; until then
-// every button is the plain rectangle: L = 0, R = SW and no inner regions,
-// so the ring step clips nothing.
+// ---------------------------------------------------------------------------
+// Shapes and regions
+//
+// Corner cuts of a rectangle (styles 2 and 7), as polygons with one more
+// pixel of room at the far edges, where the region runs to SW + 1 / SH + 1:
+//
+//     ..#####..      top: (0,0) (2,0) (0,2)       every corner ends up
+//     .#######.                                  losing three pixels in a
+//     #########                                  diagonal step
+//     .#######.      bottom: (0,SH) (3,SH) (0,SH-3)
+//     ..#####..
+//
+// Diagonal shapes slant by D = SH + 1 (45 degrees); L and R are the ends of
+// the square part that captions and edges use.
+
+namespace {
+
+QRegion triangle(QPoint a, QPoint b, QPoint c)
+{
+    return QRegion(QPolygon({a, b, c}), Qt::WindingFill);
+}
+
+// The pixels whose centres lie inside the ellipse inscribed in [l, r) x
+// [t, b): symmetric about both axes, as a drawn ellipse is.
+QRegion ellipseRegion(int l, int t, int r, int b)
+{
+    const double a = (r - l) / 2.0, c = (b - t) / 2.0;
+    if (a <= 0 || c <= 0)
+        return {};
+    const double cx = l + a, cy = t + c;
+    QVector<QRect> rows;
+    for (int y = t; y < b; ++y) {
+        const double dy = (y + 0.5 - cy) / c;
+        const double hw = a * std::sqrt(std::max(0.0, 1.0 - dy * dy));
+        const int x0 = int(std::ceil(cx - hw - 0.5));
+        const int x1 = int(std::floor(cx + hw - 0.5));
+        if (x1 >= x0)
+            rows.push_back(QRect(x0, y, x1 - x0 + 1, 1));
+    }
+    QRegion out;
+    out.setRects(rows.constData(), int(rows.size()));
+    return out;
+}
+
+// Runs of set cells, row by row, as one region (one rectangle per run).
+QRegion runsRegion(const std::vector<std::uint8_t> &mask, int w, int h)
+{
+    QVector<QRect> rects;
+    for (int y = 0; y < h; ++y) {
+        const std::uint8_t *row = mask.data() + std::size_t(y) * w;
+        for (int x = 0; x < w;) {
+            if (!row[x]) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < w && row[x])
+                ++x;
+            rects.push_back(QRect(start, y, x - start, 1));
+        }
+    }
+    QRegion out;
+    out.setRects(rects.constData(), int(rects.size()));
+    return out;
+}
+
+// Every run grown by k pixels on all sides is the mask dilated by a
+// (2k + 1) square; done as two separable passes.
+std::vector<std::uint8_t> dilate(const std::vector<std::uint8_t> &mask, int w, int h, int k)
+{
+    std::vector<std::uint8_t> across(mask.size()), out(mask.size());
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t v = 0;
+            for (int i = std::max(0, x - k); i <= std::min(w - 1, x + k) && !v; ++i)
+                v = mask[std::size_t(y) * w + i];
+            across[std::size_t(y) * w + x] = v;
+        }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            std::uint8_t v = 0;
+            for (int j = std::max(0, y - k); j <= std::min(h - 1, y + k) && !v; ++j)
+                v = across[std::size_t(j) * w + x];
+            out[std::size_t(y) * w + x] = v;
+        }
+    return out;
+}
+
+// Pixel cuts (style 1, style 3 while enabled) or triangle cuts (styles 2
+// and 7) at the square ends of the outline.
+void cutCorners(QRegion &region, int style, bool enabled, int sw, int sh, bool left, bool right)
+{
+    if (style == 1 || (style == 3 && enabled)) {
+        // Style 3 keeps its top-left and bottom-right corners square.
+        if (left) {
+            if (style == 1)
+                region -= QRect(0, 0, 1, 1);
+            region -= QRect(0, sh - 1, 1, 1);
+        }
+        if (right) {
+            region -= QRect(sw - 1, 0, 1, 1);
+            if (style == 1)
+                region -= QRect(sw - 1, sh - 1, 1, 1);
+        }
+    } else if (style == 2 || style == 7) {
+        if (left) {
+            region -= triangle({0, 0}, {2, 0}, {0, 2});
+            region -= triangle({0, sh}, {3, sh}, {0, sh - 3});
+        }
+        if (right) {
+            region -= triangle({sw, 0}, {sw - 2, 0}, {sw, 2});
+            region -= triangle({sw, sh}, {sw - 3, sh}, {sw, sh - 3});
+        }
+    }
+}
+
+} // namespace
+
+void GxRenderer::ResizeButton(int w, int h)
+{
+    const bool wasDelayed = m_b.m_drawingDelayed;
+    m_b.m_drawingDelayed = true;
+    m_b.resize(w, h);
+    // A hidden widget gets its resize event only when shown.
+    UpdateBuffer(true);
+    m_b.m_drawingDelayed = wasDelayed;
+}
+
+// White at the top to grey at the bottom: the rim of round and picture shapes.
+void GxRenderer::PaintRim()
+{
+    const int saved = m_gradientMode;
+    m_gradientMode = 3;
+    DrawGradient(kWhite, kGrey);
+    m_gradientMode = saved;
+}
+
 void GxRenderer::ApplyShape()
 {
     m_textLeft = 0;
     m_textRight = SW();
+    m_canvas.setImage(&m_buffer);
     m_canvas.setClip(QRegion());
     m_inner1 = QRegion();
     m_inner2 = QRegion();
-    m_windowRegion = QRegion(0, 0, SW(), SH());
+
+    const int shape = m_b.m_buttonShape, style = m_b.m_buttonStyle;
+    int sw = SW();
+    const int sh = SH();
+    QRegion region;
+    if (shape == 0) {
+        region = QRegion(0, 0, sw + 1, sh + 1);
+        cutCorners(region, style, enabled(), sw, sh, true, true);
+    } else if (shape >= 1 && shape <= 3) {
+        const int d = sh + 1;
+        int wanted = sw;
+        while (wanted - d < 5)
+            wanted += 5;
+        if (wanted != sw) {
+            ResizeButton(wanted, sh);
+            sw = wanted;
+            m_textRight = sw;
+        }
+        QPoint p1(0, sh + 1), p3(sw + 1, 0);
+        if (shape == 1 || shape == 3) {
+            p1 = QPoint(d, sh + 1);
+            m_textLeft = d;
+        }
+        if (shape == 2 || shape == 3) {
+            p3 = QPoint(sw - d + 1, 0);
+            m_textRight = sw - d;
+        }
+        region = QRegion(QPolygon({QPoint(0, 0), p1, QPoint(sw + 1, sh + 1), p3}), Qt::WindingFill);
+        if (shape != 3)
+            cutCorners(region, style, enabled(), sw, sh, shape == 2, shape == 1);
+    } else if (shape >= 4 && shape <= 6) {
+        region = ellipseRegion(0, 0, sw, sh);
+        if (style != 5) {
+            if (shape == 6)
+                m_canvas.frameRegion(region, 0);
+            else
+                PaintRim();
+        }
+        m_inner1 = ellipseRegion(1, 1, sw - 1, sh - 1);
+        m_inner2 = ellipseRegion(2, 2, sw - 2, sh - 2);
+    } else if (shape == 7 || shape == 8) {
+        ApplyCustomShape();
+        if (m_textRight == 0)
+            m_textRight = SW();
+        return;
+    } else {
+        // No such shape: the plain rectangle.
+        region = QRegion(0, 0, sw + 1, sh + 1);
+    }
+    m_windowRegion = region;
+    // An empty mask would mean no mask at all; an empty outline shows nothing.
+    m_b.setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    if (m_textRight == 0)
+        m_textRight = SW();
+}
+
+// The outline of the picture: everything but its key-coloured runs. Without
+// a picture size the window keeps the region it had.
+void GxRenderer::ApplyCustomShape()
+{
+    if (m_pictureWidth <= 0 || m_pictureHeight <= 0)
+        return;
+    const QSize fit = FitPicture(SW(), SH());
+    if (fit.width() <= 0 || fit.height() <= 0)
+        return; // nothing to cut a window from: keep the old region
+    ResizeButton(fit.width(), fit.height());
+    const int sw = fit.width(), sh = fit.height();
+    m_textRight = sw;
+
+    QRegion region(0, 0, sw, sh);
+    m_inner1 = region;
+    m_inner2 = region;
+    PreparePicture(sw, sh, &region);
+
+    // Inner regions start 1 and 2 pixels inside the outline's bounding box,
+    // also where the picture touches its own border.
+    const QPoint origin = region.boundingRect().topLeft();
+    if (!m_inner1.isEmpty())
+        m_inner1.translate(origin + QPoint(1, 1) - m_inner1.boundingRect().topLeft());
+    if (!m_inner2.isEmpty())
+        m_inner2.translate(origin + QPoint(2, 2) - m_inner2.boundingRect().topLeft());
+
+    if (m_b.m_buttonShape == 8)
+        PaintRim();
+    else
+        m_canvas.frameRegion(region, TranslateColor(m_b.m_backColor));
+    m_canvas.setClip(m_inner1);
+
+    m_windowRegion = region;
+    m_b.setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
 }
 
 // ---------------------------------------------------------------------------
@@ -302,6 +531,9 @@ int GxRenderer::Redraw()
     case 7: Style7(e); break;
     default: return 0; // no such look: nothing is drawn
     }
+    if (e.result == 0)
+        return 0; // moved by CustomClick: the screen keeps what it shows
+    UpdateBuffer(false);
     if (e.result > 1)
         FrameWindowRegion(e);
     return e.result;
@@ -341,6 +573,8 @@ void GxRenderer::DrawGradient(Rgb colourA, Rgb colourB)
 // follows covers everything, so their rim gradients are not painted at all.
 int GxRenderer::PaintRing()
 {
+    if (m_b.MoveForClick())
+        return 0;
     const int style = m_b.m_buttonStyle, shape = m_b.m_buttonShape;
     const bool value = m_b.m_value;
     if (style == 5 && !m_b.m_hovering && !pushed() && !value) {
@@ -597,28 +831,30 @@ void GxRenderer::PreparePicture(int width, int height, QRegion *region)
     m_scaled = opaquePicture(m_b.m_picture.image())
                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // Normalise near-key pixels (JPEG noise) to the exact key, so drawing
-    // needs no tolerance; the same scan cuts key runs out of a region.
+    // needs no tolerance; the same scan finds the runs a region loses.
     const std::uint32_t key = m_scaled.pixel(0, 0) | 0xFF000000u;
     const int kr = qRed(key), kg = qGreen(key), kb = qBlue(key);
     auto nearKey = [&](std::uint32_t p) {
         return std::abs(qRed(p) - kr) <= 3 && std::abs(qGreen(p) - kg) <= 3 && std::abs(qBlue(p) - kb) <= 3;
     };
+    std::vector<std::uint8_t> background(region ? std::size_t(width) * height : 0);
     for (int y = 0; y < height; ++y) {
         auto *row = reinterpret_cast<std::uint32_t *>(m_scaled.scanLine(y));
-        int runStart = -1;
-        for (int x = 0; x <= width; ++x) {
-            const bool bg = x < width && nearKey(row[x]);
-            if (bg)
-                row[x] = key;
-            if (bg && runStart < 0) {
-                runStart = x;
-            } else if (!bg && runStart >= 0) {
-                if (region)
-                    *region -= box(runStart, y, x, y + 1);
-                runStart = -1;
-            }
+        for (int x = 0; x < width; ++x) {
+            if (!nearKey(row[x]))
+                continue;
+            row[x] = key;
+            if (region)
+                background[std::size_t(y) * width + x] = 1;
         }
     }
+    if (!region)
+        return;
+    // Each key run leaves the outline as it is, inner region 1 grown by one
+    // pixel and inner region 2 grown by two.
+    *region -= runsRegion(background, width, height);
+    m_inner1 -= runsRegion(dilate(background, width, height, 1), width, height);
+    m_inner2 -= runsRegion(dilate(background, width, height, 2), width, height);
 }
 
 // ---------------------------------------------------------------------------
@@ -728,31 +964,39 @@ void GxRenderer::DrawFocus(int colour, bool solid, bool aroundCaption)
     }
 }
 
-// The frame of a shaped button's region, drawn over the finished face in
-// edge colour 12. Rectangles and diagonal shapes have none.
+// The frame of a shaped button's region, drawn in edge colour 12 over what
+// the screen shows (not into the buffer, so the next copy of the buffer
+// removes it again). Rectangles and diagonal shapes have none.
 void GxRenderer::FrameWindowRegion(const Edges &e)
 {
     const int shape = m_b.m_buttonShape, style = m_b.m_buttonStyle;
     if (shape < 4 || shape > 8)
         return;
-    m_canvas.setClip(QRegion());
     const int c12 = e.colour[12];
     const bool isPushed = pushed();
+    const QRegion *frame = nullptr;
+    int colour = -1;
     if (shape <= 6 && style == 2 && !isPushed) {
-        if (c12 >= 0)
-            m_canvas.frameRegion(m_inner1, Rgb(c12));
+        frame = &m_inner1;
+        colour = c12;
     } else if (shape == 6) {
-        if (c12 >= 0)
-            m_canvas.frameRegion(m_windowRegion, Rgb(c12));
+        frame = &m_windowRegion;
+        colour = c12;
     } else if (shape >= 7) {
         if (m_b.m_hovering && !isPushed) {
-            const int colour = style == 2 ? c12 : int(m_hoverFace);
-            if (colour >= 0 && (Rgb(colour) != TranslateColor(m_b.m_backColor) || style == 2))
-                m_canvas.frameRegion(m_windowRegion, Rgb(colour));
+            const int hover = style == 2 ? c12 : int(m_hoverFace);
+            if (hover >= 0 && (Rgb(hover) != TranslateColor(m_b.m_backColor) || style == 2)) {
+                frame = &m_windowRegion;
+                colour = hover;
+            }
         } else if (m_b.m_stateFlags & gx::ShowDefault) {
-            const int colour = (m_b.m_value && style != 2) ? int(ShiftColor(m_shadow, -32)) : c12;
-            if (colour >= 0)
-                m_canvas.frameRegion(shape == 8 ? m_inner2 : m_inner1, Rgb(colour));
+            frame = shape == 8 ? &m_inner2 : &m_inner1;
+            colour = (m_b.m_value && style != 2) ? int(ShiftColor(m_shadow, -32)) : c12;
         }
     }
+    if (!frame || colour < 0 || frame->isEmpty())
+        return;
+    m_shown = m_buffer.copy();
+    GxCanvas screen(&m_shown);
+    screen.frameRegion(*frame, Rgb(colour));
 }

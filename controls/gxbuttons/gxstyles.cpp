@@ -245,7 +245,7 @@ void GxRenderer::Style5(Edges &e)
     int mark = StandardMark();
     const int shape = m_b.m_buttonShape;
     const int focusColour = shape == 0 ? kBlack : int(ShiftColor(m_b.m_containerBackColor, -32));
-    const bool designer = !m_b.m_userMode;
+    const bool designer = !m_b.userMode();
     if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
         return;
     DrawCaption(face, mark, checked(), m_b.m_mode > 0);

@@ -1,5 +1,6 @@
 #include "cataloguefile.h"
 #include "form5.h"
+#include "catalogueserver.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -16,56 +17,6 @@
 using namespace testsupport;
 
 namespace {
-
-// scripts/catalogue_server.py on a free port of 127.0.0.1, for one test.
-class CatalogueServer
-{
-public:
-    explicit CatalogueServer(const QStringList &args)
-    {
-        m_proc.setProgram("python3");
-        m_proc.setArguments(QStringList{QString(VISTREL_SOURCE_DIR) + "/scripts/catalogue_server.py",
-                                        "--port", "0", "--log", m_logDir.filePath("requests.log")}
-                            + args);
-        m_proc.setProcessChannelMode(QProcess::SeparateChannels);
-        m_proc.start();
-        if (m_proc.waitForStarted(5000)) {
-            QElapsedTimer t;
-            t.start();
-            while (!m_proc.canReadLine() && t.elapsed() < 5000)
-                m_proc.waitForReadyRead(100);
-            const QByteArray line = m_proc.readLine().trimmed();
-            if (line.startsWith("PORT="))
-                m_port = line.mid(5).toInt();
-        }
-    }
-    ~CatalogueServer()
-    {
-        m_proc.kill();
-        m_proc.waitForFinished(3000);
-    }
-    bool running() const { return m_port > 0; }
-    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_port); }
-    QStringList requests() const
-    {
-        QFile f(m_logDir.filePath("requests.log"));
-        if (!f.open(QIODevice::ReadOnly))
-            return {};
-        return QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
-    }
-    bool contacted(const QString &path) const
-    {
-        for (const QString &r : requests())
-            if (r.startsWith(path))
-                return true;
-        return false;
-    }
-
-private:
-    QTemporaryDir m_logDir;
-    QProcess m_proc;
-    int m_port = 0;
-};
 
 // A port on which nothing listens.
 QString refusedBase()
@@ -217,7 +168,7 @@ TEST(Form5, NothingConfiguredKeepsTheFileAndMakesNoRequest)
 
 TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
 {
-    CatalogueServer server({});
+    CatalogueServer server;
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), "k"}, false);
     EXPECT_EQ(run.form->windowTitle(), "Updating Vistrel");
@@ -288,7 +239,7 @@ TEST(Form5, ReplyWithCommaIsStoredQuoted)
 
 TEST(Form5, FailedWriteIsNotSuccess)
 {
-    CatalogueServer server({});
+    CatalogueServer server;
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), {}, {}}, false);
     // A folder in the file's place: the write cannot succeed, even as root.

@@ -12,10 +12,17 @@ struct gxButtonsTestAccess
     static void setHovering(gxButtons_H &b, bool on) { b.m_hovering = on; }
     static void setHeld(gxButtons_H &b, bool on) { b.m_held = on; }
     static const GxRenderer &renderer(const gxButtons_H &b) { return b.m_render; }
+    static gx::Rgb containerBackColor(const gxButtons_H &b) { return b.m_containerBackColor; }
     static const QImage &redraw(gxButtons_H &b)
     {
         b.Redraw();
         return b.m_render.buffer();
+    }
+    // What the screen shows after a Redraw: the buffer plus any region frame.
+    static const QImage &shown(gxButtons_H &b)
+    {
+        b.Redraw();
+        return b.m_render.shown();
     }
 };
 

@@ -1,0 +1,253 @@
+// The main window with the real services around it: the catalogue server,
+// the sound server, the pointer's wheel and the player.
+#include "catalogueserver.h"
+#include "form1fixture.h"
+#include "form5.h"
+#include "gxbuttons.h"
+#include "localstreams.h"
+#include "pixelprobe.h"
+#include "shockwaveflash.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QScrollBar>
+#include <QSignalSpy>
+#include <gtest/gtest.h>
+
+using testsupport::CatalogueServer;
+using testsupport::pump;
+using testsupport::waitUntil;
+
+namespace {
+
+QByteArray channels(int n, const QString &address = QStringLiteral("http://127.0.0.1:9/none"))
+{
+    static const char *countries[] = {"Norway", "Chile", "Japan"};
+    QByteArray out;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            out += '}';
+        out += "Channel " + QByteArray::number(i) + ';' + countries[i % 3] + '`' + address.toUtf8() + "``";
+    }
+    return out;
+}
+
+QString writeCatalogue(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const QString path = dir.filePath(QStringLiteral("served.txt"));
+    QFile f(path);
+    f.open(QIODevice::WriteOnly);
+    f.write(text);
+    return path;
+}
+
+int pactlPercent()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
+    p.waitForFinished(3000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const int pct = out.indexOf(QLatin1Char('%'));
+    if (pct < 0)
+        return -1;
+    int start = pct;
+    while (start > 0 && out[start - 1].isDigit())
+        --start;
+    return out.mid(start, pct - start).toInt();
+}
+
+AppSettings servers(const QString &base, const QString &key = {})
+{
+    AppSettings s;
+    s.primary = s.fallback = base;
+    s.key = key;
+    return s;
+}
+
+void pactlSet(int percent)
+{
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                                                QStringLiteral("%1%").arg(percent)});
+}
+
+} // namespace
+
+TEST(Form1Update, FirstUpdateShowsTheFirstPageAndTheCountries)
+{
+    QTemporaryDir served;
+    const QByteArray text = channels(20);
+    CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
+    ASSERT_TRUE(server.running());
+    StartedWindow w(servers(server.base(), QStringLiteral("k")));
+
+    ASSERT_TRUE(waitUntil([&] { return w->gxButtons_H1[0]->isEnabled(); }, 6000));
+    for (int k = 0; k < 7; ++k)
+        EXPECT_EQ(w->gxButtons_H1[k]->Caption(), QStringLiteral("Channel %1;%2").arg(k).arg(
+                                                      QStringList{"Norway", "Chile", "Japan"}[k % 3]));
+    EXPECT_EQ(w->Label1[6]->text(), QStringLiteral("7"));
+    QStringList items;
+    for (int i = 0; i < w->Combo1->count(); ++i)
+        items << w->Combo1->itemText(i);
+    EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
+    EXPECT_EQ(w.dir.read(QStringLiteral("uninit.dll")), text + "\r\n");
+    EXPECT_FALSE(server.contacted(QStringLiteral("/Vistrel/")));
+    // The update window hides itself two seconds after it is done.
+    ASSERT_NE(w->update, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !w->update->isVisible(); }, 3500));
+
+    // Apply a country, then " All" again.
+    w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("Chile")));
+    emit w->gxButtons_H8->Click();
+    EXPECT_EQ(w->cnt, 7);
+    EXPECT_EQ(w->gxButtons_H1[0]->Caption(), QStringLiteral("Channel 1;Chile"));
+    w->Combo1->setCurrentIndex(0);
+    emit w->gxButtons_H8->Click();
+    EXPECT_EQ(w->cnt, 20);
+    EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("1"));
+}
+
+TEST(Form1Update, ServersDownKeepTheSavedCatalogue)
+{
+    CatalogueServer server({QStringLiteral("--primary-mode"), QStringLiteral("error"),
+                            QStringLiteral("--fallback-mode"), QStringLiteral("empty")});
+    ASSERT_TRUE(server.running());
+    testsupport::WorkDir dir;
+    testsupport::MessageCatcher messages;
+    const QByteArray saved = channels(3) + "\r\n";
+    dir.write(QStringLiteral("uninit.dll"), saved);
+    auto form = std::make_unique<Form1>(servers(server.base()));
+    form->Form_Load();
+    form->show();
+    ASSERT_TRUE(waitUntil([&] { return form->gxButtons_H1[0]->isEnabled(); }, 6000));
+    EXPECT_EQ(form->cnt, 3);
+    EXPECT_FALSE(form->gxButtons_H1[3]->isEnabled());
+    EXPECT_EQ(form->update->Label1->text(), Form5::FailedText);
+    EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), saved);
+}
+
+TEST(Form1Volume, DisplayFollowsTheSystemAndButtonsStepByFive)
+{
+    StartedWindow w;
+    pactlSet(37);
+    EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("37"); }, 2500));
+    pactlSet(50);
+    EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("50"); }, 2500));
+
+    const struct { int start, button, expected; } cases[] = {
+        {50, 0, 45}, {45, 1, 50}, {3, 0, 3}, {3, 1, 8}, {100, 1, 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.start * 10 + c.button);
+        pactlSet(c.start);
+        ASSERT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.start); }, 2500));
+        emit w->gxButtons_H2[c.button]->Click();
+        EXPECT_TRUE(waitUntil([&] { return pactlPercent() == c.expected; }, 2000)) << pactlPercent();
+        EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.expected); }, 2500));
+    }
+}
+
+TEST(Form1Wheel, RealWheelPagesBySeven)
+{
+    QTemporaryDir served;
+    CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, channels(20))});
+    StartedWindow w(servers(server.base()));
+    ASSERT_TRUE(waitUntil([&] { return w->cnt == 20; }, 6000));
+    w->activateWindow();
+    const QPoint over = w->gxButtons_H1[3]->mapToGlobal(QPoint(20, 10));
+    const QPoint overBar = w->VScroll1->mapToGlobal(QPoint(5, 60));
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(over.x()), QString::number(over.y())});
+    pump(100);
+    QList<int> seen;
+    for (const char *button : {"5", "5", "5", "4", "4"}) {
+        QProcess::execute(QStringLiteral("xdotool"), {"click", button});
+        pump(150);
+        seen << w->VScroll1->value();
+    }
+    EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0}));
+    // Over the scroll bar a notch still pages by seven, not by the bar's step.
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(overBar.x()), QString::number(overBar.y())});
+    pump(100);
+    QProcess::execute(QStringLiteral("xdotool"), {"click", "5"});
+    pump(150);
+    EXPECT_EQ(w->VScroll1->value(), 7);
+}
+
+TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
+{
+    LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 10);
+    ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
+    QTemporaryDir served;
+    const QByteArray text = "Pattern;Test`" + streams.url("a.mp4").toUtf8() + "``}Bars;Test`" +
+                            streams.url("b/index.m3u8").toUtf8() + "``}Radio;Test`" + streams.url("b.mp4").toUtf8() +
+                            "`r`}Dead;Test`" + LocalStreams::deadUrl().toUtf8() + "``}Local;Test`file:///etc/passwd``";
+    CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
+    StartedWindow w(servers(server.base()));
+    ASSERT_TRUE(waitUntil([&] { return w->cnt == 5; }, 6000));
+    ShockwaveFlash *video = w->ShockwaveFlash1;
+    QSignalSpy commands(video, &ShockwaveFlash::FSCommand);
+
+    emit w->gxButtons_H1[0]->Click();
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
+    EXPECT_EQ(commands.first().first().toString(), QStringLiteral("1"));
+    pump(300);
+    // The test pattern's colour bars fill a good part of the surface.
+    const QImage shown = grabScreenArea(video);
+    int lit = 0;
+    for (int y = 0; y < shown.height(); y += 4)
+        for (int x = 0; x < shown.width(); x += 4)
+            lit += qGray(shown.pixel(x, y)) > 60;
+    EXPECT_GT(lit, (shown.width() / 4) * (shown.height() / 4) / 3)
+        << (shown.save(QDir::temp().filePath("form1-playback.png")), "see form1-playback.png");
+    MpvPlayer *player = video->player();
+
+    emit w->gxButtons_H1[1]->Click();
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && video->currentAddress().endsWith("b/index.m3u8"); }, 10000));
+    EXPECT_EQ(video->player(), player);
+
+    // An "r" row starts nothing: the last channel goes on.
+    emit w->gxButtons_H1[2]->Click();
+    EXPECT_TRUE(video->currentAddress().endsWith("b/index.m3u8"));
+    EXPECT_EQ(w->VScroll1Tag, QStringLiteral("2"));
+
+    emit w->gxButtons_H1[3]->Click();
+    EXPECT_TRUE(waitUntil([&] { return video->statusText() == ShockwaveFlash::unavailableText(); }, 10000));
+    emit w->gxButtons_H1[4]->Click();
+    EXPECT_TRUE(waitUntil([&] { return video->statusText() == ShockwaveFlash::unavailableText(); }, 2000));
+    EXPECT_FALSE(video->isShowingVideo());
+}
+
+// Closing the window while the update waits on a silent server ends the
+// program at once and leaves the saved catalogue whole.
+TEST(Form1Shutdown, CloseWhileTheUpdateWaits)
+{
+    CatalogueServer server({QStringLiteral("--primary-mode"), QStringLiteral("hang"),
+                            QStringLiteral("--fallback-mode"), QStringLiteral("hang")});
+    testsupport::WorkDir dir;
+    const QByteArray saved = channels(4) + "\r\n";
+    dir.write(QStringLiteral("uninit.dll"), saved);
+    // Seeded as the launcher does.
+    QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+
+    QProcess app;
+    app.setWorkingDirectory(dir.path());
+    app.start(testsupport::binaryDir() + QStringLiteral("/vistrel"), {"--primary", server.base(), "--fallback", server.base()});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    ASSERT_TRUE(waitUntil([&] { return server.contacted(QStringLiteral("/list.php")); }, 8000));
+
+    QProcess search;
+    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Vistrel$"});
+    search.waitForFinished(3000);
+    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_FALSE(ids.isEmpty());
+    // The window manager's close, as the title bar's button does.
+    QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", ids.first()});
+    QElapsedTimer t;
+    t.start();
+    QProcess::execute(QStringLiteral("xdotool"), {"key", "alt+F4"});
+    ASSERT_TRUE(app.waitForFinished(3000));
+    EXPECT_LT(t.elapsed(), 2500);
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), saved);
+}
