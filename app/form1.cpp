@@ -1,4 +1,5 @@
 #include "form1.h"
+#include "startuptrace.h"
 
 #include "cataloguefile.h"
 #include "controlstyle.h"
@@ -465,6 +466,8 @@ void Form1::loadChannels(bool showFavorites)
         gxButtons_H1[k]->setTag(QString::number(k));
         Label1[k]->setText(QString::number(k + 1));
     }
+    if (cnt > 0)
+        startuptrace::mark("first-page");
 }
 
 void Form1::VScroll1_valueChanged(int value)
@@ -607,20 +610,22 @@ int Form1::Top() const
 
 void Form1::setWidth(int tw)
 {
-    const int w = std::max(1, twips::toPx(tw) - m_frame.left() - m_frame.right());
-    if (w == m_client.width())
-        return;
-    m_client.setWidth(w);
-    applyClientGeometry();
-    Form_Resize();
+    setOuterSize(tw, Height());
 }
 
 void Form1::setHeight(int tw)
 {
-    const int h = std::max(1, twips::toPx(tw) - m_frame.top() - m_frame.bottom());
-    if (h == m_client.height())
+    setOuterSize(Width(), tw);
+}
+
+// A change of size raises the resize handling at once; no change, none.
+void Form1::setOuterSize(int widthTw, int heightTw)
+{
+    const QSize client(std::max(1, twips::toPx(widthTw) - m_frame.left() - m_frame.right()),
+                       std::max(1, twips::toPx(heightTw) - m_frame.top() - m_frame.bottom()));
+    if (client == m_client.size())
         return;
-    m_client.setHeight(h);
+    m_client.setSize(client);
     applyClientGeometry();
     Form_Resize();
 }

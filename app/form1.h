@@ -149,6 +149,7 @@ private:
     void expectFrame(bool framed);
     void updateMinimumSize();
     void applyClientGeometry();
+    void setOuterSize(int widthTw, int heightTw);
 
     AppSettings m_settings;
     QRect m_client;         // client geometry in pixels as last requested or seen

@@ -1,5 +1,6 @@
 #include "appsettings.h"
 #include "form1.h"
+#include "startuptrace.h"
 
 #include <QApplication>
 #include <clocale>
@@ -7,13 +8,13 @@
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
-    // libmpv refuses to start unless numbers are formatted the C way.
-    std::setlocale(LC_NUMERIC, "C");
-
-    const AppSettings settings = AppSettings::parse(QCoreApplication::arguments());
+    // The options are read before any display is needed, so --help and
+    // --version work without one.
+    AppSettings settings;
+    {
+        QCoreApplication probe(argc, argv);
+        settings = AppSettings::parse(QCoreApplication::arguments());
+    }
     switch (settings.action) {
     case AppSettings::Action::Help:
     case AppSettings::Action::Version:
@@ -26,6 +27,12 @@ int main(int argc, char **argv)
         break;
     }
 
+    QApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // libmpv refuses to start unless numbers are formatted the C way.
+    std::setlocale(LC_NUMERIC, "C");
+
     // The unload ends the program itself, whatever windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
     Form1 form(settings);
@@ -37,5 +44,6 @@ int main(int argc, char **argv)
     });
     form.Form_Load();
     form.show();
+    startuptrace::markFirstExpose(form.windowHandle());
     return QApplication::exec();
 }

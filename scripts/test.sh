@@ -21,15 +21,17 @@ status=0
 echo "== tests"
 ctest --test-dir build --output-on-failure --timeout 300 || status=1
 
-echo "== unit tests under ASan + UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
-cmake --build build-asan -j"$jobs" || exit 1
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan -L unit --output-on-failure --timeout 300 || status=1
-
 if [ -x "$root/scripts/run_fuzz.sh" ]; then
   echo "== fuzzers"
   "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-30}" || status=1
 fi
+
+echo "== unit tests under ASan + UBSan"
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
+# Only what the unit tests need: their names are their targets.
+unit_targets=$(ctest --test-dir build-asan -N -L unit | sed -n 's/^ *Test *#[0-9]*: *//p')
+cmake --build build-asan -j"$jobs" --target $unit_targets || exit 1
+ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+  ctest --test-dir build-asan -L unit --output-on-failure --timeout 300 || status=1
 
 exit $status

@@ -18,7 +18,7 @@ struct gxButtonsTestAccess
         b.m_hovering = hovering;
         b.m_held = held;
         b.Redraw();
-        return b.m_render.buffer();
+        return b.m_render.shown();
     }
 };
 
@@ -86,6 +86,15 @@ public:
         m_painter.restore();
     }
     void place(int x, int y, const QImage &img) { m_painter.drawImage(x, y, img); }
+    // Only what the window region lets through, as on the screen.
+    void place(int x, int y, const QImage &img, const QRegion &mask)
+    {
+        m_painter.save();
+        if (!mask.isEmpty())
+            m_painter.setClipRegion(mask.translated(x, y));
+        m_painter.drawImage(x, y, img);
+        m_painter.restore();
+    }
     QImage finish()
     {
         m_painter.end();
@@ -110,6 +119,20 @@ std::unique_ptr<gxButtons_H> button(int style, int mode, QSize size, const QStri
     return b;
 }
 
+// White key, a blue disc with a yellow centre: the outline of shapes 7, 8.
+QImage discPicture()
+{
+    QImage img(20, 20, QImage::Format_RGB32);
+    img.fill(Qt::white);
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x) {
+            const int d2 = (x - 10) * (x - 10) + (y - 10) * (y - 10);
+            if (d2 < 81)
+                img.setPixel(x, y, d2 < 16 ? qRgb(255, 220, 0) : qRgb(0, 70, 200));
+        }
+    return img;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -120,7 +143,9 @@ int main(int argc, char **argv)
     const int cols = int(std::size(kStates));
     const int width = kMargin * 2 + kLabelW + cols * kCellW;
     const int styleRows = 16;
-    const int height = 30 + styleRows * kCellH + 30 + 2 * kCellH + 30 + kCellH + 30 + 2 * 56 + 30 + kCellH + 4 + 61 + kMargin;
+    const int shapeRows = 4;
+    const int height = 30 + styleRows * kCellH + 30 + 2 * kCellH + 30 + kCellH + 30 + 2 * 56 + 30 + kCellH + 4 + 61
+                       + 30 + shapeRows * 52 + kMargin;
     Sheet sheet(QSize(width, height));
 
     int y = kMargin;
@@ -244,6 +269,49 @@ int main(int argc, char **argv)
         b->resize(w, 61);
         sheet.place(x, y, gxButtonsTestAccess::render(*b, 0, false, false));
         x += w + 8;
+    }
+    y += 61 + 8;
+    sheet.heading(y, QStringLiteral("ButtonShape 0-8 (window region applied), styles 0, 2 and 7; then default frame, "
+                                    "hover and pushed looks of shaped buttons"));
+    y += 22;
+    {
+        const GxPicture disc(discPicture(), GxPicture::Type::Bitmap);
+        auto shaped = [&](int style, int shape) {
+            const bool custom = shape >= 7;
+            auto b = button(style, shape >= 5 ? 1 : 0, custom ? QSize(40, 40) : QSize(90, 32),
+                            shape >= 5 ? QStringLiteral("On") : QStringLiteral("Shape %1").arg(shape));
+            if (custom)
+                b->setPicture(disc);
+            b->setButtonShape(shape);
+            if (shape == 5 || shape == 6)
+                b->setValue(true); // these show their caption only while set
+            return b;
+        };
+        for (int style : {0, 2, 7}) {
+            sheet.label(kMargin, y, QStringLiteral("style %1").arg(style), kLabelW, 48);
+            for (int shape = 0; shape <= 8; ++shape) {
+                auto b = shaped(style, shape);
+                const QImage &img = gxButtonsTestAccess::render(*b, 0, false, false);
+                const int x = kMargin + kLabelW + (shape < 7 ? shape * 96 : 7 * 96 + (shape - 7) * 50);
+                sheet.place(x, y + 4, img, b->mask());
+            }
+            y += 52;
+        }
+        sheet.label(kMargin, y, QStringLiteral("style 2 states"), kLabelW, 48);
+        int x = kMargin + kLabelW;
+        const struct
+        {
+            int shape, flags;
+            bool hovering;
+        } looks[] = {{4, gx::ShowDefault, false}, {4, 0, true},     {4, gx::Pressed | gx::Hot, true},
+                     {6, 0, true},                {1, gx::Pressed | gx::Hot, true}, {8, gx::ShowDefault, false},
+                     {8, 0, true},                {8, gx::Pressed | gx::Hot, true}};
+        for (const auto &l : looks) {
+            auto b = shaped(2, l.shape);
+            const QImage &img = gxButtonsTestAccess::render(*b, l.flags, l.hovering, false);
+            sheet.place(x, y + 4, img, b->mask());
+            x += img.width() + 12;
+        }
     }
     QImage result = sheet.finish();
     if (!result.save(out)) {

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# Takes the pictures in docs/: the program on a private X server, playing a
+# generated test channel from a local catalogue, in each viewing mode.
+# Usage: screenshots.sh [BUILD_DIR]   (default: build)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+. "$root/scripts/services.sh"
+work=$(mktemp -d /tmp/vistrel-shots.XXXXXX)
+pids=()
+finish() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; vistrel_stop_services; rm -rf "$work"; }
+trap finish EXIT
+vistrel_start_x
+vistrel_start_sound
+
+"$root/scripts/make_test_streams.sh" "$work/streams" 60
+python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/streams" >"$work/http.log" 2>&1 &
+pids+=($!)
+for _ in $(seq 1 100); do port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1); [ -n "$port" ] && break; sleep 0.05; done
+base="http://127.0.0.1:$port"
+printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Bars HLS;Streaming\`$base/b/index.m3u8\`\`}Radio Only;Demo\`$base/a.mp4\`r\`}Aurora Docs;Norway\`$base/a.mp4\`\`}Andes Uno;Chile\`$base/b.mp4\`\`1}Kanto Kids;Japan\`$base/a.mp4\`\`" >"$work/catalogue.txt"
+exec 3< <(python3 "$root/scripts/catalogue_server.py" --port 0 --catalogue "$work/catalogue.txt" 2>/dev/null)
+read -r line <&3
+server="http://127.0.0.1:${line#PORT=}"
+
+mkdir -p "$work/home"
+cp "$root/assets/progress_bar.gif" "$work/home/"
+(cd "$work/home" && exec "$build/vistrel" --primary "$server" --fallback "$server") >"$work/app.log" 2>&1 &
+app=$!
+pids+=($app)
+
+win=""
+for _ in $(seq 1 100); do win=$(xdotool search --onlyvisible --name '^Vistrel$' 2>/dev/null | head -1 || true); [ -n "$win" ] && break; sleep 0.1; done
+[ -n "$win" ] || { echo "no window" >&2; exit 1; }
+sleep 1.5
+shot() { sleep "${2:-1.5}"; import -window root "$root/docs/$1"; echo "docs/$1"; }
+# Client-area coordinates (pixels) to screen coordinates.
+at() { eval "$(xdotool getwindowgeometry --shell "$win")"; echo $((X + $1)) $((Y + $2)); }
+click() { xdotool mousemove $(at "$1" "$2") click 1; }
+reveal() { xdotool mousemove $(at 795 10); sleep 0.2; xdotool mousemove $(at 796 12); sleep 0.3; }
+
+shot update-window.png 0.5
+sleep 3
+click 600 52            # first channel
+shot screenshot.png 3
+reveal; click 14 396    # Full Screen
+shot mode-fullscreen.png 2
+xdotool key Escape
+sleep 1.5
+reveal; click 14 419    # Always on Top: the panel hides
+shot mode-ontop.png 2
+reveal; click 14 419    # and back
+sleep 1
+reveal; click 14 437    # Strip Extras
+shot mode-strip.png 2
+reveal; click 14 437
+sleep 1
+click 496 236           # the panel bar hides the channel panel
+shot mode-panel-hidden.png 2
+click 496 236
+sleep 1
+kill "$app"
