@@ -10,6 +10,7 @@
 #include "form4.h"
 #include "form5.h"
 #include "gxbuttons.h"
+#include "gxdesigntable.h"
 #include "messagebox.h"
 #include "shockwaveflash.h"
 #include "twips.h"
@@ -53,20 +54,6 @@ void setLabelColour(QLabel *l, const QColor &c)
     QPalette p = l->palette();
     p.setColor(QPalette::WindowText, c);
     l->setPalette(p);
-}
-
-gxButtons_H *makeButton(QWidget *parent, const QRect &geometry, const QString &caption,
-                        const QString &toolTip, int captionStyle, int customClick, const QFont &font)
-{
-    auto *b = new gxButtons_H(parent);
-    b->setGeometry(geometry);
-    b->setButtonStyle(2);
-    b->setCaptionStyle(captionStyle);
-    b->setCustomClick(customClick);
-    b->setFont(font);
-    b->setCaption(caption);
-    b->setToolTip(toolTip);
-    return b;
 }
 
 QFont makeFont(const QString &family, double points, bool bold = false)
@@ -129,6 +116,9 @@ void Form1::createControls()
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
     ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
     connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
+    // Pointer movement over the picture reaches the window (the player takes
+    // none), so the mode buttons can be brought back over the video too.
+    ShockwaveFlash1->setMouseTracking(true);
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -137,20 +127,19 @@ void Form1::createControls()
     Frame1->setMouseTracking(true);
     Frame1->installEventFilter(this);
 
-    const QFont sansSerif = makeFont(QStringLiteral("MS Sans Serif"), 8.25);
-    struct PictureButton { int top, height; const char *picture; const char *tip; };
+    // The buttons' design values (style, captions, fonts, pictures) are data,
+    // loaded the way a saved button is; geometry and tips stay here.
+    const GxDesignTable design = GxDesignTable::load(QStringLiteral(":/design/form1.buttons.json"));
+    struct PictureButton { int top, height; const char *tip; };
     const PictureButton pictures[] = {
-        {5745, 405, ":/assets/fullscreen.bmp", "Full Screen"},
-        {6145, 285, ":/assets/ontop.bmp", "Always on Top"},
-        {6420, 285, ":/assets/strip.gif", "Strip Extras"},
+        {5745, 405, "Full Screen"},
+        {6145, 285, "Always on Top"},
+        {6420, 285, "Strip Extras"},
     };
     for (int i = 0; i < 3; ++i) {
-        auto *b = makeButton(this, twipsRect(0, pictures[i].top, 435, pictures[i].height), {},
-                             QString::fromLatin1(pictures[i].tip), 0, 0, sansSerif);
-        b->setObjectName(QStringLiteral("gxButtons_H7_%1").arg(i));
-        b->setGradientColor(gx::ButtonFace);
-        b->setPicture(GxPicture::fromFile(QString::fromLatin1(pictures[i].picture)));
-        b->setPictureSize(3);
+        auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H7_%1").arg(i),
+                                 twipsRect(0, pictures[i].top, 435, pictures[i].height));
+        b->setToolTip(QString::fromLatin1(pictures[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H7_Click(i); });
         gxButtons_H7 << b;
@@ -164,7 +153,6 @@ void Form1::createControls()
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_clicked);
 
     const QFont terminal = makeFont(QStringLiteral("Terminal"), 9);
-    const QFont arial975 = makeFont(QStringLiteral("Arial"), 9.75);
     for (int i = 0; i < 7; ++i) {
         auto *l = new QLabel(QStringLiteral("0"), this);
         l->setObjectName(QStringLiteral("Label1_%1").arg(i));
@@ -174,8 +162,8 @@ void Form1::createControls()
         setLabelColour(l, bgr(0x808080));
         Label1 << l;
 
-        auto *b = makeButton(this, twipsRect(8370, 480 + 600 * i, 3135, 615), {}, {}, 2, 1, arial975);
-        b->setObjectName(QStringLiteral("gxButtons_H1_%1").arg(i));
+        auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H1_%1").arg(i),
+                                 twipsRect(8370, 480 + 600 * i, 3135, 615));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H1_Click(i); });
         gxButtons_H1 << b;
@@ -206,9 +194,8 @@ void Form1::createControls()
     Combo1->setPlaceholderText(QStringLiteral("Select country"));
     Combo1->setEditable(false);
 
-    gxButtons_H8 = makeButton(this, twipsRect(10900, 4740, 430, 300), QStringLiteral("<"),
-                              QStringLiteral("Apply country"), 0, 0, sansSerif);
-    gxButtons_H8->setObjectName(QStringLiteral("gxButtons_H8"));
+    gxButtons_H8 = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
+    gxButtons_H8->setToolTip(QStringLiteral("Apply country"));
     connect(gxButtons_H8, &gxButtons_H::Click, this, &Form1::gxButtons_H8_Click);
 
     ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
@@ -235,15 +222,14 @@ void Form1::createControls()
     vp.setColor(QPalette::WindowText, QColor(0, 192, 0));
     Label4->setPalette(vp);
 
-    const QFont arial36 = makeFont(QStringLiteral("Arial"), 36);
-    const struct { int left, width; const char *caption, *tip; } volume[] = {
-        {9735, 780, "-", "Lower volume"},
-        {10560, 1335, "+", "Raise volume"},
+    const struct { int left, width; const char *tip; } volume[] = {
+        {9735, 780, "Lower volume"},
+        {10560, 1335, "Raise volume"},
     };
     for (int i = 0; i < 2; ++i) {
-        auto *b = makeButton(this, twipsRect(volume[i].left, 5700, volume[i].width, 915),
-                             QString::fromLatin1(volume[i].caption), QString::fromLatin1(volume[i].tip), 2, 1, arial36);
-        b->setObjectName(QStringLiteral("gxButtons_H2_%1").arg(i));
+        auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H2_%1").arg(i),
+                                 twipsRect(volume[i].left, 5700, volume[i].width, 915));
+        b->setToolTip(QString::fromLatin1(volume[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H2_Click(i); });
         gxButtons_H2 << b;

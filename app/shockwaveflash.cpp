@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTimer>
 
 namespace {
 
@@ -91,7 +92,24 @@ void ShockwaveFlash::LoadMovie(int layer, const QString &path)
     if (layer != 0)
         return;
     m_settings = MovieSettings::load(path);
-    ensurePlayer();
+    m_movieLoaded = true;
+    if (m_settled)
+        ensurePlayer();
+}
+
+void ShockwaveFlash::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    if (m_settleQueued)
+        return;
+    m_settleQueued = true;
+    // Loading and starting the player takes a good part of the start-up;
+    // the main window gets on screen first.
+    QTimer::singleShot(0, this, [this] {
+        m_settled = true;
+        if (m_movieLoaded)
+            ensurePlayer();
+    });
 }
 
 void ShockwaveFlash::SetVariable(const QString &name, const QString &value)

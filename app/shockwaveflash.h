@@ -22,7 +22,10 @@ public:
     ~ShockwaveFlash() override;
 
     // Reads the settings file; only layer 0 is the movie, other layers are
-    // ignored. Settings apply when the player starts, which is here.
+    // ignored. Settings apply when the player starts: once the surface has
+    // been shown and the event loop has run, so that starting it does not
+    // hold up the window (at once if that is already past), or at the
+    // first channel if that comes sooner.
     void LoadMovie(int layer, const QString &path);
     // "l" = stream address: replaces the current channel. Other names are
     // movie variables this surface does not have.
@@ -42,6 +45,9 @@ signals:
     void firstFrameShown();
     void playbackEnded(bool failed);
     void statusChanged(const QString &text);
+
+protected:
+    void showEvent(QShowEvent *event) override;
 
 private slots:
     void player_fileStarted(qint64 entryId);
@@ -63,4 +69,8 @@ private:
     qint64 m_entryId = -1;
     bool m_started = false;
     bool m_showing = false;
+    bool m_movieLoaded = false;
+    // Shown, and the event loop has run since: the window is up.
+    bool m_settled = false;
+    bool m_settleQueued = false;
 };

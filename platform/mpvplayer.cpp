@@ -1,6 +1,9 @@
 #include "mpvplayer.h"
 
 #include <QMetaObject>
+#include <QtGlobal>
+#include <dlfcn.h>
+// Types and constants only; the functions come from api().
 #include <mpv/client.h>
 
 namespace {
@@ -55,12 +58,80 @@ QByteArray assPlainText(const QString &text)
     return t.toUtf8();
 }
 
+template <typename F>
+bool resolve(void *library, const char *name, F &out)
+{
+    out = reinterpret_cast<F>(dlsym(library, name));
+    return out != nullptr;
+}
+
 } // namespace
+
+struct MpvPlayer::Api {
+    decltype(&::mpv_client_api_version) client_api_version;
+    decltype(&::mpv_create) create;
+    decltype(&::mpv_set_option) set_option;
+    decltype(&::mpv_set_option_string) set_option_string;
+    decltype(&::mpv_initialize) initialize;
+    decltype(&::mpv_observe_property) observe_property;
+    decltype(&::mpv_request_log_messages) request_log_messages;
+    decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
+    decltype(&::mpv_command) command;
+    decltype(&::mpv_command_ret) command_ret;
+    decltype(&::mpv_command_node_async) command_node_async;
+    decltype(&::mpv_free_node_contents) free_node_contents;
+    decltype(&::mpv_set_property_string) set_property_string;
+    decltype(&::mpv_get_property_string) get_property_string;
+    decltype(&::mpv_free) free;
+    decltype(&::mpv_wait_event) wait_event;
+    decltype(&::mpv_terminate_destroy) terminate_destroy;
+};
+
+const MpvPlayer::Api *MpvPlayer::api()
+{
+    static const Api *const loaded = []() -> const Api * {
+        // Never closed: mpv's threads and atexit handlers may outlive any
+        // one player.
+        void *library = dlopen("libmpv.so.2", RTLD_LAZY | RTLD_LOCAL);
+        if (!library)
+            library = dlopen("libmpv.so", RTLD_LAZY | RTLD_LOCAL);
+        if (!library) {
+            qWarning("libmpv could not be loaded: %s", dlerror());
+            return nullptr;
+        }
+        static Api a;
+#define VISTREL_MPV_RESOLVE(f) resolve(library, "mpv_" #f, a.f)
+        const bool complete = VISTREL_MPV_RESOLVE(client_api_version) && VISTREL_MPV_RESOLVE(create) &&
+            VISTREL_MPV_RESOLVE(set_option) && VISTREL_MPV_RESOLVE(set_option_string) &&
+            VISTREL_MPV_RESOLVE(initialize) && VISTREL_MPV_RESOLVE(observe_property) &&
+            VISTREL_MPV_RESOLVE(request_log_messages) && VISTREL_MPV_RESOLVE(set_wakeup_callback) &&
+            VISTREL_MPV_RESOLVE(command) && VISTREL_MPV_RESOLVE(command_ret) &&
+            VISTREL_MPV_RESOLVE(command_node_async) && VISTREL_MPV_RESOLVE(free_node_contents) &&
+            VISTREL_MPV_RESOLVE(set_property_string) && VISTREL_MPV_RESOLVE(get_property_string) &&
+            VISTREL_MPV_RESOLVE(free) && VISTREL_MPV_RESOLVE(wait_event) && VISTREL_MPV_RESOLVE(terminate_destroy);
+#undef VISTREL_MPV_RESOLVE
+        if (!complete) {
+            qWarning("libmpv lacks a function this program needs");
+            return nullptr;
+        }
+        // The structs and enums compiled in here must mean the same to the
+        // library: same major version of the client API.
+        if ((a.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
+            qWarning("libmpv has client API %lu.%lu, this program needs %lu.x", a.client_api_version() >> 16,
+                     a.client_api_version() & 0xffff, MPV_CLIENT_API_VERSION >> 16);
+            return nullptr;
+        }
+        return &a;
+    }();
+    return loaded;
+}
 
 MpvPlayer::MpvPlayer(QObject *parent)
     : QObject(parent)
-    , m_handle(mpv_create())
+    , m_api(api())
 {
+    if (m_api)
+        m_handle = m_api->create();
     if (m_handle)
         ++g_handlesCreated;
 }
@@ -80,27 +151,27 @@ bool MpvPlayer::setWindow(qint64 wid)
     if (!m_handle || m_running)
         return false;
     int64_t value = wid;
-    return mpv_set_option(m_handle, "wid", MPV_FORMAT_INT64, &value) >= 0;
+    return m_api->set_option(m_handle, "wid", MPV_FORMAT_INT64, &value) >= 0;
 }
 
 bool MpvPlayer::setOption(const QString &name, const QString &value)
 {
     if (!m_handle || m_running)
         return false;
-    return mpv_set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+    return m_api->set_option_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
 }
 
 bool MpvPlayer::start()
 {
     if (!m_handle || m_running)
         return false;
-    if (mpv_initialize(m_handle) < 0)
+    if (m_api->initialize(m_handle) < 0)
         return false;
     m_running = true;
     for (const auto &p : kObserved)
-        mpv_observe_property(m_handle, static_cast<uint64_t>(p.id), p.name, p.format);
-    mpv_request_log_messages(m_handle, "warn");
-    mpv_set_wakeup_callback(m_handle, &MpvPlayer::wakeup, this);
+        m_api->observe_property(m_handle, static_cast<uint64_t>(p.id), p.name, p.format);
+    m_api->request_log_messages(m_handle, "warn");
+    m_api->set_wakeup_callback(m_handle, &MpvPlayer::wakeup, this);
     return true;
 }
 
@@ -111,7 +182,7 @@ qint64 MpvPlayer::load(const QString &address)
     const QByteArray url = address.toUtf8();
     const char *args[] = { "loadfile", url.constData(), "replace", nullptr };
     mpv_node result {};
-    if (mpv_command_ret(m_handle, args, &result) < 0)
+    if (m_api->command_ret(m_handle, args, &result) < 0)
         return -1;
     qint64 id = 0;
     if (result.format == MPV_FORMAT_NODE_MAP) {
@@ -121,7 +192,7 @@ qint64 MpvPlayer::load(const QString &address)
                 id = map->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    m_api->free_node_contents(&result);
     return id;
 }
 
@@ -130,25 +201,25 @@ void MpvPlayer::stop()
     if (!m_running)
         return;
     const char *args[] = { "stop", nullptr };
-    mpv_command(m_handle, args);
+    m_api->command(m_handle, args);
 }
 
 bool MpvPlayer::setProperty(const QString &name, const QString &value)
 {
     if (!m_running)
         return false;
-    return mpv_set_property_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
+    return m_api->set_property_string(m_handle, name.toUtf8().constData(), value.toUtf8().constData()) >= 0;
 }
 
 QString MpvPlayer::propertyString(const QString &name) const
 {
     if (!m_running)
         return {};
-    char *value = mpv_get_property_string(m_handle, name.toUtf8().constData());
+    char *value = m_api->get_property_string(m_handle, name.toUtf8().constData());
     if (!value)
         return {};
     const QString out = QString::fromUtf8(value);
-    mpv_free(value);
+    m_api->free(value);
     return out;
 }
 
@@ -180,7 +251,7 @@ bool MpvPlayer::showOsdText(const QString &text)
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
-    return mpv_command_node_async(m_handle, 0, &command) >= 0;
+    return m_api->command_node_async(m_handle, 0, &command) >= 0;
 }
 
 bool MpvPlayer::clearOsdText()
@@ -203,7 +274,7 @@ bool MpvPlayer::clearOsdText()
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &list;
-    return mpv_command_node_async(m_handle, 0, &command) >= 0;
+    return m_api->command_node_async(m_handle, 0, &command) >= 0;
 }
 
 void MpvPlayer::release()
@@ -212,13 +283,13 @@ void MpvPlayer::release()
         return;
     // The callback runs on mpv's threads: it must be gone before the handle
     // is, or a late wakeup would post into a destroyed player.
-    mpv_set_wakeup_callback(m_handle, nullptr, nullptr);
+    m_api->set_wakeup_callback(m_handle, nullptr, nullptr);
     mpv_handle *h = m_handle;
     m_handle = nullptr;
     m_running = false;
     // Blocks until mpv's video output has closed its child window, so the
     // host window outliving this call means no X errors at exit.
-    mpv_terminate_destroy(h);
+    m_api->terminate_destroy(h);
 }
 
 void MpvPlayer::wakeup(void *self)
@@ -233,7 +304,7 @@ void MpvPlayer::drainEvents()
     m_drainPosted = false;
     // A slot may release the player while we are still draining.
     while (m_handle) {
-        mpv_event *event = mpv_wait_event(m_handle, 0);
+        mpv_event *event = m_api->wait_event(m_handle, 0);
         if (!event || event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);

@@ -11,6 +11,9 @@ struct mpv_event;
 // from construction to release(); options go in before start(), everything
 // after that is commands and properties. Events come back as Qt signals on
 // the thread that owns the object.
+// libmpv is loaded on first use, not linked: its ~190 dependencies would
+// otherwise all be mapped before main(). Without it no handle is created
+// and start() fails.
 class MpvPlayer : public QObject
 {
     Q_OBJECT
@@ -64,11 +67,17 @@ signals:
     void shutdown();
 
 private:
+    // libmpv's entry points, resolved once per process; null if the
+    // library is missing or of another major API version.
+    struct Api;
+    static const Api *api();
+
     static void wakeup(void *self);
     void drainEvents();
     void handleEvent(const mpv_event &event);
     void handlePropertyChange(const mpv_event &event);
 
+    const Api *m_api = nullptr;
     mpv_handle *m_handle = nullptr;
     bool m_running = false;
     // Coalesces wakeups so a burst of events posts one drain, not hundreds.

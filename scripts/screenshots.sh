@@ -35,9 +35,14 @@ for _ in $(seq 1 100); do win=$(xdotool search --onlyvisible --name '^Vistrel$' 
 sleep 1.5
 shot() { sleep "${2:-1.5}"; import -window root "$root/docs/$1"; echo "docs/$1"; }
 # Client-area coordinates (pixels) to screen coordinates.
-at() { eval "$(xdotool getwindowgeometry --shell "$win")"; echo $((X + $1)) $((Y + $2)); }
+at() {
+  local x y
+  x=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left X: *//p')
+  y=$(xwininfo -id "$win" | sed -n 's/.*Absolute upper-left Y: *//p')
+  echo $((x + $1)) $((y + $2))
+}
 click() { xdotool mousemove $(at "$1" "$2") click 1; }
-reveal() { xdotool mousemove $(at 795 10); sleep 0.2; xdotool mousemove $(at 796 12); sleep 0.3; }
+reveal() { for p in "792 200" "793 202" "200 0" "203 0" "200 200" "203 202"; do xdotool mousemove $(at $p); sleep 0.15; done; }
 
 shot update-window.png 0.5
 sleep 3
@@ -53,10 +58,8 @@ reveal; click 14 419    # and back
 sleep 1
 reveal; click 14 437    # Strip Extras
 shot mode-strip.png 2
-reveal; click 14 437
-sleep 1
-click 496 236           # the panel bar hides the channel panel
+reveal; click 14 437    # frame back; the panel stays hidden
 shot mode-panel-hidden.png 2
-click 496 236
+click 496 236           # the panel bar brings the channel panel back
 sleep 1
 kill "$app"

@@ -2,14 +2,19 @@
 
 #include "gxpropertybag.h"
 #include "messagebox.h"
+#include "modgxtimer.h"
 
+#include <QApplication>
 #include <QCursor>
+#include <QDateTime>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPalette>
 #include <QPixmap>
+#include <QSet>
 
 namespace {
 
@@ -88,6 +93,90 @@ GxPicture readPicture(const GxPropertyBag &bag, const char *key)
     return v.typeId() == qMetaTypeId<GxPicture>() ? v.value<GxPicture>() : GxPicture();
 }
 
+// Every button alive. Group slots hold bare addresses; one is only used
+// when it still names a live button.
+QSet<const gxButtons_H *> &liveButtons()
+{
+    static QSet<const gxButtons_H *> set;
+    return set;
+}
+
+const char kOptCount[] = "gx_OptCount";
+
+QByteArray slotName(int slot)
+{
+    return QByteArrayLiteral("gx_Obj") + QByteArray::number(slot);
+}
+
+quintptr slotAddress(const QWidget *c, int slot)
+{
+    return c->property(slotName(slot)).value<quintptr>();
+}
+
+int vbButton(Qt::MouseButton b)
+{
+    switch (b) {
+    case Qt::LeftButton:
+        return 1;
+    case Qt::RightButton:
+        return 2;
+    case Qt::MiddleButton:
+        return 4;
+    default:
+        return 0;
+    }
+}
+
+int vbButtons(Qt::MouseButtons b)
+{
+    return (b & Qt::LeftButton ? 1 : 0) | (b & Qt::RightButton ? 2 : 0) | (b & Qt::MiddleButton ? 4 : 0);
+}
+
+int vbShift(Qt::KeyboardModifiers m)
+{
+    return (m & Qt::ShiftModifier ? 1 : 0) | (m & Qt::ControlModifier ? 2 : 0) | (m & Qt::AltModifier ? 4 : 0);
+}
+
+constexpr int VK_SHIFT = 16, VK_SPACE = 32, VK_LEFT = 37, VK_DOWN = 40;
+
+// Classic virtual-key numbers of the keys a button can see; 0 for others.
+int vbKeyCode(const QKeyEvent *e)
+{
+    const int k = e->key();
+    if (e->modifiers() & Qt::KeypadModifier) {
+        if (k >= Qt::Key_0 && k <= Qt::Key_9)
+            return 96 + (k - Qt::Key_0);
+    }
+    if ((k >= Qt::Key_A && k <= Qt::Key_Z) || (k >= Qt::Key_0 && k <= Qt::Key_9))
+        return k; // the same numbers
+    if (k >= Qt::Key_F1 && k <= Qt::Key_F24)
+        return 112 + (k - Qt::Key_F1);
+    static const struct
+    {
+        int qt, vk;
+    } table[] = {
+        {Qt::Key_Backspace, 8},  {Qt::Key_Tab, 9},        {Qt::Key_Backtab, 9},    {Qt::Key_Return, 13},
+        {Qt::Key_Enter, 13},     {Qt::Key_Shift, 16},     {Qt::Key_Control, 17},   {Qt::Key_Alt, 18},
+        {Qt::Key_Pause, 19},     {Qt::Key_CapsLock, 20},  {Qt::Key_Escape, 27},    {Qt::Key_Space, 32},
+        {Qt::Key_PageUp, 33},    {Qt::Key_PageDown, 34},  {Qt::Key_End, 35},       {Qt::Key_Home, 36},
+        {Qt::Key_Left, 37},      {Qt::Key_Up, 38},        {Qt::Key_Right, 39},     {Qt::Key_Down, 40},
+        {Qt::Key_Print, 44},     {Qt::Key_Insert, 45},    {Qt::Key_Delete, 46},    {Qt::Key_Meta, 91},
+        {Qt::Key_Menu, 93},      {Qt::Key_NumLock, 144},  {Qt::Key_ScrollLock, 145}, {Qt::Key_Semicolon, 186},
+        {Qt::Key_Equal, 187},    {Qt::Key_Comma, 188},    {Qt::Key_Minus, 189},    {Qt::Key_Period, 190},
+        {Qt::Key_Slash, 191},    {Qt::Key_QuoteLeft, 192}, {Qt::Key_BracketLeft, 219}, {Qt::Key_Backslash, 220},
+        {Qt::Key_BracketRight, 221}, {Qt::Key_Apostrophe, 222}, {Qt::Key_Asterisk, 106}, {Qt::Key_Plus, 107},
+    };
+    for (const auto &t : table)
+        if (t.qt == k)
+            return t.vk;
+    return 0;
+}
+
+// Scan codes the container gets with a forwarded arrow key (left, up,
+// right, down).
+constexpr quint32 kArrowScanCodes[4] = {0x4B, 0x48, 0x4D, 0x50};
+constexpr int kArrowKeys[4] = {Qt::Key_Left, Qt::Key_Up, Qt::Key_Right, Qt::Key_Down};
+
 } // namespace
 
 gxButtons_H::gxButtons_H(QWidget *parent)
@@ -96,15 +185,28 @@ gxButtons_H::gxButtons_H(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    // The first move over the button starts the hover, so moves are needed
+    // without a button held.
+    setMouseTracking(true);
+    liveButtons().insert(this);
+    m_hoverTimer.setInterval(modGxTimer::HoverPeriodMs);
+    connect(&m_hoverTimer, &QTimer::timeout, this, &gxButtons_H::hoverTimer_timeout);
     m_container = parent;
     m_containerBackColor = ambientBackColour();
     m_render.SetupResources(GxRenderer::Resource::Font);
     m_render.SetupResources(GxRenderer::Resource::BackColor);
 }
 
-// The hover timer arrives with input handling; the drawing resources are
-// members and go with the object.
-gxButtons_H::~gxButtons_H() = default;
+// The drawing resources are members and go with the object.
+gxButtons_H::~gxButtons_H()
+{
+    m_hoverTimer.stop();
+    // The group keeps bare addresses: a destroyed member must not stay in
+    // it, or the next selection in that container would reach it.
+    if (m_mode == 2)
+        OptionToggle(-1);
+    liveButtons().remove(this);
+}
 
 // ---------------------------------------------------------------------------
 // Container values
@@ -216,6 +318,7 @@ void gxButtons_H::setAccessKeyFrom(const QString &caption)
 void gxButtons_H::setCaption(const QString &s)
 {
     setAccessKeyFrom(s);
+    updateShortcuts();
     m_caption = s;
     m_render.LayoutContent(false);
     Redraw();
@@ -545,9 +648,67 @@ void gxButtons_H::DelayDrawing(bool bDelay)
         Refresh();
 }
 
+gxButtons_H *gxButtons_H::optionMember(const QWidget *c, int slot)
+{
+    auto *b = reinterpret_cast<gxButtons_H *>(slotAddress(c, slot));
+    return liveButtons().contains(b) ? b : nullptr;
+}
+
 bool gxButtons_H::OptionToggle(int action)
 {
-    Q_UNUSED(action)
+    QWidget *c = container();
+    if (!c)
+        return false;
+    const int count = c->property(kOptCount).toInt();
+    const quintptr self = reinterpret_cast<quintptr>(this);
+
+    // A selected button leaves the other members False, whatever the action.
+    if ((action == 1 || count > 0) && m_value) {
+        for (int k = 1; k <= count; ++k) {
+            if (slotAddress(c, k) == self)
+                continue;
+            gxButtons_H *other = optionMember(c, k);
+            if (!other)
+                return false;
+            other->setValue(false);
+        }
+    }
+
+    switch (action) {
+    case 1:
+        c->setProperty(kOptCount, QVariant::fromValue(qint16(count + 1)));
+        c->setProperty(slotName(count + 1), QVariant::fromValue(self));
+        break;
+    case -1: {
+        int at = 0;
+        for (int k = 1; k <= count && at == 0; ++k)
+            if (slotAddress(c, k) == self)
+                at = k;
+        // Not registered here (never joined, or joined another container):
+        // removing a slot would drop some other member.
+        if (at == 0)
+            return false;
+        for (int k = at; k < count; ++k)
+            c->setProperty(slotName(k), c->property(slotName(k + 1)));
+        c->setProperty(slotName(count), QVariant());
+        if (count == 1)
+            c->setProperty(kOptCount, QVariant());
+        else
+            c->setProperty(kOptCount, QVariant::fromValue(qint16(count - 1)));
+        break;
+    }
+    case 2:
+        for (int k = 1; k <= count; ++k) {
+            const gxButtons_H *member = optionMember(c, k);
+            if (!member)
+                return false;
+            if (member->m_value)
+                return true;
+        }
+        break;
+    default:
+        break;
+    }
     return false;
 }
 
@@ -762,21 +923,271 @@ void gxButtons_H::changeEvent(QEvent *event)
     QWidget::changeEvent(event);
 }
 
+// ---------------------------------------------------------------------------
+// Input
+
+bool gxButtons_H::event(QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Shortcut: {
+        const QKeyCombination k = static_cast<QShortcutEvent *>(event)->key()[0];
+        int ascii = 0;
+        if (k.key() == Qt::Key_Return || k.key() == Qt::Key_Enter)
+            ascii = 13;
+        else if (k.key() == Qt::Key_Escape)
+            ascii = 27;
+        else if (int(k.key()) < 0x10000)
+            ascii = QChar(int(k.key())).toLower().unicode();
+        if (isEnabled())
+            accessKeyPress(ascii);
+        return true;
+    }
+    case QEvent::DynamicPropertyChange: {
+        const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
+        if (name == "Default" || name == "Cancel")
+            updateShortcuts();
+        break;
+    }
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void gxButtons_H::updateShortcuts()
+{
+    for (int id : std::as_const(m_shortcutIds))
+        releaseShortcut(id);
+    m_shortcutIds.clear();
+    if (!m_accessKeys.isEmpty()) {
+        const QKeySequence alt = QKeySequence::mnemonic(QLatin1Char('&') + m_accessKeys);
+        if (!alt.isEmpty())
+            m_shortcutIds << grabShortcut(alt);
+    }
+    if (property("Default").toBool())
+        m_shortcutIds << grabShortcut(QKeySequence(Qt::Key_Return)) << grabShortcut(QKeySequence(Qt::Key_Enter));
+    if (property("Cancel").toBool())
+        m_shortcutIds << grabShortcut(QKeySequence(Qt::Key_Escape));
+}
+
+bool gxButtons_H::pointerOnButton() const
+{
+    // Like a window-from-point lookup, a disabled button is not "under" the
+    // pointer; a hidden or covered one is never returned at all.
+    return QApplication::widgetAt(QCursor::pos()) == this && isEnabled();
+}
+
+bool gxButtons_H::hitsButton(QPoint pos) const
+{
+    if (!rect().contains(pos))
+        return false;
+    const QRegion shape = mask();
+    return shape.isEmpty() || shape.contains(pos);
+}
+
+void gxButtons_H::mouseDown(int button, int shift, QPointF pos)
+{
+    m_lastButton = button;
+    if (button == 1) {
+        // The pressed widget keeps the mouse until the release (Qt's
+        // implicit grab), so the release arrives even outside.
+        m_stateFlags |= gx::Pressed;
+        m_held = true;
+        m_drawingDelayed = false;
+        Redraw();
+    }
+    emit MouseDown(short(button), short(shift), float(pos.x()), float(pos.y()));
+}
+
 void gxButtons_H::mousePressEvent(QMouseEvent *event)
 {
-    m_lastButton = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 4;
-    if (m_lastButton == 1)
-        m_stateFlags |= gx::Pressed | gx::Hot;
+    const int button = vbButton(event->button());
+    if (button == 0) {
+        QWidget::mousePressEvent(event);
+        return;
+    }
+    m_clickButton = button;
+    mouseDown(button, vbShift(event->modifiers()), event->position());
+}
+
+void gxButtons_H::hoverStart(int buttons)
+{
+    if (!pointerOnButton())
+        return;
+    m_stateFlags |= gx::Hot;
+    emit MouseOnButton(true);
+    setProperty("gx_ClassID", QVariant::fromValue(reinterpret_cast<quintptr>(this)));
+    setProperty("gx_TimerID", modGxTimer::HoverTimerId);
+    m_hoverTimer.start();
+    m_hovering = true;
+    m_drawingDelayed = false;
+    if (buttons == 1)
+        m_held = true;
     Redraw();
-    emit MouseDown(short(m_lastButton), 0, float(event->position().x()), float(event->position().y()));
+}
+
+void gxButtons_H::mouseMoveEvent(QMouseEvent *event)
+{
+    const int buttons = vbButtons(event->buttons());
+    if (!m_hovering)
+        hoverStart(buttons);
+    emit MouseMove(short(buttons), short(vbShift(event->modifiers())), float(event->position().x()),
+                   float(event->position().y()));
+}
+
+void gxButtons_H::hoverTimer_timeout()
+{
+    modGxTimer::HoverTimerProc(this, modGxTimer::WM_TIMER, modGxTimer::HoverTimerId,
+                               quint32(QDateTime::currentMSecsSinceEpoch()));
+}
+
+void gxButtons_H::HoverCheck(int id)
+{
+    if (pointerOnButton())
+        return;
+    if (id == modGxTimer::HoverTimerId)
+        m_hoverTimer.stop();
+    m_stateFlags &= ~gx::Hot;
+    m_hovering = false;
+    m_drawingDelayed = false;
+    emit MouseOnButton(false);
+    m_held = false;
+    Redraw();
 }
 
 void gxButtons_H::mouseReleaseEvent(QMouseEvent *event)
 {
-    const int button = event->button() == Qt::LeftButton ? 1 : event->button() == Qt::RightButton ? 2 : 4;
-    m_stateFlags &= ~(gx::Pressed | gx::Hot);
-    Redraw();
-    emit MouseUp(short(button), 0, float(event->position().x()), float(event->position().y()));
-    if (button == 1 && rect().contains(event->position().toPoint()))
-        emit Click();
+    const int button = vbButton(event->button());
+    if (button == 0) {
+        QWidget::mouseReleaseEvent(event);
+        return;
+    }
+    m_held = false;
+    if (button == 1) {
+        m_stateFlags &= ~gx::Pressed;
+        m_drawingDelayed = false;
+        // Check boxes and option buttons redraw through Value in the click.
+        if (m_mode == 0)
+            Redraw();
+    }
+    emit MouseUp(short(button), short(vbShift(event->modifiers())), float(event->position().x()),
+                 float(event->position().y()));
+    m_lastButton = button;
+    // A click is a press and a release of the same button on the button.
+    const bool completes = m_clickButton == button && hitsButton(event->position().toPoint());
+    m_clickButton = 0;
+    if (completes)
+        click();
+}
+
+// Qt delivers the second press of a double click only as this event (the
+// press itself is not repeated), so the order matches the classic one.
+void gxButtons_H::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (vbButton(event->button()) == 0) {
+        QWidget::mouseDoubleClickEvent(event);
+        return;
+    }
+    const QPointF pos = event->position();
+    // The release after a double click completes no click.
+    m_clickButton = 0;
+    emit DoubleClick(short(m_lastButton));
+    if (m_lastButton == 1) {
+        mouseDown(1, 0, pos);
+        m_lastButton = -1;
+    } else {
+        emit MouseDown(1, 0, float(pos.x()), float(pos.y()));
+    }
+}
+
+void gxButtons_H::click()
+{
+    if (m_lastButton != 1)
+        return;
+    if (m_mode == 2 && m_value)
+        return;
+    if (m_mode == 1 || m_mode == 2)
+        setValue(!m_value);
+    emit Click();
+}
+
+void gxButtons_H::keyPressEvent(QKeyEvent *event)
+{
+    int keyCode = vbKeyCode(event);
+    const int shift = vbShift(event->modifiers());
+    if (keyCode >= VK_LEFT && keyCode <= VK_DOWN) {
+        // The container handles the arrows, after this handler returns.
+        const int i = keyCode - VK_LEFT;
+        if (QWidget *c = container())
+            QCoreApplication::postEvent(c, new QKeyEvent(QEvent::KeyPress, kArrowKeys[i], Qt::NoModifier,
+                                                         kArrowScanCodes[i], quint32(keyCode), 0, QString(),
+                                                         false, 1));
+        keyCode = 0;
+    } else if (keyCode == VK_SPACE && !(m_stateFlags & gx::Pressed)) {
+        m_stateFlags |= gx::Hot | gx::Pressed;
+        m_held = true;
+        Redraw();
+        if (!m_hovering)
+            m_stateFlags &= ~gx::Hot;
+    }
+    if (keyCode != 0)
+        emit KeyDown(short(keyCode), short(shift));
+    const QString text = event->text();
+    if (!text.isEmpty())
+        emit KeyPress(short(text.at(0).unicode()));
+}
+
+void gxButtons_H::keyReleaseEvent(QKeyEvent *event)
+{
+    // X11 repeats a held key as release and press pairs; only the real
+    // release counts, as only repeated presses arrive elsewhere.
+    if (event->isAutoRepeat())
+        return;
+    int keyCode = vbKeyCode(event);
+    const int shift = vbShift(event->modifiers());
+    m_held = false;
+    if (keyCode == VK_SPACE && (m_stateFlags & gx::Pressed)) {
+        m_stateFlags &= ~gx::Pressed;
+        m_lastButton = 1;
+        if (m_mode == 0) {
+            Redraw();
+        } else {
+            emit KeyUp(short(keyCode), short(shift));
+            keyCode = 0;
+        }
+        click();
+    }
+    if (keyCode >= VK_LEFT && keyCode <= VK_DOWN) {
+        keyCode = 0;
+        // The option button that received the arrow selects itself.
+        if (m_mode == 2 && !m_value) {
+            m_lastButton = 1;
+            click();
+        }
+    }
+    if (keyCode == VK_SHIFT)
+        keyCode = 0;
+    if (keyCode != 0)
+        emit KeyUp(short(keyCode), short(shift));
+}
+
+void gxButtons_H::accessKeyPress(int keyAscii)
+{
+    const bool enterOrEscape = keyAscii == 13 || keyAscii == 27;
+    // Check boxes and option buttons are never default or cancel buttons.
+    if (enterOrEscape && (m_mode == 1 || m_mode == 2))
+        return;
+    if (!enterOrEscape && !(m_stateFlags & gx::ShowDefault))
+        Redraw();
+    m_lastButton = 1;
+    click();
+}
+
+void gxButtons_H::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    if (m_mode == 2 && !m_value && !OptionToggle(2)) {
+        m_lastButton = 1;
+        click();
+    }
 }

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPointer>
 #include <QString>
+#include <QTimer>
 #include <QWidget>
 #include <cstdint>
 
@@ -50,6 +51,17 @@ enum StateFlag : int {
 //                       container that shows it as its default button.
 //   display name        the button's objectName.
 // After changing one, the container calls AmbientChanged(name).
+//
+// Default and cancel buttons: the container marks them with the dynamic
+// properties "Default" and "Cancel" (bool) on the button itself. While set,
+// Enter (Return or keypad Enter) or Escape in the button's window reaches the
+// button as an access key, like Alt plus the caption's "&" letter. Drawing
+// the default frame stays with "DisplayAsDefault".
+//
+// Input: mouse, keys, focus and shortcuts become the events below in a fixed
+// order; the mouse positions are in the button's pixels, Button and Shift use
+// 1/2/4 for left/right/middle and Shift/Ctrl/Alt, key codes are the classic
+// virtual-key numbers (0 for keys without one: no KeyDown/KeyUp for those).
 class gxButtons_H : public QWidget
 {
     Q_OBJECT
@@ -128,9 +140,14 @@ public:
     // pixel in the chosen direction and back on release. True while the
     // move is in progress (the face is then not repainted in this pass).
     bool MoveForClick();
-    // Option groups: 1 join, -1 leave, 0 select, 2 query. Not grouped yet:
-    // does nothing and answers false.
+    // Option groups per container: 1 join, -1 leave, 0 select (clears the
+    // other members when this one is True), 2 query (is any member selected?).
+    // Only the query's answer means anything. The list lives in the
+    // container's "gx_OptCount" and "gx_Obj<n>" dynamic properties.
     bool OptionToggle(int action);
+    // The hover poll's tick (called by modGxTimer::HoverTimerProc): ends the
+    // hover once the widget under the pointer is no longer this button.
+    void HoverCheck(int id);
 
     bool userMode() const;
     QWidget *container() const;
@@ -146,6 +163,7 @@ public:
     bool hovering() const { return m_hovering; }
     bool held() const { return m_held; }
     bool drawingDelayed() const { return m_drawingDelayed; }
+    int lastButton() const { return m_lastButton; }
     const QImage &buffer() const { return m_render.buffer(); }
 
 signals:
@@ -166,8 +184,17 @@ protected:
     void showEvent(QShowEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void changeEvent(QEvent *event) override;
+    bool event(QEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+
+private slots:
+    void hoverTimer_timeout();
 
 private:
     friend class GxRenderer;
@@ -189,6 +216,20 @@ private:
     // Font and enabled flag written without their setters' effects.
     void setFontDirectly(const QFont &f);
     void setEnabledDirectly(bool on);
+
+    // input
+    void mouseDown(int button, int shift, QPointF pos);
+    // The click: acts only after a left press/release or a click made by
+    // the control itself (lastButton 1).
+    void click();
+    void accessKeyPress(int keyAscii);
+    void hoverStart(int buttons);
+    bool pointerOnButton() const;
+    bool hitsButton(QPoint pos) const;
+    void updateShortcuts();
+    // The member in a group slot of container c, or null when the slot does
+    // not name a live button.
+    static gxButtons_H *optionMember(const QWidget *c, int slot);
 
     // properties
     int m_buttonStyle = 0;
@@ -225,6 +266,9 @@ private:
     bool m_redrawPending = false; // a Redraw was skipped while drawing was delayed
     int m_lastButton = 0;
     bool m_hovering = false;
+    int m_clickButton = 0; // button of a press that a release on the button completes to a click
+    QTimer m_hoverTimer;
+    QList<int> m_shortcutIds;
 
     // container values
     gx::Rgb m_containerBackColor = 0;
