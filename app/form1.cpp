@@ -296,6 +296,10 @@ void Form1::Form_Unload()
     saveToFile();
     Keyboardhandler::unhookKeyboard();
     mouse::unhookWheel();
+    // The player stops while every window it draws into still exists: the
+    // windows are hidden next, and a hidden window may lose its X window.
+    if (MpvPlayer *player = ShockwaveFlash1->player())
+        player->release();
 
     // Whoever runs the program ends it here (see main), update window and
     // all, at once.

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QPalette>
 #include <QTimer>
+#include <QWindow>
 
 namespace {
 
@@ -93,20 +94,43 @@ void ShockwaveFlash::LoadMovie(int layer, const QString &path)
         return;
     m_settings = MovieSettings::load(path);
     m_movieLoaded = true;
-    if (m_settled)
+    const QWindow *top = window()->windowHandle();
+    if (top && top->isExposed())
         ensurePlayer();
 }
 
 void ShockwaveFlash::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_settleQueued)
+    if (m_startQueued)
         return;
-    m_settleQueued = true;
-    // Loading and starting the player takes a good part of the start-up;
-    // the main window gets on screen first.
+    QWindow *top = window()->windowHandle();
+    if (!top)
+        return;
+    if (top->isExposed())
+        startAfterWindowDrawn();
+    else
+        top->installEventFilter(this);
+}
+
+bool ShockwaveFlash::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
+        static_cast<QWindow *>(watched)->isExposed()) {
+        watched->removeEventFilter(this);
+        startAfterWindowDrawn();
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ShockwaveFlash::startAfterWindowDrawn()
+{
+    if (m_startQueued)
+        return;
+    m_startQueued = true;
+    // Loading and starting the player is a good part of the start-up. Queued
+    // behind the expose, it runs once the window's first picture is out.
     QTimer::singleShot(0, this, [this] {
-        m_settled = true;
         if (m_movieLoaded)
             ensurePlayer();
     });

@@ -22,10 +22,10 @@ public:
     ~ShockwaveFlash() override;
 
     // Reads the settings file; only layer 0 is the movie, other layers are
-    // ignored. Settings apply when the player starts: once the surface has
-    // been shown and the event loop has run, so that starting it does not
-    // hold up the window (at once if that is already past), or at the
-    // first channel if that comes sooner.
+    // ignored. Settings apply when the player starts: once the window has
+    // been drawn on screen, so that starting it does not hold the window
+    // up (at once if that is already past), or at the first channel if
+    // that comes sooner.
     void LoadMovie(int layer, const QString &path);
     // "l" = stream address: replaces the current channel. Other names are
     // movie variables this surface does not have.
@@ -48,6 +48,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
     void player_fileStarted(qint64 entryId);
@@ -57,6 +58,7 @@ private slots:
 
 private:
     bool ensurePlayer();
+    void startAfterWindowDrawn();
     void fail();
     void setStatus(const QString &text);
 
@@ -70,7 +72,5 @@ private:
     bool m_started = false;
     bool m_showing = false;
     bool m_movieLoaded = false;
-    // Shown, and the event loop has run since: the window is up.
-    bool m_settled = false;
-    bool m_settleQueued = false;
+    bool m_startQueued = false;
 };

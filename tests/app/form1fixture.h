@@ -3,6 +3,7 @@
 #include "form1.h"
 #include "testsupport.h"
 
+#include <QFile>
 #include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
@@ -17,6 +18,9 @@ struct StartedWindow
 
     explicit StartedWindow(const AppSettings &settings = {})
     {
+        // The working folder as the launcher leaves it.
+        QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/progress_bar.gif"),
+                    dir.file(QStringLiteral("progress_bar.gif")));
         form = std::make_unique<Form1>(settings);
         form->Form_Load();
         form->show();

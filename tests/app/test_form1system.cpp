@@ -7,6 +7,7 @@
 #include "localstreams.h"
 #include "pixelprobe.h"
 #include "shockwaveflash.h"
+#include "xwindowfinder.h"
 
 #include <QComboBox>
 #include <QDir>
@@ -236,16 +237,13 @@ TEST(Form1Shutdown, CloseWhileTheUpdateWaits)
     ASSERT_TRUE(app.waitForStarted(5000));
     ASSERT_TRUE(waitUntil([&] { return server.contacted(QStringLiteral("/list.php")); }, 8000));
 
-    QProcess search;
-    search.start(QStringLiteral("xdotool"), {"search", "--onlyvisible", "--name", "^Vistrel$"});
-    search.waitForFinished(3000);
-    const QStringList ids = QString::fromLatin1(search.readAllStandardOutput()).split('\n', Qt::SkipEmptyParts);
-    ASSERT_FALSE(ids.isEmpty());
-    // The window manager's close, as the title bar's button does.
-    QProcess::execute(QStringLiteral("xdotool"), {"windowactivate", "--sync", ids.first()});
+    XWindowFinder x;
+    const auto windows = x.find(app.processId(), QStringLiteral("Vistrel"));
+    ASSERT_FALSE(windows.empty());
     QElapsedTimer t;
     t.start();
-    QProcess::execute(QStringLiteral("xdotool"), {"key", "alt+F4"});
+    // What the title bar's close button makes the window manager send.
+    x.requestClose(windows.front());
     ASSERT_TRUE(app.waitForFinished(3000));
     EXPECT_LT(t.elapsed(), 2500);
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);

@@ -2,8 +2,6 @@
 # program the way a user does: the command on PATH, from an unrelated folder.
 vistrel_add_test(packaging_install_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/install_test.cpp
-            ${CMAKE_CURRENT_LIST_DIR}/xwindowfinder.cpp ${CMAKE_CURRENT_LIST_DIR}/xwindowfinder.h
-    LIBS PkgConfig::XI
     LABELS gui net
     TIMEOUT 180)
 target_compile_definitions(packaging_install_test PRIVATE VISTREL_CMAKE_COMMAND="${CMAKE_COMMAND}")

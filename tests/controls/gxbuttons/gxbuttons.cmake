@@ -12,3 +12,6 @@ qt_add_resources(gxpersist_test "gxassets" PREFIX "/assets" BASE ${PROJECT_SOURC
     FILES ${PROJECT_SOURCE_DIR}/assets/fullscreen.bmp ${PROJECT_SOURCE_DIR}/assets/ontop.bmp
           ${PROJECT_SOURCE_DIR}/assets/strip.gif)
 vistrel_add_test(gxshape_gui_test SOURCES gxshape_gui_test.cpp LIBS vistrel_gxbuttons LABELS gui)
+vistrel_add_test(gxinput_test SOURCES gxinput_test.cpp gxeventlog.h gxtestaccess.h LIBS vistrel_gxbuttons LABELS unit)
+vistrel_add_test(gxgroup_test SOURCES gxgroup_test.cpp gxeventlog.h LIBS vistrel_gxbuttons LABELS unit)
+vistrel_add_test(gxinput_gui_test SOURCES gxinput_gui_test.cpp gxeventlog.h LIBS vistrel_gxbuttons LABELS gui)
