@@ -231,7 +231,11 @@ TEST_F(VolumeOnSoundServer, FrozenServerNeverHoldsTheCaller)
     // libpulse would block for 30 s; every call stays within its bounded wait.
     EXPECT_LT(longest, 1000);
 
+    // Thawed, the server first takes the steps queued while it was frozen;
+    // only a change made after those may be expected to stay.
     server->resume();
+    EXPECT_TRUE(waitUntil([] { return PulseServer::percent() != 70; }, 5000));
+    testsupport::pump(300);
     ASSERT_TRUE(PulseServer::setPercent(20));
     EXPECT_TRUE(waitUntil([] { return volumeControl::getVolume() == 20; }, 5000));
 }

@@ -4,6 +4,13 @@
 
 #include <QObject>
 #include <QStringList>
+#include <ostream>
+
+// Readable lists in test failures.
+inline void PrintTo(const QStringList &l, std::ostream *os)
+{
+    *os << '[' << l.join(QLatin1String(", ")).toStdString() << ']';
+}
 
 // Records a button's events as short lines ("MouseDown 1", "Click", ...),
 // in the order they are raised. Moves are kept apart: they come in numbers

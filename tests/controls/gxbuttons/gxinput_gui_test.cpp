@@ -115,6 +115,7 @@ TEST(GxHoverGui, StartsOnceAndEndsWithinAPoll)
     sinceLeaving.start(); // the pointer has moved once xdotool returns
     ASSERT_TRUE(waitUntil([&] { return endedAfter >= 0; }, 2000));
     // One 50 ms poll, plus slack for a busy machine.
+    RecordProperty("hover_end_ms", int(endedAfter));
     EXPECT_LE(endedAfter, 50 + 150);
     EXPECT_EQ(log.lines, (Lines{"OnButton", "OffButton"}));
     EXPECT_EQ(s.a->stateFlags(), 0);
@@ -305,7 +306,9 @@ TEST(GxInputGui, TabOntoAnOptionButtonSelectsOnlyWithoutSelection)
         ASSERT_TRUE(waitUntil([&] { return s.opt2->hasFocus(); }, 1000));
         pump(50);
         EXPECT_EQ(s.opt2->Value(), !selectedElsewhere);
-        EXPECT_EQ(log.lines, selectedElsewhere ? Lines{} : Lines{"Click"});
+        ASSERT_TRUE(waitUntil([&] { return log.count(QStringLiteral("KeyUp 9")) == 1; }, 1000));
+        // The Tab's release reaches the button that now has the focus.
+        EXPECT_EQ(log.lines, selectedElsewhere ? Lines{"KeyUp 9"} : (Lines{"Click", "KeyUp 9"}));
         EXPECT_EQ(s.opt1->Value(), selectedElsewhere);
     }
 }
