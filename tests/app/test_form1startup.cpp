@@ -1,6 +1,7 @@
 // The main window on a real display: start-up state, splash, panel toggle.
 #include "form1fixture.h"
 #include "form4.h"
+#include "shockwaveflash.h"
 #include "gxbuttons.h"
 #include "testsupport.h"
 
@@ -61,6 +62,17 @@ TEST(Form1Startup, PanelToggleTwiceRestoresTheWidth)
     EXPECT_EQ(f.width(), width);
     EXPECT_EQ(f.gxButtons_H2[1]->pos(), volumePlus);
     EXPECT_FALSE(f.skipLayout);
+}
+
+// The player starts once the window's first picture is out, not before.
+TEST(Form1Startup, PlayerStartsAfterTheWindowIsShown)
+{
+    testsupport::WorkDir dir;
+    Form1 form;
+    form.Form_Load();
+    EXPECT_EQ(form.ShockwaveFlash1->player(), nullptr);
+    form.show();
+    EXPECT_TRUE(waitUntil([&] { return form.ShockwaveFlash1->player() != nullptr; }, 3000));
 }
 
 TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
