@@ -40,18 +40,6 @@ void clickOn(const QWidget *w)
     pump(200);
 }
 
-int pactlPercent()
-{
-    QProcess p;
-    p.start(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
-    p.waitForFinished(3000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const int pct = out.indexOf(QLatin1Char('%'));
-    int start = pct;
-    while (start > 0 && out[start - 1].isDigit())
-        --start;
-    return pct < 0 ? -1 : out.mid(start, pct - start).toInt();
-}
 
 } // namespace
 
@@ -121,12 +109,12 @@ TEST(EndToEnd, WatchPageFilterFullScreenVolumeAndClose)
     EXPECT_TRUE(form.ShockwaveFlash1->isShowingVideo());
 
     // Volume down and up through the buttons.
-    QProcess::execute(QStringLiteral("pactl"), {"set-sink-volume", "@DEFAULT_SINK@", "50%"});
+    testsupport::pactlSetPercent(50);
     ASSERT_TRUE(waitUntil([&] { return form.Label4->text() == QStringLiteral("50"); }, 2500));
     clickOn(form.gxButtons_H2[0]);
-    EXPECT_TRUE(waitUntil([&] { return pactlPercent() == 45 && form.Label4->text() == QStringLiteral("45"); }, 2500));
+    EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == 45 && form.Label4->text() == QStringLiteral("45"); }, 2500));
     clickOn(form.gxButtons_H2[1]);
-    EXPECT_TRUE(waitUntil([&] { return pactlPercent() == 50; }, 2500));
+    EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == 50; }, 2500));
 
     // Closed through the window manager: the whole catalogue is saved.
     XWindowFinder x;

@@ -44,20 +44,6 @@ QString writeCatalogue(const QTemporaryDir &dir, const QByteArray &text)
     return path;
 }
 
-int pactlPercent()
-{
-    QProcess p;
-    p.start(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
-    p.waitForFinished(3000);
-    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
-    const int pct = out.indexOf(QLatin1Char('%'));
-    if (pct < 0)
-        return -1;
-    int start = pct;
-    while (start > 0 && out[start - 1].isDigit())
-        --start;
-    return out.mid(start, pct - start).toInt();
-}
 
 AppSettings servers(const QString &base, const QString &key = {})
 {
@@ -67,11 +53,6 @@ AppSettings servers(const QString &base, const QString &key = {})
     return s;
 }
 
-void pactlSet(int percent)
-{
-    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
-                                                QStringLiteral("%1%").arg(percent)});
-}
 
 } // namespace
 
@@ -131,9 +112,9 @@ TEST(Form1Update, ServersDownKeepTheSavedCatalogue)
 TEST(Form1Volume, DisplayFollowsTheSystemAndButtonsStepByFive)
 {
     StartedWindow w;
-    pactlSet(37);
+    testsupport::pactlSetPercent(37);
     EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("37"); }, 2500));
-    pactlSet(50);
+    testsupport::pactlSetPercent(50);
     EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("50"); }, 2500));
 
     const struct { int start, button, expected; } cases[] = {
@@ -141,10 +122,10 @@ TEST(Form1Volume, DisplayFollowsTheSystemAndButtonsStepByFive)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start * 10 + c.button);
-        pactlSet(c.start);
+        testsupport::pactlSetPercent(c.start);
         ASSERT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.start); }, 2500));
         emit w->gxButtons_H2[c.button]->Click();
-        EXPECT_TRUE(waitUntil([&] { return pactlPercent() == c.expected; }, 2000)) << pactlPercent();
+        EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == c.expected; }, 2000)) << testsupport::pactlPercent();
         EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.expected); }, 2500));
     }
 }

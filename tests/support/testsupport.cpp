@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QThread>
 
 namespace testsupport {
@@ -70,6 +71,27 @@ QByteArray WorkDir::read(const QString &name) const
 {
     QFile f(file(name));
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+int pactlPercent()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), {QStringLiteral("get-sink-volume"), QStringLiteral("@DEFAULT_SINK@")});
+    p.waitForFinished(3000);
+    const QString out = QString::fromLocal8Bit(p.readAllStandardOutput());
+    const int pct = out.indexOf(QLatin1Char('%'));
+    if (pct < 0)
+        return -1;
+    int start = pct;
+    while (start > 0 && out[start - 1].isDigit())
+        --start;
+    return out.mid(start, pct - start).toInt();
+}
+
+void pactlSetPercent(int percent)
+{
+    QProcess::execute(QStringLiteral("pactl"), {QStringLiteral("set-sink-volume"), QStringLiteral("@DEFAULT_SINK@"),
+                                                QStringLiteral("%1%").arg(percent)});
 }
 
 QString sourceDir() { return QStringLiteral(VISTREL_SOURCE_DIR_FALLBACK); }

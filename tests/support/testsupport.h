@@ -42,6 +42,10 @@ private:
     QString m_old;
 };
 
+// The default sink's volume in percent as pactl reports it; -1 when unknown.
+int pactlPercent();
+void pactlSetPercent(int percent);
+
 QString sourceDir();
 QString binaryDir();
 
