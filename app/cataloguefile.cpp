@@ -19,8 +19,14 @@ QByteArray readItem(const QByteArray &b)
 
 QByteArray encodeItem(const QByteArray &text)
 {
-    // A line break would end an unquoted item as surely as a comma.
-    if (!text.contains(',') && !text.contains('\r') && !text.contains('\n'))
+    // A line break inside the text would end an unquoted item as surely as a
+    // comma; line breaks at its very end (a server's last newline) would not
+    // lose anything and are left out of the quoting decision.
+    qsizetype end = text.size();
+    while (end > 0 && (text[end - 1] == '\r' || text[end - 1] == '\n'))
+        --end;
+    const QByteArray body = text.left(end);
+    if (!body.contains(',') && !body.contains('\r') && !body.contains('\n'))
         return text;
     return '"' + text + '"';
 }

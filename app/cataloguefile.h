@@ -19,8 +19,8 @@ inline constexpr const char *FileName = "uninit.dll";
 QByteArray readItem(const QByteArray &fileBytes);
 
 // The item as it is written back: quoted when it holds a comma or a line
-// break (the reader accepts quotes, so records after them survive), else
-// unchanged.
+// break before its end (the reader accepts quotes, so records after them
+// survive), else unchanged.
 QByteArray encodeItem(const QByteArray &text);
 
 // Splits catalogue text into records ("}") and a record into fields ("`").

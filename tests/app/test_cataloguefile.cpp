@@ -35,6 +35,16 @@ TEST(CatalogueFile, QuotesOnlyTextWithACommaSoItReadsBackWhole)
     }
 }
 
+// A server's reply usually ends with a newline: written unquoted it reads
+// back without it, as the records were.
+TEST(CatalogueFile, TrailingLineBreaksStayUnquoted)
+{
+    const QByteArray reply = "a;X`http://h/1``1}b;Y`http://h/2``\r\n";
+    EXPECT_EQ(encodeItem(reply), reply);
+    EXPECT_EQ(readItem(encodeItem(reply) + "\r\n"), QByteArray("a;X`http://h/1``1}b;Y`http://h/2``"));
+    EXPECT_TRUE(encodeItem("a\nb").startsWith('"'));
+}
+
 TEST(CatalogueFile, SplitsRecordsAndFields)
 {
     EXPECT_TRUE(records("").isEmpty());
