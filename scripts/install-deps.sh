@@ -22,8 +22,22 @@ missing=()
 for p in "${PACKAGES[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
 done
-if [ "${#missing[@]}" -gt 0 ]; then
+# The fuzzers need clang's libFuzzer runtime; its package name differs
+# between releases, so it is looked up rather than listed.
+fuzz_runtime=""
+if ! dpkg-query -W -f='${Status}' libclang-rt-dev 2>/dev/null | grep -q "install ok installed" &&
+   ! ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
+  fuzz_runtime=libclang-rt-dev
+fi
+
+if [ "${#missing[@]}" -gt 0 ] || [ -n "$fuzz_runtime" ]; then
   export DEBIAN_FRONTEND=noninteractive
   $SUDO apt-get update -qq
-  $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  if [ "${#missing[@]}" -gt 0 ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  fi
+  if [ -n "$fuzz_runtime" ]; then
+    $SUDO apt-get install -y -qq --no-install-recommends "$fuzz_runtime" ||
+      echo "note: $fuzz_runtime not available; the fuzzers will be skipped" >&2
+  fi
 fi
