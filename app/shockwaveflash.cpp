@@ -5,8 +5,6 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
-#include <QTimer>
-#include <QWindow>
 
 namespace {
 
@@ -88,52 +86,14 @@ ShockwaveFlash::~ShockwaveFlash()
         m_player->release();
 }
 
+// Reads the player settings now; the player itself starts with the first
+// channel, so a program that has not played anything yet holds neither
+// libmpv nor a video window (start-up time and idle memory).
 void ShockwaveFlash::LoadMovie(int layer, const QString &path)
 {
     if (layer != 0)
         return;
     m_settings = MovieSettings::load(path);
-    m_movieLoaded = true;
-    const QWindow *top = window()->windowHandle();
-    if (top && top->isExposed())
-        ensurePlayer();
-}
-
-void ShockwaveFlash::showEvent(QShowEvent *event)
-{
-    QWidget::showEvent(event);
-    if (m_startQueued)
-        return;
-    QWindow *top = window()->windowHandle();
-    if (!top)
-        return;
-    if (top->isExposed())
-        startAfterWindowDrawn();
-    else
-        top->installEventFilter(this);
-}
-
-bool ShockwaveFlash::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::Expose && watched == window()->windowHandle() &&
-        static_cast<QWindow *>(watched)->isExposed()) {
-        watched->removeEventFilter(this);
-        startAfterWindowDrawn();
-    }
-    return QWidget::eventFilter(watched, event);
-}
-
-void ShockwaveFlash::startAfterWindowDrawn()
-{
-    if (m_startQueued)
-        return;
-    m_startQueued = true;
-    // Loading and starting the player is a good part of the start-up. Queued
-    // behind the expose, it runs once the window's first picture is out.
-    QTimer::singleShot(0, this, [this] {
-        if (m_movieLoaded)
-            ensurePlayer();
-    });
 }
 
 void ShockwaveFlash::SetVariable(const QString &name, const QString &value)

@@ -46,10 +46,6 @@ signals:
     void playbackEnded(bool failed);
     void statusChanged(const QString &text);
 
-protected:
-    void showEvent(QShowEvent *event) override;
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
 private slots:
     void player_fileStarted(qint64 entryId);
     void player_playbackRestarted();
@@ -58,7 +54,6 @@ private slots:
 
 private:
     bool ensurePlayer();
-    void startAfterWindowDrawn();
     void fail();
     void setStatus(const QString &text);
 
@@ -71,6 +66,4 @@ private:
     qint64 m_entryId = -1;
     bool m_started = false;
     bool m_showing = false;
-    bool m_movieLoaded = false;
-    bool m_startQueued = false;
 };

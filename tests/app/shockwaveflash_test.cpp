@@ -232,6 +232,9 @@ TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotRepor
     testsupport::WorkDir dir;
     dir.write(QStringLiteral("v.swf"), "network-timeout=3\nvolume=40\nytdl=yes\n");
     surface()->LoadMovie(0, dir.file(QStringLiteral("v.swf")));
+    // The player starts with the first channel.
+    EXPECT_EQ(surface()->player(), nullptr);
+    surface()->SetVariable(QStringLiteral("l"), LocalStreams::deadUrl());
     ASSERT_NE(surface()->player(), nullptr);
     EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("3.000000"));
     EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("volume")), QStringLiteral("40.000000"));
@@ -241,9 +244,9 @@ TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotRepor
     SurfaceWindow other;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other.window));
     other.surface->LoadMovie(0, dir.file(QStringLiteral("missing/v.swf")));
+    other.surface->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("b.mp4")));
     ASSERT_NE(other.surface->player(), nullptr);
     EXPECT_EQ(other.surface->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("7.000000"));
-    other.surface->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("b.mp4")));
     EXPECT_TRUE(waitUntil([&] { return other.surface->isShowingVideo(); }, kStatusDeadlineMs));
     EXPECT_TRUE(messages.messages.isEmpty());
 }

@@ -64,15 +64,14 @@ TEST(Form1Startup, PanelToggleTwiceRestoresTheWidth)
     EXPECT_FALSE(f.skipLayout);
 }
 
-// The player starts once the window's first picture is out, not before.
-TEST(Form1Startup, PlayerStartsAfterTheWindowIsShown)
+// The player starts with the first channel: an idle program holds none.
+TEST(Form1Startup, PlayerStartsWithTheFirstChannel)
 {
-    testsupport::WorkDir dir;
-    Form1 form;
-    form.Form_Load();
-    EXPECT_EQ(form.ShockwaveFlash1->player(), nullptr);
-    form.show();
-    EXPECT_TRUE(waitUntil([&] { return form.ShockwaveFlash1->player() != nullptr; }, 3000));
+    StartedWindow w;
+    testsupport::pump(300);
+    EXPECT_EQ(w->ShockwaveFlash1->player(), nullptr);
+    w->ShockwaveFlash1->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:9/none.mp4"));
+    EXPECT_NE(w->ShockwaveFlash1->player(), nullptr);
 }
 
 TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
