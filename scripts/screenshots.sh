@@ -20,6 +20,7 @@ for _ in $(seq 1 100); do port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http
 base="http://127.0.0.1:$port"
 printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Bars HLS;Streaming\`$base/b/index.m3u8\`\`}Radio Only;Demo\`$base/a.mp4\`r\`}Aurora Docs;Norway\`$base/a.mp4\`\`}Andes Uno;Chile\`$base/b.mp4\`\`1}Kanto Kids;Japan\`$base/a.mp4\`\`" >"$work/catalogue.txt"
 exec 3< <(python3 "$root/scripts/catalogue_server.py" --port 0 --catalogue "$work/catalogue.txt" 2>/dev/null)
+pids+=($!)
 read -r line <&3
 server="http://127.0.0.1:${line#PORT=}"
 
