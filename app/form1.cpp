@@ -669,14 +669,19 @@ void Form1::syncFrame()
     }
 }
 
+// In twips: the load size while the channel panel shows, else 2000 x 2000.
+QSize Form1::minimumOuterSize() const
+{
+    return panelHidden ? QSize(2000, 2000) : QSize(original_Width, original_Height);
+}
+
 void Form1::updateMinimumSize()
 {
     // The window manager keeps a dragged border above the minimum too, so the
     // snap back in moveThem is rarely needed.
-    const int minW = panelHidden ? 2000 : original_Width;
-    const int minH = panelHidden ? 2000 : original_Height;
-    setMinimumSize(std::max(1, twips::toPx(minW) - m_frame.left() - m_frame.right()),
-                   std::max(1, twips::toPx(minH) - m_frame.top() - m_frame.bottom()));
+    const QSize min = minimumOuterSize();
+    setMinimumSize(std::max(1, twips::toPx(min.width()) - m_frame.left() - m_frame.right()),
+                   std::max(1, twips::toPx(min.height()) - m_frame.top() - m_frame.bottom()));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
@@ -718,8 +723,8 @@ void Form1::Form_Resize()
     gxButtons_H7[2]->setEnabled(!isMaximized());
     const float dx = float(Width()) - float(w1);
     const float dy = float(Height()) - float(h1);
-    w1 = twips::roundEven(Width());
-    h1 = twips::roundEven(Height());
+    w1 = Width();
+    h1 = Height();
     if (layoutReady)
         moveThem(dx, dy);
     layoutReady = true;
@@ -734,12 +739,11 @@ void Form1::moveThem(double x, double y)
 
     // Minimum size; each change lays out at once, so the controls end up
     // shifted by the net change.
-    const int minW = panelHidden ? 2000 : original_Width;
-    const int minH = panelHidden ? 2000 : original_Height;
-    if (Width() < minW)
-        setWidth(minW);
-    if (Height() < minH)
-        setHeight(minH);
+    const QSize min = minimumOuterSize();
+    if (Width() < min.width())
+        setWidth(min.width());
+    if (Height() < min.height())
+        setHeight(min.height());
 
     const int dx = twips::toPx(x);
     const int dy = twips::toPx(y);

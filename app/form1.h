@@ -109,8 +109,6 @@ public:
     Form4 *about = nullptr;
     Form5 *update = nullptr;
 
-    const AppSettings &settings() const { return m_settings; }
-
 signals:
     // The unload finished; the program is about to end.
     void unloaded();
@@ -147,6 +145,7 @@ private:
     QMargins frameMargins() const;
     void syncFrame();
     void expectFrame(bool framed);
+    QSize minimumOuterSize() const;
     void updateMinimumSize();
     void applyClientGeometry();
     void setOuterSize(int widthTw, int heightTw);

@@ -11,7 +11,4 @@ constexpr int perPixel = 15;
 inline int toPx(double tw) { return int(std::lround(tw / perPixel)); }
 inline int fromPx(int px) { return px * perPixel; }
 
-// Rounds halves to even, as the layout arithmetic expects.
-inline int roundEven(double v) { return int(std::nearbyint(v)); }
-
 } // namespace twips
