@@ -22,20 +22,12 @@ if [ -z "${VISTREL_PRIMARY:-}" ] && [[ " $* " != *" --primary"* ]]; then
     echo "Generating demo channels in $demo ..."
     "$root/scripts/make_test_streams.sh" "$demo" 60
   fi
-  python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$demo" >"$demo/streams.log" 2>&1 &
-  pids+=($!)
-  stream_port=""
-  for _ in $(seq 1 100); do
-    stream_port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$demo/streams.log" | head -1)
-    [ -n "$stream_port" ] && break
-    sleep 0.05
-  done
-  base="http://127.0.0.1:$stream_port"
+  . "$root/scripts/demo-servers.sh"
+  vistrel_serve_folder "$demo" "$demo/streams.log"
+  base=$stream_base
   printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Test Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Colour Bars HLS;Streaming\`$base/b/index.m3u8\`\`" >"$demo/catalogue.txt"
-  exec 3< <(python3 "$root/scripts/catalogue_server.py" --port 0 --catalogue "$demo/catalogue.txt" 2>>"$demo/catalogue.log")
-  pids+=($!)
-  read -r line <&3
-  export VISTREL_PRIMARY="http://127.0.0.1:${line#PORT=}"
+  vistrel_serve_catalogue "$demo/catalogue.txt" "$demo/catalogue.log"
+  export VISTREL_PRIMARY=$catalogue_base
   export VISTREL_FALLBACK="$VISTREL_PRIMARY"
   echo "Demo catalogue server at $VISTREL_PRIMARY"
 fi

@@ -14,15 +14,12 @@ vistrel_start_x
 vistrel_start_sound
 
 "$root/scripts/make_test_streams.sh" "$work/streams" 60
-python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$work/streams" >"$work/http.log" 2>&1 &
-pids+=($!)
-for _ in $(seq 1 100); do port=$(sed -n 's/.*port \([0-9]*\).*/\1/p' "$work/http.log" | head -1); [ -n "$port" ] && break; sleep 0.05; done
-base="http://127.0.0.1:$port"
+. "$root/scripts/demo-servers.sh"
+vistrel_serve_folder "$work/streams" "$work/http.log"
+base=$stream_base
 printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Bars HLS;Streaming\`$base/b/index.m3u8\`\`}Radio Only;Demo\`$base/a.mp4\`r\`}Aurora Docs;Norway\`$base/a.mp4\`\`}Andes Uno;Chile\`$base/b.mp4\`\`1}Kanto Kids;Japan\`$base/a.mp4\`\`" >"$work/catalogue.txt"
-exec 3< <(python3 "$root/scripts/catalogue_server.py" --port 0 --catalogue "$work/catalogue.txt" 2>/dev/null)
-pids+=($!)
-read -r line <&3
-server="http://127.0.0.1:${line#PORT=}"
+vistrel_serve_catalogue "$work/catalogue.txt" /dev/null
+server=$catalogue_base
 
 mkdir -p "$work/home"
 cp "$root/assets/progress_bar.gif" "$work/home/"
