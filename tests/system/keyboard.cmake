@@ -1,5 +1,5 @@
 vistrel_add_test(keyboardhandler_unit_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboardhandler_unit_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboardhandler_unit_test.cpp ${CMAKE_CURRENT_LIST_DIR}/escapetarget.h
   LIBS vistrel_system
   LABELS unit)
 
@@ -8,7 +8,7 @@ add_executable(vistrel_keyecho ${CMAKE_CURRENT_LIST_DIR}/keyecho.cpp)
 target_link_libraries(vistrel_keyecho PRIVATE Qt6::Widgets)
 
 vistrel_add_test(keyboardhandler_gui_test
-  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboardhandler_gui_test.cpp
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboardhandler_gui_test.cpp ${CMAKE_CURRENT_LIST_DIR}/escapetarget.h
   LIBS vistrel_system
   LABELS gui)
 target_compile_definitions(keyboardhandler_gui_test PRIVATE KEYECHO_PATH="$<TARGET_FILE:vistrel_keyecho>")

@@ -8,15 +8,9 @@
 using testsupport::pump;
 using testsupport::waitUntil;
 
-namespace {
+#include "escapetarget.h"
 
-class EscapeTarget : public QObject
-{
-    Q_OBJECT
-public:
-    int calls = 0;
-    Q_INVOKABLE void escaped() { ++calls; }
-};
+namespace {
 
 bool xdotool(const QStringList &args)
 {
@@ -98,4 +92,3 @@ TEST(KeyboardHookOnX, EscapeAnywhereCallsEscapedOnPressAndRelease)
 
 } // namespace
 
-#include "keyboardhandler_gui_test.moc"

@@ -5,15 +5,9 @@
 
 #include <X11/keysym.h>
 
-namespace {
+#include "escapetarget.h"
 
-class EscapeTarget : public QObject
-{
-    Q_OBJECT
-public:
-    int calls = 0;
-    Q_INVOKABLE void escaped() { ++calls; }
-};
+namespace {
 
 class KeyboardProc : public ::testing::Test
 {
@@ -92,4 +86,3 @@ TEST(KeyboardHook, FailsQuietlyWithoutAnXServer)
 
 } // namespace
 
-#include "keyboardhandler_unit_test.moc"

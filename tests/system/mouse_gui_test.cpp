@@ -13,42 +13,9 @@
 using testsupport::pump;
 using testsupport::waitUntil;
 
+#include "wheelwindow.h"
+
 namespace {
-
-struct Wheel {
-    int keys, rotation, x, y;
-};
-
-// A main window in small: a plain child, a native child (as the video
-// surface is) and a scroll bar.
-class WheelWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    WheelWindow()
-    {
-        auto *layout = new QHBoxLayout(this);
-        plain = new QWidget(this);
-        native = new QWidget(this);
-        native->setAttribute(Qt::WA_DontCreateNativeAncestors);
-        native->setAttribute(Qt::WA_NativeWindow);
-        bar = new QScrollBar(Qt::Vertical, this);
-        bar->setRange(0, 100);
-        bar->setValue(50);
-        layout->addWidget(plain);
-        layout->addWidget(native);
-        layout->addWidget(bar);
-        setGeometry(100, 100, 400, 300);
-    }
-    Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
-    {
-        calls.push_back({MouseKeys, Rotation, Xpos, Ypos});
-    }
-    QWidget *plain;
-    QWidget *native;
-    QScrollBar *bar;
-    std::vector<Wheel> calls;
-};
 
 bool xdotool(const QStringList &args)
 {
@@ -137,4 +104,3 @@ TEST_F(RealWheel, NothingArrivesAfterUnhook)
 
 } // namespace
 
-#include "mouse_gui_test.moc"

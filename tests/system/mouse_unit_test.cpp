@@ -9,32 +9,9 @@
 
 #include <vector>
 
+#include "wheelwindow.h"
+
 namespace {
-
-struct Wheel {
-    int keys, rotation, x, y;
-};
-
-class WheelWindow : public QWidget
-{
-    Q_OBJECT
-public:
-    WheelWindow()
-    {
-        auto *layout = new QVBoxLayout(this);
-        bar = new QScrollBar(Qt::Vertical, this);
-        bar->setRange(0, 100);
-        bar->setValue(50);
-        layout->addWidget(bar);
-        resize(200, 200);
-    }
-    Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
-    {
-        calls.push_back({MouseKeys, Rotation, Xpos, Ypos});
-    }
-    QScrollBar *bar;
-    std::vector<Wheel> calls;
-};
 
 // Delivers a wheel event the way the platform does: to the QWindow, which
 // hands it on to the widget under the pointer.
@@ -126,4 +103,3 @@ TEST_F(WheelHook, TargetDestroyedWhileHooked)
 
 } // namespace
 
-#include "mouse_unit_test.moc"
