@@ -91,4 +91,3 @@ TEST(KeyboardHookOnX, EscapeAnywhereCallsEscapedOnPressAndRelease)
 }
 
 } // namespace
-

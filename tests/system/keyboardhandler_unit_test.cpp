@@ -85,4 +85,3 @@ TEST(KeyboardHook, FailsQuietlyWithoutAnXServer)
 }
 
 } // namespace
-

@@ -103,4 +103,3 @@ TEST_F(RealWheel, NothingArrivesAfterUnhook)
 }
 
 } // namespace
-

@@ -102,4 +102,3 @@ TEST_F(WheelHook, TargetDestroyedWhileHooked)
 }
 
 } // namespace
-
