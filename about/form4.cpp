@@ -15,9 +15,9 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
 }
 } // namespace
 
-Form4::Form4(QWidget *mainWindow)
+Form4::Form4(QLabel *versionLabel)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool)
-    , m_mainWindow(mainWindow)
+    , m_versionLabel(versionLabel)
 {
     setObjectName(QStringLiteral("Form4"));
     setWindowTitle(QStringLiteral("Vistrel"));
@@ -62,8 +62,6 @@ void Form4::showEvent(QShowEvent *event)
 
 void Form4::Form_Load()
 {
-    if (m_mainWindow) {
-        if (auto *ver = m_mainWindow->findChild<QLabel *>(QStringLiteral("ver")))
-            Label2->setText(ver->text());
-    }
+    if (m_versionLabel)
+        Label2->setText(m_versionLabel->text());
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 class QLabel;
@@ -11,8 +12,9 @@ class Form4 : public QWidget
     Q_OBJECT
 
 public:
-    // mainWindow supplies the version through its label named "ver".
-    explicit Form4(QWidget *mainWindow);
+    // The card shows versionLabel's text as it is when the card loads (its
+    // first show); without a label the design text "#.#" stays.
+    explicit Form4(QLabel *versionLabel);
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;
@@ -25,6 +27,6 @@ protected:
 private:
     void Form_Load();
 
-    QWidget *m_mainWindow;
+    QPointer<QLabel> m_versionLabel;
     bool m_loaded = false;
 };

@@ -21,7 +21,10 @@ AppSettings AppSettings::parse(const QStringList &arguments)
         QStringLiteral("Base address of the fallback catalogue server (env VISTREL_FALLBACK)."), QStringLiteral("URL"));
     const QCommandLineOption key(QStringLiteral("key"),
         QStringLiteral("Installation key sent to the catalogue servers (env VISTREL_KEY)."), QStringLiteral("TEXT"));
-    p.addOptions({help, version, primary, fallback, key});
+    const QCommandLineOption newInstance(QStringLiteral("new-instance"),
+        QStringLiteral("Start another copy even if one is running in the same folder (by default the running "
+                       "copy's window is brought to the front)."));
+    p.addOptions({help, version, primary, fallback, key, newInstance});
 
     if (!p.parse(arguments)) {
         s.action = Action::Error;
@@ -44,5 +47,6 @@ AppSettings AppSettings::parse(const QStringList &arguments)
         s.fallback = p.value(fallback);
     if (p.isSet(key))
         s.key = p.value(key);
+    s.newInstance = p.isSet(newInstance);
     return s;
 }

@@ -10,6 +10,7 @@ struct AppSettings
     QString primary;   // base address of the primary catalogue server
     QString fallback;  // base address of the fallback catalogue server
     QString key;       // installation key sent with each request
+    bool newInstance = false; // run beside an already running copy
 
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;

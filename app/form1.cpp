@@ -3,6 +3,7 @@
 
 #include "cataloguefile.h"
 #include "controlstyle.h"
+#include "displaycheck.h"
 #include "keyboardhandler.h"
 #include "mouse.h"
 #include "topmost.h"
@@ -27,6 +28,8 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+
+#include <cstdio>
 
 namespace {
 
@@ -68,8 +71,6 @@ QFont makeFont(const QString &family, double points, bool bold = false)
 
 Form1::Form1(const AppSettings &settings, QWidget *parent)
     : QWidget(parent)
-    , masterTable(TableRows)
-    , viewTable(TableRows)
     , m_settings(settings)
 {
     setObjectName(QStringLiteral("Form1"));
@@ -82,7 +83,7 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
     resize(twips::toPx(DesignWidth), twips::toPx(DesignHeight));
     if (QScreen *s = QGuiApplication::primaryScreen())
         move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
-    m_client = QRect(pos(), size());
+    m_outer.adoptWindowGeometry();
 
     createControls();
 
@@ -253,16 +254,18 @@ void Form1::createControls()
 
 void Form1::Form_Load()
 {
-    about = new Form4(this);
+    about = new Form4(ver);
     about->show();
     QCoreApplication::processEvents();
 
     w1 = original_Width = Width();
     h1 = original_Height = Height();
 
-    Keyboardhandler::hookTarget = this;
-    Keyboardhandler::hookKeyboard();
+    Keyboardhandler::hookKeyboard(this);
     mouse::hookWheel(this);
+    // The wheel pages the list over the country selector too, but picks no
+    // country there (see eventFilter).
+    Combo1->installEventFilter(this);
 
     for (auto *b : gxButtons_H1)
         b->setCaptionAlign(0);
@@ -320,14 +323,46 @@ void Form1::Timer3_timeout()
 void Form1::Timer7_timeout()
 {
     Timer7->stop();
-    if (!update)
-        update = new Form5(this, CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+    if (!update) {
+        update = new Form5(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+        // The stored file first, then its first page.
+        connect(update, &Form5::loadRequested, this, [this] {
+            loadChannelsFromFile();
+            loadChannels(false);
+        });
+    }
     update->show();
 }
 
 void Form1::refreshVol()
 {
     Label4->setText(QString::number(volumeControl::getVolume()));
+}
+
+void Form1::terminateQuietly()
+{
+    if (m_unloading)
+        return;
+    m_unloading = true;
+    if (update)
+        update->abortUpdate();
+    // Nobody may be at the screen, and the screen may be gone: what would be
+    // a message box goes to stderr. The program ends next, so the handler
+    // stays.
+    MessageBox::setHandler([](const MessageBox::Message &m) {
+        std::fprintf(stderr, "vistrel: %s\n", qPrintable(m.text));
+    });
+
+    Combo1->setCurrentIndex(0);
+    applyCountry();
+    loadChannels(false);
+    saveToFile();
+    // The key watcher's own X connection is left to the process end: closing
+    // it on a dead server ends the process with an I/O error.
+    mouse::unhookWheel();
+    if (MpvPlayer *player = ShockwaveFlash1->player(); player && !DisplayCheck::connectionLost())
+        player->release();
+    emit unloaded();
 }
 
 // ---------------------------------------------------------------------------
@@ -338,80 +373,44 @@ void Form1::loadChannelsFromFile()
     for (int k = 0; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(true);
 
-    const bool fillMode = Combo1->count() < 2;
-    bool include = true;
-    const QString selected = Combo1->currentText();
-    const bool allSelected = selected == AllCountries;
+    ChannelList::Filter filter;
+    filter.fillMode = Combo1->count() < 2;
+    filter.selected = Combo1->currentText();
+    filter.allSelected = filter.selected == AllCountries;
+    QSet<QString> known;
+    for (int i = 0; i < Combo1->count(); ++i)
+        known.insert(Combo1->itemText(i));
 
-    int row = 0;
-    QFile file(QString::fromLatin1(cataloguefile::FileName));
-    if (!file.exists()) {
+    QStringList countries;
+    const auto state = m_channels.loadFile(QString::fromLatin1(cataloguefile::FileName), filter, known, &countries);
+    if (state == ChannelList::FileState::Missing)
         loadFallbackRows();
-        row = 2;
-    } else if (file.open(QIODevice::ReadOnly)) {
-        const QByteArray text = cataloguefile::readItem(file.readAll());
-        file.close();
-        for (const QByteArray &record : cataloguefile::records(text)) {
-            const QList<QByteArray> f = cataloguefile::fields(record);
-            // A record needs its four fields; the empty record left by a
-            // doubled or trailing "}" is not a channel.
-            if (f.size() < 4)
-                continue;
-            if (f[0].contains(';')) {
-                const QString country = cataloguefile::countryOf(f[0]);
-                if (fillMode) {
-                    if (Combo1->findText(country, Qt::MatchExactly | Qt::MatchCaseSensitive) < 0)
-                        Combo1->addItem(country);
-                } else {
-                    include = allSelected || selected == country;
-                }
-            }
-            if (!include)
-                continue;
-            if (row >= TableRows)
-                break;
-            masterTable[row] = {f[0], f[1], f[2], f[3]};
-            ++row;
-        }
-    }
-    cntMaster = row;
+    Combo1->addItems(countries);
 
-    for (int k = row; k < 7; ++k)
+    for (int k = cntMaster; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(false);
 }
 
 void Form1::loadFallbackRows()
 {
+    // The rows themselves come with the load; this is the word that goes with them.
     MessageBox::show(QStringLiteral("Vistrel is running in debug mode, if you believe this shouldn't be the case "
                                     "please reinstall the program from ") + VendorAddress);
-    masterTable[0] = {"Test Channel 1", "rtsp://127.0.0.1/test/channel1.rm", "r", ""};
-    masterTable[1] = {"Test Channel 2", "http://127.0.0.1/test/channel2.wmv", "", ""};
-    cntMaster = 2;
 }
 
 void Form1::saveToFile()
 {
-    const QString path = QString::fromLatin1(cataloguefile::FileName);
-    if (!QFileInfo::exists(path)) {
-        MessageBox::show(QStringLiteral("Unable to update your favorites. User file not found."));
-        return;
-    }
-    // Rows past cntMaster are left over from an earlier, longer load; writing
-    // them back would bring deleted channels back to life.
-    QByteArray text;
-    const int rows = std::max(1, std::min(cntMaster, TableRows));
-    for (int r = 0; r < rows; ++r) {
-        const MasterRow &m = masterTable[r];
-        if (r > 0) {
-            if (m[0].isEmpty())
-                break;
-            text += '}';
-        }
-        text += m[0] + '`' + m[1] + '`' + m[2] + '`' + m[3];
-    }
     QString error;
-    if (!cataloguefile::write(path, text, &error))
+    switch (m_channels.save(QString::fromLatin1(cataloguefile::FileName), &error)) {
+    case ChannelList::SaveResult::Saved:
+        break;
+    case ChannelList::SaveResult::FileMissing:
+        MessageBox::show(QStringLiteral("Unable to update your favorites. User file not found."));
+        break;
+    case ChannelList::SaveResult::NotSaved:
         MessageBox::show(QStringLiteral("Unable to update your favorites. ") + error);
+        break;
+    }
 }
 
 void Form1::applyCountry()
@@ -436,19 +435,12 @@ void Form1::loadChannels(bool showFavorites)
 
     VScroll1->setValue(0);
 
-    for (ViewRow &v : viewTable)
-        v = {};
-    int n = 0;
-    for (int i = 0; i < cntMaster && n < TableRows; ++i, ++n) {
-        const MasterRow &m = masterTable[i];
-        viewTable[n] = {m[0], m[1], m[2], m[3], QByteArray::number(i)};
-    }
-    cnt = n;
+    m_channels.buildView();
 
     {
         // The range shrinks before the captions are set; the value is already 0.
         const QSignalBlocker block(VScroll1);
-        VScroll1->setMaximum(cnt < 7 ? 0 : cnt - 7);
+        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
     }
 
     for (int k = 0; k < 7; ++k) {
@@ -456,15 +448,40 @@ void Form1::loadChannels(bool showFavorites)
         gxButtons_H1[k]->setTag(QString::number(k));
         Label1[k]->setText(QString::number(k + 1));
     }
+    showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
     if (cnt > 0)
         startuptrace::mark("first-page");
+}
+
+void Form1::showNoChannels(bool show)
+{
+    if (!show) {
+        if (m_noChannels)
+            m_noChannels->hide();
+        return;
+    }
+    if (!m_noChannels) {
+        m_noChannels = new QLabel(QStringLiteral("No channels yet: start Vistrel with --primary ADDRESS "
+                                                 "(see vistrel --help)"),
+                                  this);
+        m_noChannels->setObjectName(QStringLiteral("noChannels"));
+        m_noChannels->setWordWrap(true);
+        m_noChannels->setAlignment(Qt::AlignCenter);
+        m_noChannels->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setLabelColour(m_noChannels, Qt::white);
+    }
+    // Over the (empty, disabled) channel buttons, wherever the layout put them.
+    const QRect first = Label1[0]->geometry().united(gxButtons_H1[0]->geometry());
+    m_noChannels->setGeometry(first.united(gxButtons_H1[2]->geometry()));
+    m_noChannels->show();
+    m_noChannels->raise();
 }
 
 void Form1::VScroll1_valueChanged(int value)
 {
     for (int k = 0; k < 7; ++k) {
         const int row = value + k;
-        const QByteArray title = row < TableRows ? viewTable[row][0] : QByteArray();
+        const QByteArray title = size_t(row) < viewTable.size() ? viewTable[size_t(row)][0] : QByteArray();
         gxButtons_H1[k]->setCaption(cataloguefile::decode(title));
         gxButtons_H1[k]->setTag(QString::number(row));
         Label1[k]->setText(QString::number(row + 1));
@@ -490,11 +507,13 @@ void Form1::gxButtons_H1_Click(int index)
 
 void Form1::playChannel(int row)
 {
-    if (row < 0 || row >= TableRows)
+    if (row < 0 || size_t(row) >= viewTable.size())
         return;
-    if (viewTable[row][2] == "r")
+    const ViewRow &v = viewTable[size_t(row)];
+    if (v[2] == "r")
         return;
-    ShockwaveFlash1->SetVariable(QStringLiteral("l"), QString::fromUtf8(viewTable[row][1]));
+    // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
+    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v[1]));
 }
 
 void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
@@ -502,16 +521,7 @@ void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
     Q_UNUSED(MouseKeys);
     Q_UNUSED(Xpos);
     Q_UNUSED(Ypos);
-    int p = VScroll1->value();
-    if (Rotation < 1) {
-        p += 7;
-        if (p > cnt - 7)
-            p = cnt - 7;
-    } else {
-        p -= 7;
-        if (p < 0)
-            p = 0;
-    }
+    const int p = ChannelList::wheelTarget(VScroll1->value(), Rotation, cnt);
     // A value outside the range is refused and the page stays.
     if (p >= VScroll1->minimum() && p <= VScroll1->maximum())
         VScroll1->setValue(p);
@@ -556,46 +566,26 @@ void Form1::Command1_clicked()
 }
 
 // ---------------------------------------------------------------------------
-// Window geometry
-//
-// Width/Height/Left/Top are the outer rectangle, frame included, in twips.
-// X applies a top-level window's geometry later, when the window manager
-// answers, and may merge several requests into one resize. So a size set by
-// the program is recorded and laid out at once, as if the resize had
-// happened, and the resize event that follows finds nothing left to do:
-//
-//   setWidth(w) --> m_client = w - frame --> Form_Resize()   (layout now)
-//        \--> QWidget::resize(...) ..... resizeEvent(w) --> no change, no-op
-//
-// A resize the program did not ask for (the user dragging the border) is
-// laid out when its event arrives.
-
-QMargins Form1::frameMargins() const
-{
-    const QRect frame = frameGeometry();
-    const QRect client = geometry();
-    return QMargins(client.left() - frame.left(), client.top() - frame.top(),
-                    frame.right() - client.right(), frame.bottom() - client.bottom());
-}
+// Window geometry: the outer rectangle in twips, kept by OuterGeometry.
 
 int Form1::Width() const
 {
-    return twips::fromPx(m_client.width() + m_frame.left() + m_frame.right());
+    return m_outer.width();
 }
 
 int Form1::Height() const
 {
-    return twips::fromPx(m_client.height() + m_frame.top() + m_frame.bottom());
+    return m_outer.height();
 }
 
 int Form1::Left() const
 {
-    return twips::fromPx(m_client.x() - m_frame.left());
+    return m_outer.left();
 }
 
 int Form1::Top() const
 {
-    return twips::fromPx(m_client.y() - m_frame.top());
+    return m_outer.top();
 }
 
 void Form1::setWidth(int tw)
@@ -611,60 +601,28 @@ void Form1::setHeight(int tw)
 // A change of size raises the resize handling at once; no change, none.
 void Form1::setOuterSize(int widthTw, int heightTw)
 {
-    const QSize client(std::max(1, twips::toPx(widthTw) - m_frame.left() - m_frame.right()),
-                       std::max(1, twips::toPx(heightTw) - m_frame.top() - m_frame.bottom()));
-    if (client == m_client.size())
-        return;
-    m_client.setSize(client);
-    applyClientGeometry();
-    Form_Resize();
+    if (m_outer.setOuterSize(widthTw, heightTw))
+        Form_Resize();
 }
 
 void Form1::setLeft(int tw)
 {
-    m_client.moveLeft(twips::toPx(tw) + m_frame.left());
-    m_movePending.start();
-    applyClientGeometry();
+    m_outer.setLeft(tw);
 }
 
 void Form1::setTop(int tw)
 {
-    m_client.moveTop(twips::toPx(tw) + m_frame.top());
-    m_movePending.start();
-    applyClientGeometry();
+    m_outer.setTop(tw);
 }
 
-// Placed by the client rectangle: Qt's own idea of the frame lags behind
-// when the frame has just been added or removed.
-void Form1::applyClientGeometry()
-{
-    setGeometry(m_client);
-}
-
-// The frame is known only once the window manager has framed the window; its
-// appearance changes the outer size without any layout, so the recorded
-// sizes (and the load size the minimum comes from) take it in silently.
 void Form1::syncFrame()
 {
-    const QMargins m = frameMargins();
-    // Until the window manager has done what was asked, its reports describe
-    // the window as it was.
-    if (m_frameExpected != FrameExpected::Any) {
-        if (m.isNull() != (m_frameExpected == FrameExpected::None))
-            return;
-        m_frameExpected = FrameExpected::Any;
-    }
-    if (m == m_frame)
-        return;
-    const int dw = twips::fromPx((m.left() + m.right()) - (m_frame.left() + m_frame.right()));
-    const int dh = twips::fromPx((m.top() + m.bottom()) - (m_frame.top() + m_frame.bottom()));
-    m_frame = m;
-    w1 += dw;
-    h1 += dh;
-    if (!m_framedOnce && !m.isNull()) {
-        m_framedOnce = true;
-        original_Width += dw;
-        original_Height += dh;
+    const OuterGeometry::FrameChange change = m_outer.syncFrame();
+    w1 += change.dw;
+    h1 += change.dh;
+    if (change.first) {
+        original_Width += change.dw;
+        original_Height += change.dh;
         updateMinimumSize();
     }
 }
@@ -679,34 +637,22 @@ void Form1::updateMinimumSize()
 {
     // The window manager keeps a dragged border above the minimum too, so the
     // snap back in moveThem is rarely needed.
-    const QSize min = minimumOuterSize();
-    setMinimumSize(std::max(1, twips::toPx(min.width()) - m_frame.left() - m_frame.right()),
-                   std::max(1, twips::toPx(min.height()) - m_frame.top() - m_frame.bottom()));
+    setMinimumSize(m_outer.clientMinimum(minimumOuterSize()));
 }
 
 void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncFrame();
-    // The first resize, when the window is shown, only records the size.
-    if (size() == m_client.size() && layoutReady)
-        return;
-    m_client.setSize(size());
-    Form_Resize();
+    if (m_outer.resized(layoutReady))
+        Form_Resize();
 }
 
 void Form1::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     syncFrame();
-    // Reports of the old place may still arrive after the program moved the
-    // window; the user's own moves are taken once those have passed.
-    if (m_movePending.isValid() && !m_movePending.hasExpired(500)) {
-        if (geometry().topLeft() != m_client.topLeft())
-            return;
-        m_movePending.invalidate();
-    }
-    m_client.moveTopLeft(geometry().topLeft());
+    m_outer.moved();
 }
 
 void Form1::changeEvent(QEvent *event)
@@ -833,6 +779,12 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
         autoHide();
+    // The selector changes only when the user picks an item; the window's
+    // wheel handling has already paged the list by then.
+    if (event->type() == QEvent::Wheel && watched == Combo1) {
+        event->accept();
+        return true;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -846,19 +798,9 @@ void Form1::gxButtons_H7_Click(int index)
     }
 }
 
-// The frame of a window changes when the window manager gets round to it;
-// the program knows at once whether there will be one, and with what
-// margins it had last time. The window keeps its outer rectangle when the
-// frame comes or goes (the client area takes or gives the frame's room), so
-// the recorded outer size stands and no layout follows from it. Called
-// before the style changes: the client's resize may arrive at once.
 void Form1::expectFrame(bool framed)
 {
-    if (!m_frame.isNull())
-        m_lastFrame = m_frame;
-    const QMargins m = framed ? m_lastFrame : QMargins();
-    m_frame = m;
-    m_frameExpected = !framed ? FrameExpected::None : m.isNull() ? FrameExpected::Any : FrameExpected::Some;
+    m_outer.expectFrame(framed);
 }
 
 void Form1::fullScreenClick()
@@ -918,8 +860,9 @@ void Form1::escaped()
         mouse::setCaptionFrame(this, true);
         controlStyle::setSizingFrame(this, true);
         setWindowTitle(windowTitle());
-        // The Escape release may call back in here; it repeats the restore.
-        QCoreApplication::processEvents();
+        // No pending events are run here: the window manager's answers are
+        // taken whenever they come (see Window geometry), while anything
+        // else run now would find full screen half undone.
         restore();
     }
     fullScreenOn = false;

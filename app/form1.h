@@ -1,6 +1,8 @@
 #pragma once
 
 #include "appsettings.h"
+#include "channellist.h"
+#include "outergeometry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
@@ -28,11 +30,13 @@ class Form1 : public QWidget
 {
     Q_OBJECT
 
+    // Declared first: the public table names below refer into it.
+    ChannelList m_channels;
+
 public:
-    static constexpr int TableRows = 2001;
     static constexpr int PanelWidth = 4545;     // twips
-    using MasterRow = std::array<QByteArray, 4>; // title, address, player type, favourite
-    using ViewRow = std::array<QByteArray, 5>;   // ... and the masterTable row as text
+    using MasterRow = ChannelList::MasterRow; // title, address, player type, favourite
+    using ViewRow = ChannelList::ViewRow;     // ... and the masterTable row as text
 
     explicit Form1(const AppSettings &settings = {}, QWidget *parent = nullptr);
     ~Form1() override;
@@ -41,6 +45,10 @@ public:
     void Form_Load();
     // Runs the unload sequence and ends the program.
     void Form_Unload();
+    // The unload's saving steps for a termination signal: no message box
+    // (a failed save goes to stderr), nothing that needs the display. Ends
+    // with unloaded() like the unload.
+    void terminateQuietly();
 
     // --- catalogue ------------------------------------------------------
     Q_INVOKABLE void loadChannelsFromFile();
@@ -50,7 +58,7 @@ public:
     void applyCountry();
 
     // --- layout and modes -------------------------------------------------
-    Q_INVOKABLE void escaped();
+    void escaped();
     void moveThem(double x, double y);
     void setSize();
     void autoHide();
@@ -67,8 +75,10 @@ public:
     void setTop(int tw);
 
     // --- public window state ---------------------------------------------
-    int cntMaster = 0;
-    int cnt = 0;
+    // The channel list's tables and counts, under the names the window has
+    // always had (references into the model, readable and writable).
+    int &cntMaster = m_channels.cntMaster;
+    int &cnt = m_channels.cnt;
     int w1 = 0, h1 = 0;
     int original_Width = 0, original_Height = 0;
     bool panelHidden = false;
@@ -80,8 +90,8 @@ public:
     bool onTopHidPanel = false;
     std::array<int, 8> savedPlacement{};
 
-    std::vector<MasterRow> masterTable;
-    std::vector<ViewRow> viewTable;
+    std::vector<MasterRow> &masterTable = m_channels.masterTable;
+    std::vector<ViewRow> &viewTable = m_channels.viewTable;
 
     // --- controls -----------------------------------------------------------
     ShockwaveFlash *ShockwaveFlash1 = nullptr;
@@ -138,25 +148,19 @@ private:
     void loadFallbackRows();
     void markCurrent();
     void playChannel(int row);
+    void showNoChannels(bool show);
     void Form_Resize();
     void fullScreenClick();
     void alwaysOnTopClick();
     void stripExtrasClick();
-    QMargins frameMargins() const;
     void syncFrame();
     void expectFrame(bool framed);
     QSize minimumOuterSize() const;
     void updateMinimumSize();
-    void applyClientGeometry();
     void setOuterSize(int widthTw, int heightTw);
 
     AppSettings m_settings;
-    QRect m_client;         // client geometry in pixels as last requested or seen
-    QMargins m_frame;       // frame around it, once the window manager framed it
-    QMargins m_lastFrame;   // the frame it had before it went frameless
-    bool m_framedOnce = false;
-    QElapsedTimer m_movePending;
-    enum class FrameExpected { Any, None, Some };
-    FrameExpected m_frameExpected = FrameExpected::Any;
+    OuterGeometry m_outer{this};
     bool m_unloading = false;
+    QLabel *m_noChannels = nullptr;
 };

@@ -1,10 +1,14 @@
 #include "appsettings.h"
+#include "displaycheck.h"
 #include "form1.h"
+#include "singleinstance.h"
 #include "startuptrace.h"
+#include "terminationsignals.h"
 
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -27,11 +31,36 @@ int main(int argc, char **argv)
         break;
     }
 
+    // The player embeds into an X window, so a Wayland session runs the
+    // program through XWayland; without a display Qt would abort.
+    DisplayCheck::preferX11();
+    const QString missing = DisplayCheck::problem();
+    if (!missing.isEmpty()) {
+        std::fputs(qPrintable(missing + QLatin1Char('\n')), stderr);
+        return 1;
+    }
+
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
+
+    SingleInstance instance;
+    if (!settings.newInstance) {
+        switch (instance.claim()) {
+        case SingleInstance::Role::First:
+            break;
+        case SingleInstance::Role::Second:
+            std::fputs("vistrel: already running in this folder; brought its window to the front "
+                       "(--new-instance starts another)\n", stderr);
+            return 0;
+        case SingleInstance::Role::Failed:
+            std::fputs("vistrel: a running copy in this folder does not answer; not starting another "
+                       "(--new-instance starts one anyway)\n", stderr);
+            return 1;
+        }
+    }
 
     // The unload ends the program itself, whatever windows are still open.
     QApplication::setQuitOnLastWindowClosed(false);
@@ -42,6 +71,22 @@ int main(int argc, char **argv)
         // Ends every event loop, including one an update may wait in.
         QCoreApplication::exit(0);
     });
+    QObject::connect(&instance, &SingleInstance::activationRequested, &form, [&form] {
+        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
+        form.show();
+        form.raise();
+        form.activateWindow();
+    });
+    // Logout, Ctrl+C or a closed terminal: save as the unload does, without
+    // asking anyone, then end at once. The display may be gone already, so
+    // nothing that needs it is torn down.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::received, &form, [&form] {
+        form.terminateQuietly();
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+
     form.Form_Load();
     form.show();
     startuptrace::markFirstExpose(form.windowHandle());

@@ -37,10 +37,12 @@ const QList<Setting> &table()
     // network-timeout stays below 10 s so a dead channel is reported
     // within that; mpv's own default is a minute. "auto" is resolved by the
     // surface, since mpv's own fallback lists misbehave (see there).
+    // auto-safe decodes on the GPU only through methods known to work and
+    // falls back to software silently, so it costs nothing without one.
     static const QList<Setting> settings {
         { "network-timeout", "7", intRange(1, 60) },
         { "vo", "auto", oneOf({ "auto", "gpu", "gpu-next", "x11", "xv" }) },
-        { "hwdec", "no", oneOf({ "no", "auto-safe", "auto", "auto-copy", "vaapi", "vaapi-copy",
+        { "hwdec", "auto-safe", oneOf({ "no", "auto-safe", "auto", "auto-copy", "vaapi", "vaapi-copy",
                                  "vdpau", "vdpau-copy", "nvdec", "nvdec-copy" }) },
         { "volume", "100", intRange(0, 100) },
         { "cache", "auto", oneOf({ "auto", "yes", "no" }) },

@@ -19,11 +19,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
     }
 
-    // A reply as the update stores it must read back whole, commas included.
-    if (!bytes.contains('"') && !bytes.contains('\r') && !bytes.contains('\n')) {
-        const QByteArray stored = cataloguefile::encodeItem(bytes) + "\r\n";
-        if (cataloguefile::readItem(stored) != bytes)
+    // Any text written reads back with the same records and fields; quotes
+    // are only rewritten where the item had to be quoted, and what was read
+    // is written back to itself.
+    const QByteArray stored = cataloguefile::encodeItem(bytes) + "\r\n";
+    const QByteArray loaded = cataloguefile::readItem(stored);
+    if (!bytes.contains('"') && loaded != bytes)
+        std::abort();
+    if (!stored.startsWith('"') && stored.chopped(2) != bytes)
+        std::abort();
+    const QList<QByteArray> before = cataloguefile::records(bytes);
+    const QList<QByteArray> after = cataloguefile::records(loaded);
+    if (before.size() != after.size())
+        std::abort();
+    for (qsizetype i = 0; i < before.size(); ++i) {
+        if (cataloguefile::fields(before[i]).size() != cataloguefile::fields(after[i]).size())
             std::abort();
     }
+    if (cataloguefile::readItem(cataloguefile::encodeItem(loaded) + "\r\n") != loaded)
+        std::abort();
+    (void)cataloguefile::address(bytes);
     return 0;
 }

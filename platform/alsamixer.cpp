@@ -1,8 +1,13 @@
 #include "alsamixer.h"
 
+#include "alsamixerhandle.h"
+#include "logging.h"
+
 #include <QCoreApplication>
-#include <QObject>
-#include <QThread>
+
+#include <condition_variable>
+#include <mutex>
+#include <pthread.h>
 
 namespace {
 
@@ -19,15 +24,31 @@ void destroyInstance()
 
 } // namespace
 
+struct AlsaMixer::Shared {
+    using Clock = std::chrono::steady_clock;
+
+    std::mutex lock;
+    std::condition_variable wake;  // the worker waits here for work
+    std::condition_variable done;  // callers wait here for the worker
+    AlsaMixerHandle::State state;
+    Clock::time_point stateTime;
+    quint64 requested = 0;
+    quint64 completed = 0;
+    bool writePending = false;
+    long writeValue = 0;
+    bool writeOk = false;
+    bool stopping = false;
+    bool exited = false;
+    bool stuckReported = false;
+    AlsaMixerHandle handle;  // used only by the worker
+};
+
 AlsaMixer::AlsaMixer()
+    : m_shared(std::make_shared<Shared>())
 {
     AlsaMixerHandle::silenceErrors();
-    m_handle = new AlsaMixerHandle;
-    m_thread = new QThread;
-    m_thread->setObjectName(QStringLiteral("mixer"));
-    m_context = new QObject;
-    m_context->moveToThread(m_thread);
-    m_thread->start();
+    m_thread = std::thread(&AlsaMixer::work, m_shared);
+    pthread_setname_np(m_thread.native_handle(), "mixer");
 }
 
 AlsaMixer::~AlsaMixer()
@@ -46,73 +67,86 @@ AlsaMixer *AlsaMixer::instance()
 
 void AlsaMixer::shutdown()
 {
-    if (!m_thread)
+    if (!m_thread.joinable())
         return;
-    AlsaMixerHandle *handle = m_handle;
-    QMetaObject::invokeMethod(m_context, [handle] { handle->close(); }, Qt::QueuedConnection);
-    m_thread->quit();
-    // A worker stuck in a frozen server cannot be joined; leave it to the
-    // end of the process rather than hang the exit.
-    if (m_thread->wait(1000)) {
-        delete m_context;
-        delete m_thread;
-        delete m_handle;
+    std::unique_lock<std::mutex> lk(m_shared->lock);
+    m_shared->stopping = true;
+    m_shared->wake.notify_all();
+    const bool exited = m_shared->done.wait_for(lk, StopLimit, [this] { return m_shared->exited; });
+    lk.unlock();
+    if (exited) {
+        m_thread.join();
+    } else {
+        // It holds its own reference to everything it uses.
+        qCWarning(lcMixer, "the sound server has not answered the mixer for %lld ms; leaving the mixer worker behind",
+                  static_cast<long long>(StopLimit.count()));
+        m_thread.detach();
     }
-    m_thread = nullptr;
-    m_handle = nullptr;
-    m_context = nullptr;
 }
 
-// Runs on the worker thread. A write that arrives while a refresh is
-// under way is picked up by the loop before the request completes.
-void AlsaMixer::work()
+// The worker thread. A write that arrives while a refresh is under way is
+// picked up by the loop before the request completes.
+void AlsaMixer::work(std::shared_ptr<Shared> s)
 {
+    std::unique_lock<std::mutex> lk(s->lock);
     for (;;) {
-        bool doWrite = false;
-        long value = 0;
-        quint64 serving = 0;
-        {
-            std::lock_guard<std::mutex> lk(m_lock);
-            serving = m_requested;
-            doWrite = m_writePending;
-            value = m_writeValue;
-            m_writePending = false;
-        }
+        s->wake.wait(lk, [&] { return s->stopping || s->requested != s->completed; });
+        if (s->stopping)
+            break;
+        const quint64 serving = s->requested;
+        const bool doWrite = s->writePending;
+        const long value = s->writeValue;
+        s->writePending = false;
+        lk.unlock();
+
         bool writeOk = false;
         if (doWrite) {
-            m_handle->refresh();
-            writeOk = m_handle->write(value);
+            s->handle.refresh();
+            writeOk = s->handle.write(value);
         }
-        const AlsaMixerHandle::State state = m_handle->refresh();
-        std::lock_guard<std::mutex> lk(m_lock);
-        m_state = state;
-        m_stateTime = Clock::now();
+        const AlsaMixerHandle::State state = s->handle.refresh();
+
+        lk.lock();
+        s->state = state;
+        s->stateTime = Shared::Clock::now();
         if (doWrite)
-            m_writeOk = writeOk;
-        if (m_writePending || m_requested != serving)
-            continue;
-        m_completed = serving;
-        m_done.notify_all();
-        return;
+            s->writeOk = writeOk;
+        if (s->writePending || s->requested != serving)
+            continue;  // more came in meanwhile: serve it before reporting
+        s->completed = serving;
+        if (s->stuckReported) {
+            s->stuckReported = false;
+            qCDebug(lcMixer, "the mixer answers again");
+        }
+        s->done.notify_all();
     }
+    lk.unlock();
+    s->handle.close();
+    lk.lock();
+    s->exited = true;
+    s->done.notify_all();
 }
 
 void AlsaMixer::sync(bool force)
 {
-    std::unique_lock<std::mutex> lk(m_lock);
-    if (!m_thread)
+    Shared &s = *m_shared;
+    std::unique_lock<std::mutex> lk(s.lock);
+    if (s.stopping)
         return;
     // The worker is still on an earlier request (a frozen server): answer
     // with what is known instead of queueing behind it.
-    if (m_completed != m_requested)
+    if (s.completed != s.requested) {
+        if (!s.stuckReported) {
+            s.stuckReported = true;
+            qCWarning(lcMixer, "the sound server does not answer the mixer; showing the last known volume");
+        }
         return;
-    if (!force && m_completed > 0 && Clock::now() - m_stateTime < FreshFor)
+    }
+    if (!force && s.completed > 0 && Shared::Clock::now() - s.stateTime < FreshFor)
         return;
-    const quint64 seq = ++m_requested;
-    lk.unlock();
-    QMetaObject::invokeMethod(m_context, [this] { work(); }, Qt::QueuedConnection);
-    lk.lock();
-    m_done.wait_for(lk, WaitLimit, [&] { return m_completed >= seq; });
+    const quint64 seq = ++s.requested;
+    s.wake.notify_one();
+    s.done.wait_for(lk, WaitLimit, [&] { return s.completed >= seq; });
 }
 
 bool AlsaMixer::lineByComponentType(quint32 componentType, MixerLine &line)
@@ -120,8 +154,8 @@ bool AlsaMixer::lineByComponentType(quint32 componentType, MixerLine &line)
     if (componentType != ComponentSpeakers)
         return false;
     sync(false);
-    std::lock_guard<std::mutex> lk(m_lock);
-    if (!m_state.found)
+    std::lock_guard<std::mutex> lk(m_shared->lock);
+    if (!m_shared->state.found || m_shared->stopping)
         return false;
     line.lineId = SpeakersLineId;
     line.componentType = componentType;
@@ -133,13 +167,13 @@ bool AlsaMixer::controlByType(const MixerLine &line, quint32 controlType, MixerC
     if (line.lineId != SpeakersLineId || controlType != ControlVolume)
         return false;
     sync(false);
-    std::lock_guard<std::mutex> lk(m_lock);
-    if (!m_state.found)
+    std::lock_guard<std::mutex> lk(m_shared->lock);
+    if (!m_shared->state.found || m_shared->stopping)
         return false;
     control.controlId = MasterControlId;
     control.controlType = controlType;
     control.minimum = 0;
-    control.maximum = quint32(m_state.range);
+    control.maximum = quint32(m_shared->state.range);
     return true;
 }
 
@@ -148,10 +182,10 @@ bool AlsaMixer::readValue(const MixerControl &control, quint32 &value)
     if (control.controlId != MasterControlId)
         return false;
     sync(false);
-    std::lock_guard<std::mutex> lk(m_lock);
-    if (!m_state.found)
+    std::lock_guard<std::mutex> lk(m_shared->lock);
+    if (!m_shared->state.found || m_shared->stopping)
         return false;
-    value = quint32(m_state.value);
+    value = quint32(m_shared->state.value);
     return true;
 }
 
@@ -161,16 +195,16 @@ bool AlsaMixer::writeValue(const MixerControl &control, quint32 value)
         return false;
     quint64 seq = 0;
     {
-        std::lock_guard<std::mutex> lk(m_lock);
-        if (!m_thread)
+        std::lock_guard<std::mutex> lk(m_shared->lock);
+        if (m_shared->stopping)
             return false;
-        m_writePending = true;
-        m_writeValue = long(value);
-        m_writeOk = false;
-        seq = m_requested + 1;
+        m_shared->writePending = true;
+        m_shared->writeValue = long(value);
+        m_shared->writeOk = false;
+        seq = m_shared->requested + 1;
     }
     sync(true);
-    std::lock_guard<std::mutex> lk(m_lock);
+    std::lock_guard<std::mutex> lk(m_shared->lock);
     // Not done within the wait: the write is still queued, not refused.
-    return m_completed >= seq && m_writeOk;
+    return m_shared->completed >= seq && m_shared->writeOk;
 }

@@ -1,20 +1,21 @@
 #pragma once
 
-#include "alsamixerhandle.h"
 #include "mixerdevice.h"
 
 #include <chrono>
-#include <condition_variable>
-#include <mutex>
-
-class QObject;
-class QThread;
+#include <memory>
+#include <thread>
 
 // The system mixer as the volume module sees it. The ALSA handle lives on
 // a worker thread: libpulse can block for 30 s inside a frozen sound
 // server, and the window must not freeze with it. Queries wait a short,
 // bounded time for a fresh reading and otherwise answer with the last
 // known one; writes are handed to the worker.
+//
+// Everything the worker touches is owned jointly by the worker and this
+// object, so a worker still blocked in the server when the mixer is
+// destroyed is left behind without touching freed memory; it finishes
+// (and closes its handle) whenever the server lets it go.
 class AlsaMixer : public MixerDevice
 {
 public:
@@ -31,30 +32,24 @@ public:
     bool readValue(const MixerControl &control, quint32 &value) override;
     bool writeValue(const MixerControl &control, quint32 value) override;
 
+    // Stops the worker. Waits at most StopLimit for it; a worker stuck in
+    // the server is then left to finish on its own. Later queries fail.
+    void shutdown();
+
     // How long a query waits for the worker before using the last reading.
     static constexpr std::chrono::milliseconds WaitLimit{200};
     // A reading this young serves the next query without asking again, so
     // the three queries of one volume read share one round trip.
     static constexpr std::chrono::milliseconds FreshFor{50};
+    // The longest the exit waits for the worker.
+    static constexpr std::chrono::milliseconds StopLimit{1000};
 
 private:
-    using Clock = std::chrono::steady_clock;
+    struct Shared;
 
+    static void work(std::shared_ptr<Shared> shared);
     void sync(bool force);
-    void work();
-    void shutdown();
 
-    QThread *m_thread = nullptr;
-    QObject *m_context = nullptr;      // lives on m_thread
-    AlsaMixerHandle *m_handle = nullptr;  // used only on m_thread
-
-    std::mutex m_lock;
-    std::condition_variable m_done;
-    AlsaMixerHandle::State m_state;
-    Clock::time_point m_stateTime;
-    quint64 m_requested = 0;
-    quint64 m_completed = 0;
-    bool m_writePending = false;
-    long m_writeValue = 0;
-    bool m_writeOk = false;
+    std::shared_ptr<Shared> m_shared;
+    std::thread m_thread;
 };

@@ -1,5 +1,7 @@
 #include "alsamixerhandle.h"
 
+#include "logging.h"
+
 #include <alsa/asoundlib.h>
 #include <algorithm>
 #include <cstdarg>
@@ -30,6 +32,19 @@ void AlsaMixerHandle::close()
     m_elem = nullptr;
 }
 
+// The mixer is polled every second: a failure is a warning when it begins
+// (and again after the mixer worked in between), a debug message otherwise.
+void AlsaMixerHandle::reportFailure(const char *what, int rc)
+{
+    const char *reason = rc < 0 ? snd_strerror(rc) : "not found";
+    if (!m_failing) {
+        m_failing = true;
+        qCWarning(lcMixer, "master volume unavailable: %s: %s", what, reason);
+    } else {
+        qCDebug(lcMixer, "master volume still unavailable: %s: %s", what, reason);
+    }
+}
+
 bool AlsaMixerHandle::open()
 {
     close();
@@ -38,11 +53,24 @@ bool AlsaMixerHandle::open()
     snd_config_update_free_global();
 
     snd_mixer_t *mixer = nullptr;
-    if (snd_mixer_open(&mixer, 0) < 0)
+    int rc = snd_mixer_open(&mixer, 0);
+    if (rc < 0) {
+        reportFailure("open", rc);
         return false;
-    if (snd_mixer_attach(mixer, "default") < 0 || snd_mixer_selem_register(mixer, nullptr, nullptr) < 0
-        || snd_mixer_load(mixer) < 0) {
+    }
+    const char *step = "attach \"default\"";
+    rc = snd_mixer_attach(mixer, "default");
+    if (rc >= 0) {
+        step = "register";
+        rc = snd_mixer_selem_register(mixer, nullptr, nullptr);
+    }
+    if (rc >= 0) {
+        step = "load";
+        rc = snd_mixer_load(mixer);
+    }
+    if (rc < 0) {
         snd_mixer_close(mixer);
+        reportFailure(step, rc);
         return false;
     }
     m_mixer = mixer;
@@ -65,15 +93,22 @@ bool AlsaMixerHandle::open()
     }
     if (!elem) {
         close();
+        reportFailure("element with a playback volume", 0);
         return false;
     }
     m_name = QString::fromUtf8(snd_mixer_selem_get_name(elem));
     m_index = snd_mixer_selem_get_index(elem);
     m_elem = elem;
-    if (snd_mixer_selem_get_playback_volume_range(elem, &m_min, &m_max) < 0 || m_max < m_min) {
+    rc = snd_mixer_selem_get_playback_volume_range(elem, &m_min, &m_max);
+    if (rc < 0 || m_max < m_min) {
         close();
+        reportFailure("volume range", rc);
         return false;
     }
+    if (m_failing)
+        qCInfo(lcMixer, "master volume available again");
+    m_failing = false;
+    qCDebug(lcMixer, "mixer element \"%s\" %u, range %ld..%ld", qPrintable(m_name), m_index, m_min, m_max);
     return true;
 }
 
@@ -94,14 +129,21 @@ AlsaMixerHandle::State AlsaMixerHandle::refresh()
 {
     // A kept handle returns stale values unless events are handled first;
     // a failure means the server went away, so start over.
-    if (m_mixer && (snd_mixer_handle_events(m_mixer) < 0 || !findElement()))
-        close();
+    if (m_mixer) {
+        const int rc = snd_mixer_handle_events(m_mixer);
+        if (rc < 0 || !findElement()) {
+            qCDebug(lcMixer, "mixer handle lost (%s), reopening", rc < 0 ? snd_strerror(rc) : "element gone");
+            close();
+        }
+    }
     if (!m_mixer && !open())
         return {};
 
     long raw = 0;
-    if (snd_mixer_selem_get_playback_volume(m_elem, SND_MIXER_SCHN_FRONT_LEFT, &raw) < 0) {
+    const int rc = snd_mixer_selem_get_playback_volume(m_elem, SND_MIXER_SCHN_FRONT_LEFT, &raw);
+    if (rc < 0) {
         close();
+        reportFailure("read", rc);
         return {};
     }
     State s;
@@ -115,10 +157,14 @@ bool AlsaMixerHandle::write(long value)
 {
     if (!m_mixer && !open())
         return false;
-    if (value < 0 || value > m_max - m_min)
+    if (value < 0 || value > m_max - m_min) {
+        qCDebug(lcMixer, "volume %ld outside 0..%ld not written", value, m_max - m_min);
         return false;
-    if (snd_mixer_selem_set_playback_volume_all(m_elem, m_min + value) < 0) {
+    }
+    const int rc = snd_mixer_selem_set_playback_volume_all(m_elem, m_min + value);
+    if (rc < 0) {
         close();
+        qCWarning(lcMixer, "master volume not set: %s", snd_strerror(rc));
         return false;
     }
     return true;

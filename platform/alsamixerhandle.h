@@ -37,6 +37,7 @@ public:
 private:
     bool open();
     bool findElement();
+    void reportFailure(const char *what, int rc);
 
     _snd_mixer *m_mixer = nullptr;
     _snd_mixer_elem *m_elem = nullptr;
@@ -44,4 +45,5 @@ private:
     unsigned m_index = 0;
     long m_min = 0;
     long m_max = 0;
+    bool m_failing = false;  // the last open failed, and it was reported
 };

@@ -1,5 +1,7 @@
 #include "mpvplayer.h"
 
+#include "logging.h"
+
 #include <QMetaObject>
 #include <QtGlobal>
 #include <dlfcn.h>
@@ -69,6 +71,7 @@ bool resolve(void *library, const char *name, F &out)
 
 struct MpvPlayer::Api {
     decltype(&::mpv_client_api_version) client_api_version;
+    decltype(&::mpv_error_string) error_string;
     decltype(&::mpv_create) create;
     decltype(&::mpv_set_option) set_option;
     decltype(&::mpv_set_option_string) set_option_string;
@@ -96,12 +99,12 @@ const MpvPlayer::Api *MpvPlayer::api()
         if (!library)
             library = dlopen("libmpv.so", RTLD_LAZY | RTLD_LOCAL);
         if (!library) {
-            qWarning("libmpv could not be loaded: %s", dlerror());
+            qCWarning(lcPlayer, "libmpv could not be loaded: %s", dlerror());
             return nullptr;
         }
         static Api a;
 #define VISTREL_MPV_RESOLVE(f) resolve(library, "mpv_" #f, a.f)
-        const bool complete = VISTREL_MPV_RESOLVE(client_api_version) && VISTREL_MPV_RESOLVE(create) &&
+        const bool complete = VISTREL_MPV_RESOLVE(client_api_version) && VISTREL_MPV_RESOLVE(error_string) && VISTREL_MPV_RESOLVE(create) &&
             VISTREL_MPV_RESOLVE(set_option) && VISTREL_MPV_RESOLVE(set_option_string) &&
             VISTREL_MPV_RESOLVE(initialize) && VISTREL_MPV_RESOLVE(observe_property) &&
             VISTREL_MPV_RESOLVE(request_log_messages) && VISTREL_MPV_RESOLVE(set_wakeup_callback) &&
@@ -111,13 +114,13 @@ const MpvPlayer::Api *MpvPlayer::api()
             VISTREL_MPV_RESOLVE(free) && VISTREL_MPV_RESOLVE(wait_event) && VISTREL_MPV_RESOLVE(terminate_destroy);
 #undef VISTREL_MPV_RESOLVE
         if (!complete) {
-            qWarning("libmpv lacks a function this program needs");
+            qCWarning(lcPlayer, "libmpv lacks a function this program needs");
             return nullptr;
         }
         // The structs and enums compiled in here must mean the same to the
         // library: same major version of the client API.
         if ((a.client_api_version() >> 16) != (MPV_CLIENT_API_VERSION >> 16)) {
-            qWarning("libmpv has client API %lu.%lu, this program needs %lu.x", a.client_api_version() >> 16,
+            qCWarning(lcPlayer, "libmpv has client API %lu.%lu, this program needs %lu.x", a.client_api_version() >> 16,
                      a.client_api_version() & 0xffff, MPV_CLIENT_API_VERSION >> 16);
             return nullptr;
         }
@@ -165,8 +168,10 @@ bool MpvPlayer::start()
 {
     if (!m_handle || m_running)
         return false;
-    if (m_api->initialize(m_handle) < 0)
+    if (const int error = m_api->initialize(m_handle); error < 0) {
+        qCWarning(lcPlayer) << "player did not start:" << m_api->error_string(error);
         return false;
+    }
     m_running = true;
     for (const auto &p : kObserved)
         m_api->observe_property(m_handle, static_cast<uint64_t>(p.id), p.name, p.format);
@@ -179,11 +184,15 @@ qint64 MpvPlayer::load(const QString &address)
 {
     if (!m_running)
         return -1;
+    qCDebug(lcPlayer).noquote() << "loading" << logging::maskedAddress(address);
     const QByteArray url = address.toUtf8();
     const char *args[] = { "loadfile", url.constData(), "replace", nullptr };
     mpv_node result {};
-    if (m_api->command_ret(m_handle, args, &result) < 0)
+    if (const int error = m_api->command_ret(m_handle, args, &result); error < 0) {
+        qCWarning(lcPlayer).noquote() << "could not load" << logging::maskedAddress(address) << "-"
+                                      << m_api->error_string(error);
         return -1;
+    }
     qint64 id = 0;
     if (result.format == MPV_FORMAT_NODE_MAP) {
         const mpv_node_list *map = result.u.list;
@@ -327,6 +336,9 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_END_FILE: {
         const auto *e = static_cast<const mpv_event_end_file *>(event.data);
+        if (e && e->reason == MPV_END_FILE_REASON_ERROR)
+            qCWarning(lcPlayer) << "playback of entry" << e->playlist_entry_id
+                                << "ended with an error:" << m_api->error_string(e->error);
         if (e)
             emit fileEnded(e->playlist_entry_id, toEndReason(e->reason), e->error, e->playlist_insert_id);
         break;

@@ -2,6 +2,27 @@
 # a catalogue, on free ports of 127.0.0.1. Each appends its PID to the
 # caller's `pids` array, which the caller stops on exit.
 
+# vistrel_serve_demo DIR LOG: makes the demo channels in DIR unless they are
+# there already, serves them as endless live streams and serves a catalogue
+# of them; sets demo_base and catalogue_base.
+vistrel_serve_demo() {
+  local root dir=$1 log=$2
+  root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+  mkdir -p "$dir" "$(dirname "$log")"
+  if [ ! -f "$dir/.complete" ]; then
+    echo "Making demo channels in $dir ..."
+    "$root/scripts/make_demo_channels.sh" "$dir" >>"$log" 2>&1 || { echo "demo channels failed, see $log" >&2; return 1; }
+  fi
+  rm -f "$dir/catalogue.txt"
+  exec 4< <(python3 "$root/scripts/live_hls_server.py" --root "$dir" --port 0 --catalogue-out "$dir/catalogue.txt" 2>>"$log")
+  pids+=($!)
+  local line=""
+  read -r -t 30 line <&4 || true
+  [ -n "$line" ] || { echo "demo stream server did not start, see $log" >&2; return 1; }
+  demo_base="http://127.0.0.1:${line#PORT=}"
+  vistrel_serve_catalogue "$dir/catalogue.txt" "$log"
+}
+
 # vistrel_serve_folder DIR LOG: serves DIR over HTTP; sets stream_base.
 vistrel_serve_folder() {
   python3 -u -m http.server 0 --bind 127.0.0.1 --directory "$1" >"$2" 2>&1 &

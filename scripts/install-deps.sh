@@ -16,6 +16,8 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth openbox xdotool x11-utils imagemagick ffmpeg
   pulseaudio pulseaudio-utils python3 procps
+  # a real Wayland session (headless compositor with XWayland) for tests
+  weston xwayland qt6-wayland
 )
 
 missing=()

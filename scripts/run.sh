@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Installs what Vistrel needs, builds it in Release and starts it in the
 # per-user working folder. Without catalogue servers configured
-# (VISTREL_PRIMARY / --primary), it first starts a local demo catalogue
-# server with a few generated test channels, so there is something to watch.
+# (VISTREL_PRIMARY / --primary), it first starts a local demo: two dozen
+# generated channels in five countries, looping as live streams, and a
+# catalogue server listing them, so there is something to watch.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 cd "$root"
@@ -17,16 +18,9 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 if [ -z "${VISTREL_PRIMARY:-}" ] && [[ " $* " != *" --primary"* ]]; then
-  demo="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel-demo"
-  if [ ! -f "$demo/b/index.m3u8" ]; then
-    echo "Generating demo channels in $demo ..."
-    "$root/scripts/make_test_streams.sh" "$demo" 60
-  fi
+  demo="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel-demo/live"
   . "$root/scripts/demo-servers.sh"
-  vistrel_serve_folder "$demo" "$demo/streams.log"
-  base=$stream_base
-  printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Test Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Colour Bars HLS;Streaming\`$base/b/index.m3u8\`\`" >"$demo/catalogue.txt"
-  vistrel_serve_catalogue "$demo/catalogue.txt" "$demo/catalogue.log"
+  vistrel_serve_demo "$demo" "$demo.log"
   export VISTREL_PRIMARY=$catalogue_base
   export VISTREL_FALLBACK="$VISTREL_PRIMARY"
   echo "Demo catalogue server at $VISTREL_PRIMARY"

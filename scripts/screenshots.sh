@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/: the program on a private X server, playing a
-# generated test channel from a local catalogue, in each viewing mode.
+# live demo channel from the local demo catalogue, in each viewing mode.
 # Usage: screenshots.sh [BUILD_DIR]   (default: build)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -13,12 +13,8 @@ trap finish EXIT
 vistrel_start_x
 vistrel_start_sound
 
-"$root/scripts/make_test_streams.sh" "$work/streams" 60
 . "$root/scripts/demo-servers.sh"
-vistrel_serve_folder "$work/streams" "$work/http.log"
-base=$stream_base
-printf '%s\r\n' "Test Pattern;Demo\`$base/a.mp4\`\`}Colour Bars;Demo\`$base/b.mp4\`\`}Pattern HLS;Streaming\`$base/a/index.m3u8\`\`}Bars HLS;Streaming\`$base/b/index.m3u8\`\`}Radio Only;Demo\`$base/a.mp4\`r\`}Aurora Docs;Norway\`$base/a.mp4\`\`}Andes Uno;Chile\`$base/b.mp4\`\`1}Kanto Kids;Japan\`$base/a.mp4\`\`" >"$work/catalogue.txt"
-vistrel_serve_catalogue "$work/catalogue.txt" /dev/null
+vistrel_serve_demo "$work/demo" "$work/demo.log"
 server=$catalogue_base
 
 mkdir -p "$work/home"

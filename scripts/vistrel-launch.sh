@@ -1,6 +1,7 @@
 #!/bin/sh
 # Starts Vistrel in the per-user working folder, where it keeps its
-# catalogue ("uninit.dll") and finds its progress picture.
+# catalogue ("uninit.dll") and finds its progress picture; seeds both on
+# first start.
 set -e
 here=$(cd "$(dirname "$0")" && pwd)
 bin="${VISTREL_BIN:-$here/vistrel}"
@@ -10,6 +11,11 @@ if [ ! -f "$data/progress_bar.gif" ]; then
   for gif in "$here/progress_bar.gif" "$here/../share/vistrel/progress_bar.gif" "$here/../assets/progress_bar.gif"; do
     if [ -f "$gif" ]; then cp "$gif" "$data/progress_bar.gif"; break; fi
   done
+fi
+# An empty catalogue, as an installer leaves it: without one the first run
+# greets a new user with the broken-install message and two dead channels.
+if [ ! -e "$data/uninit.dll" ]; then
+  printf '\r\n' >"$data/uninit.dll"
 fi
 cd "$data"
 exec "$bin" "$@"

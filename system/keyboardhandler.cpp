@@ -7,7 +7,7 @@
 
 namespace Keyboardhandler {
 
-QPointer<QObject> hookTarget;
+EscapeTarget hookTarget;
 KbdLlHookStruct hookKey;
 
 namespace {
@@ -69,8 +69,9 @@ quint32 virtualKeyFromKeysym(quint32 keysym)
     }
 }
 
-void hookKeyboard()
+void hookKeyboard(EscapeTarget target)
 {
+    hookTarget = std::move(target);
     if (s_watcher)
         return;
     auto *watcher = new XiKeyWatcher;
@@ -112,8 +113,12 @@ qintptr keyboardProc(int code, quintptr wParam, const KbdLlHookStruct *lParam)
 void handleKey(const KbdLlHookStruct &key)
 {
     // Press and release alike: the message kind is not looked at.
-    if (hookTarget && key.vkCode == VK_ESCAPE)
-        QMetaObject::invokeMethod(hookTarget.data(), "escaped", Qt::DirectConnection);
+    if (key.vkCode != VK_ESCAPE)
+        return;
+    // A copy: escaped() may hook a new target while it runs.
+    const EscapeTarget target = hookTarget;
+    if (target)
+        target.escaped();
 }
 
 } // namespace Keyboardhandler

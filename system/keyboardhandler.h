@@ -2,6 +2,7 @@
 
 #include <QObject>
 #include <QPointer>
+#include <functional>
 
 // One low-level key event in the Windows layout the hook procedure is
 // written for; only vkCode is used.
@@ -23,13 +24,34 @@ constexpr quintptr WM_KEYDOWN = 0x0100;
 constexpr quintptr WM_KEYUP = 0x0101;
 constexpr quint32 VK_ESCAPE = 27;
 
-// The object whose Q_INVOKABLE escaped() is called; set before hookKeyboard.
-extern QPointer<QObject> hookTarget;
+// The window whose escaped() the hook calls, with the call itself; the
+// call is dropped once the window is destroyed.
+struct EscapeTarget {
+    QPointer<QObject> window;
+    std::function<void()> escaped;
+
+    explicit operator bool() const { return window && escaped; }
+    // Any QObject with a public escaped().
+    template <class Window>
+    static EscapeTarget of(Window *w)
+    {
+        return {w, [w] { w->escaped(); }};
+    }
+};
+
+// Set by hookKeyboard, before the installation; never cleared by it.
+extern EscapeTarget hookTarget;
 // Copy of the last key event handed to the hook procedure.
 extern KbdLlHookStruct hookKey;
 
-// Installs the observer; a failure (no X server with XInput 2.2) is silent.
-void hookKeyboard();
+// Makes target the hookTarget and installs the observer; a failure (no X
+// server with XInput 2.2) is silent.
+void hookKeyboard(EscapeTarget target);
+template <class Window>
+void hookKeyboard(Window *window)
+{
+    hookKeyboard(EscapeTarget::of(window));
+}
 void unhookKeyboard();
 // True once an installation succeeded; removal does not clear it.
 bool isKeyboardHooked();

@@ -10,7 +10,7 @@
 
 namespace mouse {
 
-QPointer<QWidget> wheelTarget;
+WheelTarget wheelTarget;
 
 namespace {
 
@@ -50,9 +50,9 @@ int keyFlags(Qt::MouseButtons buttons, Qt::KeyboardModifiers mods)
 
 } // namespace
 
-void hookWheel(QWidget *window)
+void hookWheel(WheelTarget target)
 {
-    wheelTarget = window;
+    wheelTarget = std::move(target);
     if (!s_filter && qApp) {
         s_filter = new WheelFilter(qApp);
         qApp->installEventFilter(s_filter);
@@ -66,14 +66,16 @@ void unhookWheel()
         s_filter->deleteLater();
     }
     s_filter = nullptr;
-    wheelTarget = nullptr;
+    wheelTarget = {};
 }
 
 bool wheelWndProc(QObject *receiver, QEvent *event)
 {
     if (event->type() != QEvent::Wheel || !wheelTarget || !receiver)
         return false;
-    QWidget *top = wheelTarget;
+    // A copy: MouseWheel may unhook while it runs.
+    const WheelTarget target = wheelTarget;
+    QWidget *top = target.window;
 
     if (receiver->isWindowType()) {
         if (!isWindowOf(static_cast<QWindow *>(receiver), top))
@@ -84,9 +86,7 @@ bool wheelWndProc(QObject *receiver, QEvent *event)
         if (rotation == 0)
             return false;
         const QPoint pos = wheel->globalPosition().toPoint();
-        QMetaObject::invokeMethod(top, "MouseWheel", Qt::DirectConnection,
-                                  Q_ARG(int, keyFlags(wheel->buttons(), wheel->modifiers())),
-                                  Q_ARG(int, rotation), Q_ARG(int, pos.x()), Q_ARG(int, pos.y()));
+        target.MouseWheel(keyFlags(wheel->buttons(), wheel->modifiers()), rotation, pos.x(), pos.y());
         return false;
     }
 

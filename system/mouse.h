@@ -2,13 +2,13 @@
 
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 class QEvent;
 class QObject;
 
 // Wheel messages of the main window go to its MouseWheel(int MouseKeys,
-// int Rotation, int Xpos, int Ypos), called by name, before anything else
-// sees them.
+// int Rotation, int Xpos, int Ypos) before anything else sees them.
 namespace mouse {
 
 // Key-state flags passed as MouseKeys.
@@ -20,10 +20,30 @@ constexpr int MK_MBUTTON = 0x0010;
 constexpr int MK_XBUTTON1 = 0x0020;
 constexpr int MK_XBUTTON2 = 0x0040;
 
-// The window whose MouseWheel is called; cleared by unhookWheel.
-extern QPointer<QWidget> wheelTarget;
+// The window whose wheel messages are taken, with its MouseWheel; the
+// call is dropped once the window is destroyed.
+struct WheelTarget {
+    QPointer<QWidget> window;
+    std::function<void(int MouseKeys, int Rotation, int Xpos, int Ypos)> MouseWheel;
 
-void hookWheel(QWidget *window);
+    explicit operator bool() const { return window && MouseWheel; }
+    // Any widget with a public MouseWheel(int, int, int, int).
+    template <class Window>
+    static WheelTarget of(Window *w)
+    {
+        return {w, [w](int keys, int rotation, int x, int y) { w->MouseWheel(keys, rotation, x, y); }};
+    }
+};
+
+// Set by hookWheel, cleared by unhookWheel.
+extern WheelTarget wheelTarget;
+
+void hookWheel(WheelTarget target);
+template <class Window>
+void hookWheel(Window *window)
+{
+    hookWheel(WheelTarget::of(window));
+}
 void unhookWheel();
 
 // Sees every event of the application while hooked. A wheel event that

@@ -2,10 +2,10 @@
 
 #include "cataloguefile.h"
 #include "gifanimator.h"
+#include "logging.h"
 
-#include <QCoreApplication>
 #include <QLabel>
-#include <QMetaObject>
+#include <QPointer>
 #include <QTimer>
 #include <QUrl>
 
@@ -20,15 +20,21 @@ constexpr int WindowHeight = 80;
 const QRect LabelRect(12, 10, 240, 60);
 const QPoint AnimationPos(270, 30);
 
+const QString PrimaryPath = QStringLiteral("/list.php?key=");
+const QString FallbackPath = QStringLiteral("/Vistrel/list.php?key=");
+
+// storeReply's reason for a reply without any channel; any other reason is
+// a failed write.
+const QString NoChannelReason = QStringLiteral("no channel in the reply");
+
 } // namespace
 
-Form5::Form5(QObject *mainWindow, const CatalogueServers &servers, QWidget *parent)
+Form5::Form5(const CatalogueServers &servers, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , Label1(new QLabel(WorkingText, this))
     , Timer1(new QTimer(this))
     , Timer2(new QTimer(this))
-    , Inet1(new Inet(this))
-    , m_mainWindow(mainWindow)
+    , Inet1(new Fetch(this))
     , m_servers(servers)
     , m_animator(new GifAnimator(this))
 {
@@ -42,8 +48,19 @@ Form5::Form5(QObject *mainWindow, const CatalogueServers &servers, QWidget *pare
     AnimatedGIF.append(image);
     AnimationTimer = &m_animator->AnimationTimer;
 
+    // A catalogue is small; a server that takes longer than this is down.
+    Inet1->setConnectTimeout(10000);
+    Inet1->setTransferTimeout(15000);
+    Inet1->setMaxReplySize(4 * 1024 * 1024);
+    Inet1->setMaxRedirects(3);
+    connect(Inet1, &Fetch::finished, this, &Form5::Inet1_finished);
+
     Timer1->setInterval(1000);
     Timer2->setInterval(2000);
+    // Coarse timers may fire up to 5 % early; these times are the window's
+    // visible behaviour.
+    Timer1->setTimerType(Qt::PreciseTimer);
+    Timer2->setTimerType(Qt::PreciseTimer);
     connect(Timer1, &QTimer::timeout, this, &Form5::Timer1_timeout);
     connect(Timer2, &QTimer::timeout, this, &Form5::Timer2_timeout);
 }
@@ -56,72 +73,117 @@ Form5::~Form5()
 void Form5::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    if (m_loaded)
+    if (m_shown)
         return;
-    m_loaded = true;
+    m_shown = true;
     m_animator->LoadAniGif(QStringLiteral("progress_bar.gif"), AnimatedGIF);
-    if (!Inet1->isAborted())
+    if (m_step == Step::Idle) {
+        m_step = Step::Waiting;
         Timer1->start();
+    }
 }
 
 void Form5::abortUpdate()
 {
     Timer1->stop();
     Inet1->abort();
-}
-
-Inet::Result Form5::fetch(const QString &base, const QString &path)
-{
-    // Not configured: a failed request, without touching the network.
-    if (base.isEmpty())
-        return {};
-    // Encoded, so a key holding "&" or "#" cannot change the request.
-    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(m_servers.key));
-    return Inet1->OpenURL(base + path + key);
+    if (m_step != Step::Done) {
+        if (m_step != Step::Aborted)
+            qCDebug(lcUpdate) << "update aborted";
+        m_step = Step::Aborted;
+    }
 }
 
 void Form5::Timer1_timeout()
 {
     Timer1->stop();
-    QPointer<Form5> self(this);
-
-    // A reply of nothing but white space would load as an empty catalogue.
-    auto usable = [](const Inet::Result &r) { return !r.failed && !r.body.trimmed().isEmpty(); };
-    Inet::Result reply = fetch(m_servers.primary, QStringLiteral("/list.php?key="));
-    if (!self || Inet1->isAborted())
+    if (m_step != Step::Waiting)
         return;
-    if (!usable(reply)) {
-        reply = fetch(m_servers.fallback, QStringLiteral("/Vistrel/list.php?key="));
-        if (!self || Inet1->isAborted())
-            return;
-    }
+    m_step = Step::Primary;
+    OpenURL(m_servers.primary, PrimaryPath);
+}
 
-    bool updated = false;
-    if (!usable(reply)) {
-        Label1->setText(FailedText);
-    } else if (!cataloguefile::write(QString::fromLatin1(cataloguefile::FileName), reply.body)) {
-        Label1->setText(SaveFailedText);
+void Form5::OpenURL(const QString &base, const QString &path)
+{
+    if (base.isEmpty()) {
+        // Not configured: a failed request, without touching the network.
+        qCDebug(lcUpdate) << (m_step == Step::Primary ? "primary" : "fallback") << "server not configured";
+        tryFallbackOrFail();
+        return;
+    }
+    // Encoded, so a key holding "&" or "#" cannot change the request.
+    const QString key = QString::fromLatin1(QUrl::toPercentEncoding(m_servers.key));
+    const QString address = base + path + key;
+    qCDebug(lcUpdate).noquote() << "fetching" << logging::maskedAddress(address);
+    Inet1->start(address);
+}
+
+void Form5::Inet1_finished(const Fetch::Result &result)
+{
+    if (m_step != Step::Primary && m_step != Step::Fallback)
+        return;
+    const QString address = logging::maskedAddress(result.url.toString());
+    if (result.failed) {
+        qCWarning(lcUpdate).noquote() << "fetch of" << address << "failed:" << result.error;
+        tryFallbackOrFail();
+        return;
+    }
+    qCDebug(lcUpdate).noquote() << "received" << result.body.size() << "bytes from" << address;
+
+    // The old file stays whole unless the reply holds a loadable catalogue
+    // and the new one was written completely.
+    QString error;
+    if (cataloguefile::storeReply(QString::fromLatin1(cataloguefile::FileName), result.body, &error)) {
+        qCDebug(lcUpdate) << "catalogue stored";
+        report(UpdatedText, true);
+    } else if (error == NoChannelReason) {
+        qCWarning(lcUpdate).noquote() << "reply of" << address << "unusable:" << error;
+        tryFallbackOrFail();
     } else {
-        Label1->setText(UpdatedText);
-        updated = true;
+        // The next server's reply would meet the same disk.
+        qCWarning(lcUpdate).noquote() << "could not store the catalogue:" << error;
+        report(SaveFailedText, false);
     }
-    QCoreApplication::processEvents();
-    if (!self || Inet1->isAborted() || !m_mainWindow)
-        return;
+}
 
-    // Also after a failure: the main window loads whatever file there is.
-    QMetaObject::invokeMethod(m_mainWindow, "loadChannelsFromFile", Qt::DirectConnection);
-    if (!self || !m_mainWindow)
+void Form5::tryFallbackOrFail()
+{
+    if (m_step == Step::Primary) {
+        m_step = Step::Fallback;
+        OpenURL(m_servers.fallback, FallbackPath);
+    } else {
+        report(FailedText, false);
+    }
+}
+
+void Form5::report(const QString &text, bool updated)
+{
+    Label1->setText(text);
+    m_step = Step::Loading;
+    m_updated = updated;
+    // Queued behind the text's repaint, so the window shows the outcome
+    // before the main window is busy loading.
+    QTimer::singleShot(0, this, &Form5::requestLoad);
+}
+
+void Form5::requestLoad()
+{
+    if (m_step != Step::Loading)
         return;
-    QMetaObject::invokeMethod(m_mainWindow, "loadChannels", Qt::DirectConnection, Q_ARG(bool, false));
-    if (!self)
+    QPointer<Form5> self(this);
+    qCDebug(lcUpdate) << "main window loads the catalogue file";
+    emit loadRequested();
+    // The load may end the program (a message box, then a close) under us.
+    if (!self || m_step != Step::Loading)
         return;
+    m_step = Step::Done;
     Timer2->start();
-    emit updateFinished(updated);
+    emit updateFinished(m_updated);
 }
 
 void Form5::Timer2_timeout()
 {
     Timer2->stop();
+    qCDebug(lcUpdate) << "update window hides";
     hide();
 }

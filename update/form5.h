@@ -1,10 +1,9 @@
 #pragma once
 
 #include "catalogueservers.h"
-#include "inet.h"
+#include "fetch.h"
 
 #include <QList>
-#include <QPointer>
 #include <QWidget>
 
 class GifAnimator;
@@ -13,6 +12,12 @@ class QTimer;
 
 // "Updating Vistrel": fetches the catalogue once per run, stores it as the
 // catalogue file and has the main window load it, then hides itself.
+//
+//   shown -> waiting (Timer1) -> primary -> [fallback] -> store -> report
+//         -> loadRequested -> Timer2 -> hidden
+//
+// Every step is driven by a timer or by Inet1's finished(); the window never
+// waits inside a handler. abortUpdate() ends it from any step before the load.
 class Form5 : public QWidget
 {
     Q_OBJECT
@@ -22,9 +27,7 @@ public:
     static inline const QString FailedText = QStringLiteral("Could not update the channel list; using the saved one.");
     static inline const QString SaveFailedText = QStringLiteral("Could not save the new channel list; using the saved one.");
 
-    // mainWindow provides loadChannelsFromFile() and loadChannels(bool),
-    // called by name.
-    Form5(QObject *mainWindow, const CatalogueServers &servers, QWidget *parent = nullptr);
+    explicit Form5(const CatalogueServers &servers, QWidget *parent = nullptr);
     ~Form5() override;
 
     QLabel *Label1;
@@ -32,7 +35,7 @@ public:
     QTimer *Timer1;
     QTimer *Timer2;
     QTimer *AnimationTimer;
-    Inet *Inet1;
+    Fetch *Inet1;
 
 public slots:
     // Called at shutdown: ends a waiting fetch; nothing is written or
@@ -40,7 +43,10 @@ public slots:
     void abortUpdate();
 
 signals:
-    // After the main window was told to load (true: a new catalogue was stored).
+    // The catalogue file is final: the main window loads it now. Emitted
+    // once per run, after a failed update too (the saved file then).
+    void loadRequested();
+    // After the load (true: a new catalogue was stored).
     void updateFinished(bool updated);
 
 protected:
@@ -49,12 +55,19 @@ protected:
 private slots:
     void Timer1_timeout();
     void Timer2_timeout();
+    void Inet1_finished(const Fetch::Result &result);
 
 private:
-    Inet::Result fetch(const QString &base, const QString &path);
+    enum class Step { Idle, Waiting, Primary, Fallback, Loading, Done, Aborted };
 
-    QPointer<QObject> m_mainWindow;
+    void OpenURL(const QString &base, const QString &path);
+    void tryFallbackOrFail();
+    void report(const QString &text, bool updated);
+    void requestLoad();
+
     CatalogueServers m_servers;
     GifAnimator *m_animator;
-    bool m_loaded = false;
+    Step m_step = Step::Idle;
+    bool m_shown = false;
+    bool m_updated = false;
 };

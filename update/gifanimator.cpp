@@ -3,13 +3,52 @@
 #include "anigif.h"
 #include "messagebox.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QPixmap>
 #include <QPointer>
+
+namespace {
+
+qint64 area(const QSize &size)
+{
+    return qint64(size.width()) * size.height();
+}
+
+// Pixels the elements would keep, or -1 when the screen is unusable.
+qint64 keptPixels(const anigif::Split &split)
+{
+    const QRect screen(0, 0, split.screenWidth, split.screenHeight);
+    if (screen.isEmpty() || area(screen.size()) > GifAnimator::MaxScreenPixels)
+        return -1;
+    qint64 total = area(screen.size());
+    for (qsizetype i = 1; i < split.frames.size(); ++i) {
+        const anigif::Frame &f = split.frames[i];
+        total += area(QRect(f.left, f.top, f.width, f.height).intersected(screen).size());
+    }
+    return total;
+}
+
+// Decodes one frame, refusing a picture larger than the screen limit before
+// any pixel is allocated.
+QImage decode(const QByteArray &gif)
+{
+    QBuffer buffer;
+    buffer.setData(gif);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "gif");
+    const QSize size = reader.size();
+    if (!size.isValid() || area(size) > GifAnimator::MaxScreenPixels)
+        return {};
+    return reader.read();
+}
+
+} // namespace
 
 GifAnimator::GifAnimator(QObject *parent)
     : QObject(parent)
@@ -39,13 +78,20 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
     while (xImgArray.size() > 1)
         delete xImgArray.takeLast();
 
+    // Not read at all when too large; reading one byte past the limit lets
+    // the splitter refuse a file that grew meanwhile.
     QFile f(xFile);
-    if (!f.open(QIODevice::ReadOnly)) {
+    if (f.size() > anigif::MaxFileBytes || !f.open(QIODevice::ReadOnly)) {
         fileError();
         return false;
     }
-    const anigif::Split split = anigif::split(f.readAll());
+    const anigif::Split split = anigif::split(f.read(anigif::MaxFileBytes + 1));
     f.close();
+    const qint64 pixels = keptPixels(split);
+    if (!split.frames.isEmpty() && (pixels < 0 || pixels > MaxTotalPixels)) {
+        fileError();
+        return false;
+    }
 
     QPointer<GifAnimator> self(this);
     QLabel *first = xImgArray.first();
@@ -54,11 +100,12 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
         const anigif::Frame &frame = split.frames[i];
         // Decoded from memory rather than through "tmp.gif", so a user's own
         // file of that name is never overwritten or deleted.
-        const QImage screen = QImage::fromData(frame.gif, "GIF");
+        const QImage screen = decode(frame.gif);
         // The decoder lays the frame on the whole logical screen; the element
         // shows the frame's own rectangle, placed at its offset.
         const QRect rect = QRect(frame.left, frame.top, frame.width, frame.height).intersected(screen.rect());
-        if (screen.isNull() || rect.isEmpty()) {
+        // Another size than the header's would escape the pixel budget above.
+        if (screen.isNull() || screen.size() != QSize(split.screenWidth, split.screenHeight) || rect.isEmpty()) {
             ok = false;
             break;
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxbuttonstate.h"
 #include "gxpicture.h"
 #include "gxrenderer.h"
 
@@ -9,26 +10,9 @@
 #include <QString>
 #include <QTimer>
 #include <QWidget>
-#include <cstdint>
 
 class GxPropertyBag;
-
-// Stored colours: a set top bit names a system colour by its low byte,
-// anything else is 0x00BBGGRR (red in the low byte).
-using OleColor = std::uint32_t;
-
-namespace gx {
-constexpr OleColor ButtonFace = 0x8000000Fu;
-constexpr OleColor ButtonText = 0x80000012u;
-
-// stateFlags bits
-enum StateFlag : int {
-    ShowDefault = 1,
-    Pressed = 2,
-    Hot = 4,
-    Shifted = 1024,
-};
-} // namespace gx
+class QMimeData;
 
 // The owner-drawn push button used for every button of the program: a
 // command button, check box or option button that paints itself into an
@@ -61,40 +45,147 @@ enum StateFlag : int {
 // Input: mouse, keys, focus and shortcuts become the events below in a fixed
 // order; the mouse positions are in the button's pixels, Button and Shift use
 // 1/2/4 for left/right/middle and Shift/Ctrl/Alt, key codes are the classic
-// virtual-key numbers (0 for keys without one: no KeyDown/KeyUp for those).
+// virtual-key numbers of the physical key (0 for keys without one: no
+// KeyDown/KeyUp for those).
+//
+// Drag and drop: the button becomes a drop target once a handler connects
+// to OLEDragOver or OLEDragDrop (directly: Effect is a reference).
+// OLEDragOver (State 0 enter, 1 leave, 2 over) and OLEDragDrop get the
+// drag's data and, in Effect, the effects the source allows (1 copy,
+// 2 move, 4 link); the handler narrows Effect to what it accepts, 0
+// refusing. The button starts no drags of its own.
+//
+// The properties are Q_PROPERTYs; the enumerated ones have Q_ENUM types
+// whose values are the stored numbers. Loading stores any number, so the
+// enums have int as their underlying type and no value is out of range.
 class gxButtons_H : public QWidget
 {
     Q_OBJECT
+    Q_PROPERTY(Style ButtonStyle READ ButtonStyle WRITE setButtonStyle)
+    Q_PROPERTY(ButtonMode Mode READ Mode WRITE setMode)
+    Q_PROPERTY(QString Caption READ Caption WRITE setCaption)
+    Q_PROPERTY(Alignment CaptionAlign READ CaptionAlign WRITE setCaptionAlign)
+    Q_PROPERTY(Relief CaptionStyle READ CaptionStyle WRITE setCaptionStyle)
+    Q_PROPERTY(ClickMove CustomClick READ CustomClick WRITE setCustomClick)
+    Q_PROPERTY(Shape ButtonShape READ ButtonShape WRITE setButtonShape)
+    Q_PROPERTY(GxPicture Picture READ Picture WRITE setPicture)
+    Q_PROPERTY(PicturePlace PictureAlign READ PictureAlign WRITE setPictureAlign)
+    Q_PROPERTY(PictureBox PictureSize READ PictureSize WRITE setPictureSize)
+    Q_PROPERTY(bool Enabled READ Enabled WRITE setEnabled)
+    Q_PROPERTY(bool ShowFocusRect READ ShowFocusRect WRITE setShowFocusRect)
+    Q_PROPERTY(bool Value READ Value WRITE setValue USER true)
+    Q_PROPERTY(int MousePointer READ MousePointer WRITE setMousePointer)
+    Q_PROPERTY(GxPicture MouseIcon READ MouseIcon WRITE setMouseIcon)
+    Q_PROPERTY(int FontStyle READ FontStyle WRITE setFontStyle)
+    Q_PROPERTY(quint32 ForeColor READ ForeColor WRITE setForeColor)
+    Q_PROPERTY(quint32 BackColor READ BackColor WRITE setBackColor)
+    Q_PROPERTY(quint32 GradientColor READ GradientColor WRITE setGradientColor)
+    Q_PROPERTY(Gradient GradientMode READ GradientMode WRITE setGradientMode)
+    Q_PROPERTY(bool ResetDefaultColors READ ResetDefaultColors WRITE setResetDefaultColors)
+    Q_PROPERTY(HoverLocks HoverColorLocks READ HoverColorLocks WRITE setHoverColorLocks)
+    Q_PROPERTY(quint32 HoverForeColor READ HoverForeColor WRITE setHoverForeColor)
+    Q_PROPERTY(quint32 HoverBackColor READ HoverBackColor WRITE setHoverBackColor)
+    Q_PROPERTY(QString Tag READ Tag WRITE setTag)
+    Q_PROPERTY(int Index READ Index WRITE setIndex)
 
 public:
+    // The stored numbers, persisted under the keys of ReadProperties.
+    enum Style : int {
+        Classic3D = 0,
+        BlackFrameBevel = 1,
+        SoftRounded = 2,
+        Etched = 3,
+        ThinBevel = 4,
+        FlatHoverFrame = 5,
+        FlatBevel = 6,
+        Glossy = 7,
+    };
+    Q_ENUM(Style)
+    enum ButtonMode : int { CommandButton = 0, CheckBox = 1, OptionButton = 2 };
+    Q_ENUM(ButtonMode)
+    enum Alignment : int { AlignCaptionLeft = 0, AlignCaptionRight = 1, AlignCaptionCentre = 2 };
+    Q_ENUM(Alignment)
+    enum Relief : int { FlatCaption = 0, EmbossedCaption = 1, EngravedCaption = 2 };
+    Q_ENUM(Relief)
+    enum ClickMove : int {
+        NoClickMove = 0,
+        MoveUp = 1,
+        MoveUpRight = 2,
+        MoveUpLeft = 3,
+        MoveDownRight = 4,
+        MoveDownLeft = 5,
+        MoveRight = 6,
+        MoveDown = 7,
+        MoveLeft = 8,
+    };
+    Q_ENUM(ClickMove)
+    enum Shape : int {
+        Rectangle = 0,
+        SlantedLeft = 1,
+        SlantedRight = 2,
+        SlantedBoth = 3,
+        RoundRim = 4,
+        RoundRimCaptionWhenSet = 5,
+        RoundOutlined = 6,
+        PictureOutline = 7,
+        PictureOutlineRim = 8,
+    };
+    Q_ENUM(Shape)
+    enum PicturePlace : int {
+        PictureLeftEdge = 0,
+        PictureBeforeCaption = 1,
+        PictureRightEdge = 2,
+        PictureAfterCaption = 3,
+        PictureTopCentre = 4,
+        PictureBottomCentre = 5,
+    };
+    Q_ENUM(PicturePlace)
+    enum PictureBox : int { Picture16 = 0, Picture24 = 1, Picture32 = 2, PictureFill = 3, PictureFit = 4 };
+    Q_ENUM(PictureBox)
+    enum Gradient : int {
+        NoGradient = 0,
+        GradientLeftToRight = 1,
+        GradientRightToLeft = 2,
+        GradientTopToBottom = 3,
+        GradientBottomToTop = 4,
+    };
+    Q_ENUM(Gradient)
+    enum HoverLocks : int { BothHoverLocked = 0, HoverCaptionLocked = 1, HoverBackLocked = 2, NoHoverLock = 3 };
+    Q_ENUM(HoverLocks)
+    // FontStyle bits
+    enum FontFlag : int { Bold = 2, Italic = 4, Underline = 8 };
+    Q_ENUM(FontFlag)
+
     explicit gxButtons_H(QWidget *parent = nullptr);
     ~gxButtons_H() override;
 
     // --- properties -----------------------------------------------------
-    int ButtonStyle() const { return m_buttonStyle; }
+    // Setters take plain numbers, as the host and the property bag have
+    // them; a value that did not change skips the redraw but still notifies.
+    Style ButtonStyle() const { return Style(m_state.buttonStyle); }
     void setButtonStyle(int n);
-    int Mode() const { return m_mode; }
+    ButtonMode Mode() const { return ButtonMode(m_state.mode); }
     void setMode(int n);
-    QString Caption() const { return m_caption; }
+    QString Caption() const { return m_state.caption; }
     void setCaption(const QString &s);
-    int CaptionAlign() const { return m_captionAlign; }
+    Alignment CaptionAlign() const { return Alignment(m_state.captionAlign); }
     void setCaptionAlign(int n);
-    int CaptionStyle() const { return m_captionStyle; }
+    Relief CaptionStyle() const { return Relief(m_state.captionStyle); }
     void setCaptionStyle(int n);
-    int CustomClick() const { return m_customClick; }
+    ClickMove CustomClick() const { return ClickMove(m_customClick); }
     void setCustomClick(int n);
-    int ButtonShape() const { return m_buttonShape; }
+    Shape ButtonShape() const { return Shape(m_state.buttonShape); }
     void setButtonShape(int n);
-    GxPicture Picture() const { return m_picture; }
+    GxPicture Picture() const { return m_state.picture; }
     void setPicture(const GxPicture &p);
-    int PictureAlign() const { return m_pictureAlign; }
+    PicturePlace PictureAlign() const { return PicturePlace(m_state.pictureAlign); }
     void setPictureAlign(int n);
-    int PictureSize() const;
+    PictureBox PictureSize() const;
     void setPictureSize(int n);
     bool Enabled() const { return isEnabled(); }
-    bool ShowFocusRect() const { return m_showFocusRect; }
+    bool ShowFocusRect() const { return m_state.showFocusRect; }
     void setShowFocusRect(bool b);
-    bool Value() const { return m_value; }
+    bool Value() const { return m_state.value; }
     void setValue(bool b);
     int MousePointer() const { return m_mousePointer; }
     void setMousePointer(int n);
@@ -102,21 +193,21 @@ public:
     void setMouseIcon(const GxPicture &p);
     int FontStyle() const;
     void setFontStyle(int flags);
-    OleColor ForeColor() const { return m_foreColor; }
+    OleColor ForeColor() const { return m_state.foreColor; }
     void setForeColor(OleColor c);
-    OleColor BackColor() const { return m_backColor; }
+    OleColor BackColor() const { return m_state.backColor; }
     void setBackColor(OleColor c);
-    OleColor GradientColor() const { return m_gradientColor; }
+    OleColor GradientColor() const { return m_state.gradientColor; }
     void setGradientColor(OleColor c);
-    int GradientMode() const { return m_gradientMode; }
+    Gradient GradientMode() const { return Gradient(m_state.gradientMode); }
     void setGradientMode(int n);
     bool ResetDefaultColors() const { return false; }
     void setResetDefaultColors(bool b);
-    int HoverColorLocks() const { return m_hoverColorLocks; }
+    HoverLocks HoverColorLocks() const { return HoverLocks(m_state.hoverColorLocks); }
     void setHoverColorLocks(int n);
-    OleColor HoverForeColor() const { return m_hoverForeColor; }
+    OleColor HoverForeColor() const { return m_state.hoverForeColor; }
     void setHoverForeColor(OleColor c);
-    OleColor HoverBackColor() const { return m_hoverBackColor; }
+    OleColor HoverBackColor() const { return m_state.hoverBackColor; }
     void setHoverBackColor(OleColor c);
 
     // The caption's access key: the character after its last single "&"
@@ -159,9 +250,9 @@ public:
     void setIndex(int i) { m_index = i; }
 
     // Read-only views for painters and tests.
-    int stateFlags() const { return m_stateFlags; }
-    bool hovering() const { return m_hovering; }
-    bool held() const { return m_held; }
+    int stateFlags() const { return m_state.stateFlags; }
+    bool hovering() const { return m_state.hovering; }
+    bool held() const { return m_state.held; }
     bool drawingDelayed() const { return m_drawingDelayed; }
     int lastButton() const { return m_lastButton; }
     const QImage &buffer() const { return m_render.buffer(); }
@@ -176,6 +267,10 @@ signals:
     void MouseOnButton(bool OnButton);
     void Click();
     void DoubleClick(short Button);
+    // Drop target events; Effect is the handler's to narrow (see above).
+    void OLEDragDrop(const QMimeData *Data, int &Effect, short Button, short Shift, float x, float y);
+    void OLEDragOver(const QMimeData *Data, int &Effect, short Button, short Shift, float x, float y,
+                     short State);
     // Raised with a persistence key after each successful property set.
     void propertyChanged(const QString &key);
 
@@ -192,12 +287,16 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dragLeaveEvent(QDragLeaveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void connectNotify(const QMetaMethod &signal) override;
 
 private slots:
     void hoverTimer_timeout();
 
 private:
-    friend class GxRenderer;
     // Tests put a button into input states (pressed, hot, hovering, held)
     // through this, without widening the public surface.
     friend struct gxButtonsTestAccess;
@@ -207,6 +306,20 @@ private:
     void Redraw();
     // Fresh buffer at the new size, then shape, layout and paint.
     void Resize();
+    // The state with the values the widget and its container hold brought
+    // up to date, for the next renderer step.
+    const GxButtonState &renderState();
+    // The region step: resizes the button first when its shape needs
+    // another size, then applies the new region as the widget's mask.
+    void applyShape();
+    // A size change Qt has not delivered yet (hidden widget), or one made
+    // while drawing was delayed: region, layout and buffer still follow the
+    // old size.
+    bool geometryStale() const;
+    // Paints the buffer at the current geometry and asks for a screen copy.
+    void render();
+    // Raises OLEDragOver and answers the drag with the handler's Effect.
+    void dragOver(QDropEvent *event, short state);
     // The design-mode explanation of a refused value.
     void explain(const QString &text) const;
     void setAccessKeyFrom(const QString &caption);
@@ -230,48 +343,36 @@ private:
     // The member in a group slot of container c, or null when the slot does
     // not name a live button.
     static gxButtons_H *optionMember(const QWidget *c, int slot);
+    // Takes this button's slot out of container c's group, without touching
+    // the other members' values; false when it has no slot there.
+    bool removeFromGroup(QWidget *c);
 
-    // properties
-    int m_buttonStyle = 0;
-    int m_mode = 0;
-    QString m_caption;
-    int m_captionAlign = 2;
-    int m_captionStyle = 0;
+    // properties and input state the look depends on
+    GxButtonState m_state;
+    // properties that do not change the look
     int m_customClick = 0;
-    int m_buttonShape = 0;
-    GxPicture m_picture;
-    int m_pictureAlign = 0;
-    int m_pictureSizePx = 0;
-    bool m_showFocusRect = true;
-    bool m_value = false;
     int m_mousePointer = 0;
     GxPicture m_mouseIcon;
     QString m_accessKeys;
-    OleColor m_foreColor = gx::ButtonText;
-    OleColor m_backColor = gx::ButtonFace;
-    OleColor m_gradientColor = 0;
-    int m_gradientMode = 0;
-    int m_hoverColorLocks = 0;
-    OleColor m_hoverForeColor = gx::ButtonText;
-    OleColor m_hoverBackColor = gx::ButtonFace;
 
     // host-side
     QString m_tag;
     int m_index = -1;
 
     // drawing and input state
-    int m_stateFlags = 0;
-    bool m_held = false;
     bool m_drawingDelayed = false;
+    bool m_shapePending = false; // Resize ran while drawing was delayed
     bool m_redrawPending = false; // a Redraw was skipped while drawing was delayed
     int m_lastButton = 0;
-    bool m_hovering = false;
     int m_clickButton = 0; // button of a press that a release on the button completes to a click
     QTimer m_hoverTimer;
     QList<int> m_shortcutIds;
+    // The drag in progress over the button, for the leave event that
+    // carries neither data nor position.
+    QPointer<const QMimeData> m_dragData;
+    QPointF m_dragPos;
 
     // container values
-    gx::Rgb m_containerBackColor = 0;
     QPointer<QWidget> m_container;
     bool m_storingDirectly = false; // changeEvent runs no setter effects
 

@@ -1,7 +1,9 @@
 #include "gxcanvas.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <vector>
 
 void GxCanvas::setImage(QImage *image)
 {
@@ -125,14 +127,29 @@ void GxCanvas::focusRect(const QRect &r)
     }
 }
 
-void GxCanvas::frameRegion(const QRegion &region, gx::Rgb colour)
+void GxCanvas::frameRegion(const QRegion &region, gx::Rgb colour, int penStyle)
 {
     // The frame is every pixel of the region with a 4-neighbour outside it.
     const QRegion inner = region & region.translated(1, 0) & region.translated(-1, 0) & region.translated(0, 1)
                           & region.translated(0, -1);
     const std::uint32_t px = gx::toPixel(colour);
+    if (penStyle != Dot) {
+        for (const QRect &r : region - inner)
+            for (int y = r.top(); y <= r.bottom(); ++y)
+                for (int x = r.left(); x <= r.right(); ++x)
+                    plot(x, y, px);
+        return;
+    }
+    std::vector<QPoint> frame;
     for (const QRect &r : region - inner)
         for (int y = r.top(); y <= r.bottom(); ++y)
             for (int x = r.left(); x <= r.right(); ++x)
-                plot(x, y, px);
+                frame.push_back(QPoint(x, y));
+    const QRect box = region.boundingRect();
+    const double cx = box.left() + (box.width() - 1) / 2.0, cy = box.top() + (box.height() - 1) / 2.0;
+    auto angle = [cx, cy](QPoint p) { return std::atan2(p.y() - cy, p.x() - cx); };
+    std::stable_sort(frame.begin(), frame.end(), [&](QPoint a, QPoint b) { return angle(a) < angle(b); });
+    for (std::size_t i = 0; i < frame.size(); ++i)
+        if ((i / 3) % 2 == 0)
+            plot(frame[i].x(), frame[i].y(), px);
 }

@@ -11,7 +11,7 @@
 //   fillBox    fills [x1, x2) x [y1, y2): right and bottom edges excluded;
 //   line       a 2-point polyline: the last point is not drawn;
 //   focusRect  dotted XOR frame, every other pixel inverted;
-//   frameRegion  the 1-pixel inner border of a region.
+//   frameRegion  the 1-pixel inner border of a region (solid or dotted).
 // Lines use the current pen; fillBox also leaves its colour as the pen, as a
 // solid rectangle with an outline of the same colour does.
 class GxCanvas
@@ -35,7 +35,9 @@ public:
     void span(int x1, int x2, int y, gx::Rgb colour) { fillSpan(x1, x2, y, gx::toPixel(colour)); }
     gx::Rgb pixel(int x, int y) const;
     void focusRect(const QRect &r);
-    void frameRegion(const QRegion &region, gx::Rgb colour);
+    // The dotted pen counts its three-on, three-off steps around the
+    // region's centre, as a pen going round an ellipse would.
+    void frameRegion(const QRegion &region, gx::Rgb colour, int penStyle = Solid);
 
     // Drawing is limited to the clip region when one is set; a null region
     // means no clip at all.

@@ -1,12 +1,9 @@
 #include "gxrenderer.h"
 
-#include "gxbuttons.h"
-
 #include <QFontMetrics>
 #include <QPainter>
 #include <QPolygon>
 #include <QVector>
-#include <QScreen>
 #include <algorithm>
 #include <cmath>
 
@@ -46,24 +43,11 @@ int textAlignment(int captionAlign)
 }
 } // namespace
 
-GxRenderer::GxRenderer(gxButtons_H &button)
-    : m_b(button)
-{
-}
-
-int GxRenderer::SW() const { return m_b.width(); }
-int GxRenderer::SH() const { return m_b.height(); }
-bool GxRenderer::enabled() const { return m_b.isEnabled(); }
-bool GxRenderer::pushed() const
-{
-    return (m_b.m_stateFlags & (gx::Pressed | gx::Hot)) == (gx::Pressed | gx::Hot);
-}
-bool GxRenderer::checked() const { return m_b.m_value || (m_b.m_mode > 0 && m_b.m_held); }
-int GxRenderer::pictureSizePx() const { return m_b.m_pictureSizePx == 0 ? 16 : m_b.m_pictureSizePx; }
+int GxRenderer::pictureSizePx() const { return m_s->pictureSizePx == 0 ? 16 : m_s->pictureSizePx; }
 
 QString GxRenderer::captionText() const
 {
-    QString s = m_b.m_caption;
+    QString s = m_s->caption;
     s.replace(QLatin1String("||"), QLatin1String("\n"));
     return s;
 }
@@ -71,8 +55,9 @@ QString GxRenderer::captionText() const
 // ---------------------------------------------------------------------------
 // Resources
 
-void GxRenderer::UpdateBuffer(bool recreate)
+void GxRenderer::UpdateBuffer(const GxButtonState &s, bool recreate)
 {
+    const Using state(*this, s);
     if (!recreate) {
         // The screen shows the buffer as it is; paintEvent blits it.
         m_shown = QImage();
@@ -85,14 +70,15 @@ void GxRenderer::UpdateBuffer(bool recreate)
             m_buffer.fill(Qt::black);
     }
     m_canvas.setImage(&m_buffer);
-    SetupResources(Resource::Font);
+    SetupResources(s, Resource::Font);
 }
 
-void GxRenderer::SetupResources(Resource what)
+void GxRenderer::SetupResources(const GxButtonState &s, Resource what)
 {
+    const Using state(*this, s);
     switch (what) {
     case Resource::Font: {
-        m_font = m_b.font();
+        m_font = s.font;
         // Point sizes become pixel heights at 15 twips per pixel, so a
         // caption measures the same whatever DPI the screen reports.
         if (m_font.pointSizeF() > 0)
@@ -103,7 +89,7 @@ void GxRenderer::SetupResources(Resource what)
         break;
     }
     case Resource::Picture: {
-        const GxPicture &pic = m_b.m_picture;
+        const GxPicture &pic = m_s->picture;
         m_scaled = QImage();
         if (pic.isEmpty()) {
             m_pictureWidth = m_pictureHeight = 0;
@@ -116,9 +102,9 @@ void GxRenderer::SetupResources(Resource what)
         break;
     }
     case Resource::BackColor: {
-        const Rgb back = TranslateColor(m_b.m_backColor);
-        const Rgb hoverBack = TranslateColor(m_b.m_hoverBackColor);
-        switch (m_b.m_buttonStyle) {
+        const Rgb back = TranslateColor(m_s->backColor);
+        const Rgb hoverBack = TranslateColor(m_s->hoverBackColor);
+        switch (m_s->buttonStyle) {
         case 7:
             m_face = ShiftColor(back, 31);
             m_hoverFace = ShiftColor(hoverBack, 31);
@@ -267,14 +253,22 @@ void cutCorners(QRegion &region, int style, bool enabled, int sw, int sh, bool l
 
 } // namespace
 
-void GxRenderer::ResizeButton(int w, int h)
+QSize GxRenderer::ShapeSize(const GxButtonState &s) const
 {
-    const bool wasDelayed = m_b.m_drawingDelayed;
-    m_b.m_drawingDelayed = true;
-    m_b.resize(w, h);
-    // A hidden widget gets its resize event only when shown.
-    UpdateBuffer(true);
-    m_b.m_drawingDelayed = wasDelayed;
+    const Using state(*this, s);
+    const int shape = s.buttonShape, sw = SW(), sh = SH();
+    if (shape >= 1 && shape <= 3) {
+        int wanted = sw;
+        while (wanted - (sh + 1) < 5)
+            wanted += 5;
+        return QSize(wanted, sh);
+    }
+    if (shape == 7 || shape == 8) {
+        const QSize fit = FitPicture(sw, sh);
+        if (fit.width() > 0 && fit.height() > 0)
+            return fit;
+    }
+    return s.size;
 }
 
 // White at the top to grey at the bottom: the rim of round and picture shapes.
@@ -286,8 +280,9 @@ void GxRenderer::PaintRim()
     m_gradientMode = saved;
 }
 
-void GxRenderer::ApplyShape()
+bool GxRenderer::ApplyShape(const GxButtonState &s)
 {
+    const Using state(*this, s);
     m_textLeft = 0;
     m_textRight = SW();
     m_canvas.setImage(&m_buffer);
@@ -295,23 +290,15 @@ void GxRenderer::ApplyShape()
     m_inner1 = QRegion();
     m_inner2 = QRegion();
 
-    const int shape = m_b.m_buttonShape, style = m_b.m_buttonStyle;
-    int sw = SW();
-    const int sh = SH();
+    const int shape = m_s->buttonShape, style = m_s->buttonStyle;
+    const int sw = SW(), sh = SH();
     QRegion region;
     if (shape == 0) {
         region = QRegion(0, 0, sw + 1, sh + 1);
         cutCorners(region, style, enabled(), sw, sh, true, true);
     } else if (shape >= 1 && shape <= 3) {
+        // The button has been widened to ShapeSize already.
         const int d = sh + 1;
-        int wanted = sw;
-        while (wanted - d < 5)
-            wanted += 5;
-        if (wanted != sw) {
-            ResizeButton(wanted, sh);
-            sw = wanted;
-            m_textRight = sw;
-        }
         QPoint p1(0, sh + 1), p3(sw + 1, 0);
         if (shape == 1 || shape == 3) {
             p1 = QPoint(d, sh + 1);
@@ -335,32 +322,31 @@ void GxRenderer::ApplyShape()
         m_inner1 = ellipseRegion(1, 1, sw - 1, sh - 1);
         m_inner2 = ellipseRegion(2, 2, sw - 2, sh - 2);
     } else if (shape == 7 || shape == 8) {
-        ApplyCustomShape();
+        const bool built = ApplyCustomShape();
         if (m_textRight == 0)
             m_textRight = SW();
-        return;
+        return built;
     } else {
         // No such shape: the plain rectangle.
         region = QRegion(0, 0, sw + 1, sh + 1);
     }
     m_windowRegion = region;
-    // An empty mask would mean no mask at all; an empty outline shows nothing.
-    m_b.setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
     if (m_textRight == 0)
         m_textRight = SW();
+    return true;
 }
 
 // The outline of the picture: everything but its key-coloured runs. Without
 // a picture size the window keeps the region it had.
-void GxRenderer::ApplyCustomShape()
+bool GxRenderer::ApplyCustomShape()
 {
     if (m_pictureWidth <= 0 || m_pictureHeight <= 0)
-        return;
+        return false;
     const QSize fit = FitPicture(SW(), SH());
     if (fit.width() <= 0 || fit.height() <= 0)
-        return; // nothing to cut a window from: keep the old region
-    ResizeButton(fit.width(), fit.height());
-    const int sw = fit.width(), sh = fit.height();
+        return false; // nothing to cut a window from: keep the old region
+    // The button has been refitted to ShapeSize already.
+    const int sw = SW(), sh = SH();
     m_textRight = sw;
 
     QRegion region(0, 0, sw, sh);
@@ -376,14 +362,14 @@ void GxRenderer::ApplyCustomShape()
     if (!m_inner2.isEmpty())
         m_inner2.translate(origin + QPoint(2, 2) - m_inner2.boundingRect().topLeft());
 
-    if (m_b.m_buttonShape == 8)
+    if (m_s->buttonShape == 8)
         PaintRim();
     else
-        m_canvas.frameRegion(region, TranslateColor(m_b.m_backColor));
+        m_canvas.frameRegion(region, TranslateColor(m_s->backColor));
     m_canvas.setClip(m_inner1);
 
     m_windowRegion = region;
-    m_b.setMask(region.isEmpty() ? QRegion(-1, -1, 1, 1) : region);
+    return true;
 }
 
 // ---------------------------------------------------------------------------
@@ -397,9 +383,10 @@ QSize GxRenderer::FitPicture(int w, int h) const
     return QSize(int(std::lround(m_pictureWidth * f)), int(std::lround(m_pictureHeight * f)));
 }
 
-void GxRenderer::LayoutContent(bool rebuildPicture)
+void GxRenderer::LayoutContent(const GxButtonState &s, bool rebuildPicture)
 {
-    const int sw = SW(), sh = SH(), shape = m_b.m_buttonShape;
+    const Using state(*this, s);
+    const int sw = SW(), sh = SH(), shape = m_s->buttonShape;
     const int L = m_textLeft, R = m_textRight;
     m_captionRunsValid = false;
     int Lx = 0, Rx = R, B = sw;
@@ -413,7 +400,7 @@ void GxRenderer::LayoutContent(bool rebuildPicture)
     }
 
     const int sizePx = pictureSizePx();
-    const int align = m_b.m_pictureAlign;
+    const int align = m_s->pictureAlign;
     const int P = (hasPicture() && sizePx <= 32) ? sizePx : 0;
     const int PL = (align == 0 || align == 1) ? P : 0;
     const int PR = (align == 2 || align == 3) ? P : 0;
@@ -430,14 +417,14 @@ void GxRenderer::LayoutContent(bool rebuildPicture)
                                          text);
         textW = br.width();
         textH = br.height();
-        if (m_b.m_captionStyle != 0) {
+        if (m_s->captionStyle != 0) {
             textW += 2;
             textH += 2;
         }
     }
 
     int cx = 0;
-    switch (m_b.m_captionAlign) {
+    switch (m_s->captionAlign) {
     case 0: cx = Lx + 4 + PL + (PL > 0 ? 4 : 0); break;
     case 1: cx = B - 4 - PR - textW - (PR > 0 ? 4 : 0); break;
     default:
@@ -506,21 +493,16 @@ void GxRenderer::LayoutContent(bool rebuildPicture)
 // ---------------------------------------------------------------------------
 // Redraw
 
-int GxRenderer::Redraw()
+int GxRenderer::Redraw(const GxButtonState &s)
 {
-    if (m_buffer.size() != QSize(SW(), SH())) {
-        // A resize Qt has not delivered yet (hidden widget): catch up.
-        UpdateBuffer(true);
-        ApplyShape();
-        LayoutContent(false);
-    }
+    const Using state(*this, s);
     if (m_buffer.isNull())
         return 0;
     m_canvas.setImage(&m_buffer);
-    m_gradientMode = m_b.m_gradientMode;
+    m_gradientMode = m_s->gradientMode;
 
     Edges e;
-    switch (m_b.m_buttonStyle) {
+    switch (m_s->buttonStyle) {
     case 0: Style0(e); break;
     case 1: Style1(e); break;
     case 2: Style2(e); break;
@@ -531,9 +513,7 @@ int GxRenderer::Redraw()
     case 7: Style7(e); break;
     default: return 0; // no such look: nothing is drawn
     }
-    if (e.result == 0)
-        return 0; // moved by CustomClick: the screen keeps what it shows
-    UpdateBuffer(false);
+    UpdateBuffer(s, false);
     if (e.result > 1)
         FrameWindowRegion(e);
     return e.result;
@@ -551,8 +531,7 @@ void GxRenderer::DrawGradient(Rgb colourA, Rgb colourB)
     const int size = across ? SW() : SH();
     if (size <= 0)
         return;
-    const QScreen *screen = m_b.screen();
-    const QSize screenSize = screen ? screen->geometry().size() : QSize(1024, 768);
+    const QSize screenSize = m_s->screenSize;
     const int quotient = (across ? screenSize.width() : screenSize.height()) / size;
     // A button wider than a quarter of the screen gets 2-pixel bands.
     const int band = quotient < 4 ? 2 : 1;
@@ -573,11 +552,9 @@ void GxRenderer::DrawGradient(Rgb colourA, Rgb colourB)
 // follows covers everything, so their rim gradients are not painted at all.
 int GxRenderer::PaintRing()
 {
-    if (m_b.MoveForClick())
-        return 0;
-    const int style = m_b.m_buttonStyle, shape = m_b.m_buttonShape;
-    const bool value = m_b.m_value;
-    if (style == 5 && !m_b.m_hovering && !pushed() && !value) {
+    const int style = m_s->buttonStyle, shape = m_s->buttonShape;
+    const bool value = m_s->value;
+    if (style == 5 && !m_s->hovering && !pushed() && !value) {
         m_canvas.setClip(QRegion());
         return 1;
     }
@@ -602,9 +579,9 @@ int GxRenderer::PaintRing()
         result = 4;
     } else {
         if (shape == 7) {
-            m_canvas.frameRegion(m_windowRegion, TranslateColor(m_b.m_backColor));
+            m_canvas.frameRegion(m_windowRegion, TranslateColor(m_s->backColor));
         } else if (shape == 6) {
-            if (!m_b.m_hovering) {
+            if (!m_s->hovering) {
                 m_gradientMode = savedMode;
                 return result;
             }
@@ -623,19 +600,19 @@ bool GxRenderer::PaintFace(Rgb face, Edges &e, int gradientColour, int hoverColo
     if (e.result == 0)
         return false;
     const bool isPushed = pushed();
-    const int mode = m_b.m_mode;
-    const bool value = m_b.m_value;
-    e.state = isPushed ? 2 : (m_b.m_stateFlags & gx::ShowDefault) ? 1 : 0;
+    const int mode = m_s->mode;
+    const bool value = m_s->value;
+    e.state = isPushed ? 2 : (m_s->stateFlags & gx::ShowDefault) ? 1 : 0;
     const Rgb hover = hoverColour < 0 ? face : Rgb(hoverColour);
-    const Rgb c = ((isPushed || mode != 0) && (value || mode <= 0)) ? face : (m_b.m_hovering ? hover : face);
+    const Rgb c = ((isPushed || mode != 0) && (value || mode <= 0)) ? face : (m_s->hovering ? hover : face);
     const int sw = SW(), sh = SH();
 
-    if (!value && m_b.m_buttonShape < 7 && m_gradientMode != 0) {
-        if (m_b.m_hovering && !isPushed && m_b.m_gradientColor != m_b.m_hoverBackColor)
+    if (!value && m_s->buttonShape < 7 && m_gradientMode != 0) {
+        if (m_s->hovering && !isPushed && m_s->gradientColor != m_s->hoverBackColor)
             m_canvas.fillBox(0, 0, sw, sh, hover);
         else
             DrawGradient(face, gradientColour < 0 ? face : Rgb(gradientColour));
-    } else if (m_b.m_buttonStyle == 2 && (enabled() || mode > 0)) {
+    } else if (m_s->buttonStyle == 2 && (enabled() || mode > 0)) {
         // Rows darken by up to 25 towards the bottom, blue in proportion.
         for (int i = 0; i <= sh; ++i) {
             const int amount = int(std::nearbyint(-(25.0 / sh) * i));
@@ -652,8 +629,8 @@ bool GxRenderer::PaintFace(Rgb face, Edges &e, int gradientColour, int hoverColo
 
 void GxRenderer::DrawCaption(Rgb face, int captionColour, bool /*checked*/, bool toggleMode)
 {
-    const int style = m_b.m_buttonStyle, shape = m_b.m_buttonShape;
-    const bool value = m_b.m_value, isPushed = pushed();
+    const int style = m_s->buttonStyle, shape = m_s->buttonShape;
+    const bool value = m_s->value, isPushed = pushed();
     QRect cap = m_captionRect, pic = m_pictureRect;
     if ((value || isPushed) && style != 3) {
         const int dx = shape <= 3 ? 1 : 0;
@@ -677,14 +654,14 @@ void GxRenderer::DrawCaption(Rgb face, int captionColour, bool /*checked*/, bool
 
     if (enabled()) {
         Rgb colour;
-        if (m_b.m_hovering && !isPushed)
-            colour = m_hoverForeOverride >= 0 ? Rgb(m_hoverForeOverride) : TranslateColor(m_b.m_hoverForeColor);
+        if (m_s->hovering && !isPushed)
+            colour = m_hoverForeOverride >= 0 ? Rgb(m_hoverForeOverride) : TranslateColor(m_s->hoverForeColor);
         else if (style == 7 && !(!value && m_gradientMode != 0) && captionColour >= 0)
             colour = Rgb(captionColour);
         else
-            colour = TranslateColor(m_b.m_foreColor);
-        if (m_b.m_captionStyle != 0) {
-            const int a = m_b.m_captionStyle == 2 ? 40 : -40;
+            colour = TranslateColor(m_s->foreColor);
+        if (m_s->captionStyle != 0) {
+            const int a = m_s->captionStyle == 2 ? 40 : -40;
             draw(-1, 0, ShiftColor(face, a));
             draw(1, 2, ShiftColor(face, -a));
             draw(0, 1, colour);
@@ -721,7 +698,7 @@ void GxRenderer::BuildCaptionMask()
         QPainter p(&img);
         p.setFont(m_font);
         p.setPen(Qt::black);
-        const int flags = textAlignment(m_b.m_captionAlign) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
+        const int flags = textAlignment(m_s->captionAlign) | Qt::AlignTop | Qt::TextWordWrap | Qt::TextShowMnemonic;
         p.drawText(QRect(QPoint(0, 0), size), flags, text);
     }
     for (int y = 0; y < size.height(); ++y) {
@@ -745,7 +722,7 @@ void GxRenderer::DrawPicture(QRect rect)
         return;
     if (!m_pictureIsIcon && m_scaled.isNull())
         PreparePicture(rect.width(), rect.height(), nullptr);
-    if (m_b.m_buttonShape >= 7) {
+    if (m_s->buttonShape >= 7) {
         rect = QRect(0, 0, SW(), SH());
         if (pushed())
             rect.adjust(1, 1, -1, -1);
@@ -769,7 +746,7 @@ void GxRenderer::DrawPicture(QRect rect)
         QPainter p(target);
         if (!disabled && !m_canvas.clip().isNull())
             p.setClipRegion(m_canvas.clip());
-        p.drawImage(r, m_b.m_picture.image());
+        p.drawImage(r, m_s->picture.image());
     } else {
         DrawTransparentBitmap(*target, r, m_scaled, r.width(), r.height());
     }
@@ -826,9 +803,9 @@ void GxRenderer::DrawTransparentBitmap(QImage &target, const QRect &destRect, co
 void GxRenderer::PreparePicture(int width, int height, QRegion *region)
 {
     m_scaled = QImage();
-    if (m_pictureIsIcon || m_b.m_picture.isEmpty() || width <= 0 || height <= 0)
+    if (m_pictureIsIcon || m_s->picture.isEmpty() || width <= 0 || height <= 0)
         return;
-    m_scaled = opaquePicture(m_b.m_picture.image())
+    m_scaled = opaquePicture(m_s->picture.image())
                    .scaled(width, height, Qt::IgnoreAspectRatio, Qt::FastTransformation);
     // Normalise near-key pixels (JPEG noise) to the exact key, so drawing
     // needs no tolerance; the same scan finds the runs a region loses.
@@ -862,7 +839,7 @@ void GxRenderer::PreparePicture(int width, int height, QRegion *region)
 
 void GxRenderer::DrawEdges(const Edges &e, int outerPenStyle)
 {
-    const int shape = m_b.m_buttonShape, sw = SW(), sh = SH();
+    const int shape = m_s->buttonShape, sw = SW(), sh = SH();
     const int sl = (shape == 1 || shape == 3) ? 1 : 0;
     const int sr = (shape == 2 || shape == 3) ? 1 : 0;
     const int L = m_textLeft, R = m_textRight;
@@ -908,8 +885,8 @@ void GxRenderer::DrawEdges(const Edges &e, int outerPenStyle)
 
 void GxRenderer::DrawFocus(int colour, bool solid, bool aroundCaption)
 {
-    const int shape = m_b.m_buttonShape;
-    if (!(m_b.m_stateFlags & gx::ShowDefault) || shape > 6)
+    const int shape = m_s->buttonShape;
+    if (!(m_s->stateFlags & gx::ShowDefault) || shape > 6)
         return;
     if (shape >= 4)
         aroundCaption = true;
@@ -952,7 +929,7 @@ void GxRenderer::DrawFocus(int colour, bool solid, bool aroundCaption)
     }
     const int rl = rect.left(), rt = rect.top(), rr = rect.left() + rect.width(), rb = rect.top() + rect.height();
     const int e = (rr < R - 4 && rl > L + 4) ? 2 : 1;
-    const int s = ((m_b.m_value || pushed()) && m_b.m_buttonStyle != 3) ? 1 : 0;
+    const int s = ((m_s->value || pushed()) && m_s->buttonStyle != 3) ? 1 : 0;
     const int sx = shape <= 3 ? s : 0;
     const int l = rl + sx - e, t = rt + s - e;
     const int r = rr + sx - e + 2 * e + sx, b = rb + s - e + 2 * e + s;
@@ -969,7 +946,7 @@ void GxRenderer::DrawFocus(int colour, bool solid, bool aroundCaption)
 // removes it again). Rectangles and diagonal shapes have none.
 void GxRenderer::FrameWindowRegion(const Edges &e)
 {
-    const int shape = m_b.m_buttonShape, style = m_b.m_buttonStyle;
+    const int shape = m_s->buttonShape, style = m_s->buttonStyle;
     if (shape < 4 || shape > 8)
         return;
     const int c12 = e.colour[12];
@@ -983,15 +960,15 @@ void GxRenderer::FrameWindowRegion(const Edges &e)
         frame = &m_windowRegion;
         colour = c12;
     } else if (shape >= 7) {
-        if (m_b.m_hovering && !isPushed) {
+        if (m_s->hovering && !isPushed) {
             const int hover = style == 2 ? c12 : int(m_hoverFace);
-            if (hover >= 0 && (Rgb(hover) != TranslateColor(m_b.m_backColor) || style == 2)) {
+            if (hover >= 0 && (Rgb(hover) != TranslateColor(m_s->backColor) || style == 2)) {
                 frame = &m_windowRegion;
                 colour = hover;
             }
-        } else if (m_b.m_stateFlags & gx::ShowDefault) {
+        } else if (m_s->stateFlags & gx::ShowDefault) {
             frame = shape == 8 ? &m_inner2 : &m_inner1;
-            colour = (m_b.m_value && style != 2) ? int(ShiftColor(m_shadow, -32)) : c12;
+            colour = (m_s->value && style != 2) ? int(ShiftColor(m_shadow, -32)) : c12;
         }
     }
     if (!frame || colour < 0 || frame->isEmpty())
@@ -999,4 +976,15 @@ void GxRenderer::FrameWindowRegion(const Edges &e)
     m_shown = m_buffer.copy();
     GxCanvas screen(&m_shown);
     screen.frameRegion(*frame, Rgb(colour));
+}
+
+void GxRenderer::DesignerOutline()
+{
+    // The outline GDI's Ellipse(0, 0, SW - 1, SH - 1) draws: right and
+    // bottom edges excluded. The rim the ring step clipped away stays
+    // reachable for it.
+    m_canvas.setClip(QRegion());
+    m_canvas.frameRegion(ellipseRegion(0, 0, SW() - 1, SH() - 1), ShiftColor(m_s->containerBackColor, -32),
+                         GxCanvas::Dot);
+    m_canvas.setClip(m_inner1);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gxbuttonstate.h"
 #include "gxcanvas.h"
 #include "gxcolors.h"
 
@@ -11,31 +12,34 @@
 #include <array>
 #include <vector>
 
-class gxButtons_H;
-
 // Drawing state and drawing steps of one button. The button keeps the
-// properties; this class keeps everything derived from them (off-screen
-// buffer, caption font, face colours, layout rectangles, scaled picture,
-// shape regions) and paints the buffer in one fixed order:
+// properties and hands them over as a GxButtonState for every step; this
+// class keeps everything derived from them (off-screen buffer, caption font,
+// face colours, layout rectangles, scaled picture, shape regions) and
+// paints the buffer in one fixed order:
 //   face (PaintFace) -> picture and caption (DrawCaption) -> edges -> focus.
-// Coordinates are device pixels of the button; SW x SH is its size.
+// Coordinates are device pixels of the button; SW x SH is state.size. The
+// renderer never resizes, moves or masks the widget: the button asks
+// ShapeSize first and applies windowRegion() itself.
 class GxRenderer
 {
 public:
     enum class Resource { Font, Picture, BackColor };
 
-    explicit GxRenderer(gxButtons_H &button);
-
     // true: fresh buffer at the button's size (and the caption font);
     // false: the buffer becomes what the screen shows (paintEvent blits it).
-    void UpdateBuffer(bool recreate);
-    void SetupResources(Resource what);
-    // Rebuilds the window region and the inner regions, sets the region as
-    // the widget's mask; may widen or refit the widget itself.
-    void ApplyShape();
-    void LayoutContent(bool rebuildPicture);
+    void UpdateBuffer(const GxButtonState &s, bool recreate);
+    void SetupResources(const GxButtonState &s, Resource what);
+    // The size the shape needs: diagonal shapes widen a button too narrow
+    // for its slants, picture shapes fit the picture's aspect ratio.
+    QSize ShapeSize(const GxButtonState &s) const;
+    // Rebuilds the window region and the inner regions for the current
+    // size. False when the region stays as it was (a picture shape without
+    // a picture size).
+    bool ApplyShape(const GxButtonState &s);
+    void LayoutContent(const GxButtonState &s, bool rebuildPicture);
     // Paints the whole buffer; returns the result code (0 nothing to show).
-    int Redraw();
+    int Redraw(const GxButtonState &s);
 
     // The off-screen buffer, and the image the screen shows: the buffer,
     // plus the region frame of shaped buttons drawn over it.
@@ -60,6 +64,25 @@ public:
     QSize FitPicture(int w, int h) const;
 
 private:
+    // The state of the step in progress; set by each public entry.
+    class Using
+    {
+    public:
+        Using(const GxRenderer &r, const GxButtonState &s)
+            : m_r(r)
+            , m_prev(r.m_s)
+        {
+            m_r.m_s = &s;
+        }
+        ~Using() { m_r.m_s = m_prev; }
+        Using(const Using &) = delete;
+        Using &operator=(const Using &) = delete;
+
+    private:
+        const GxRenderer &m_r;
+        const GxButtonState *m_prev;
+    };
+
     // Edge colour table, indices 1-12 (negative: segment not drawn); the
     // visual state and the result code travel with it through a style.
     struct Edges
@@ -103,21 +126,21 @@ private:
     void DrawEdges(const Edges &e, int outerPenStyle);
     void DrawFocus(int colour, bool solid, bool aroundCaption);
     void FrameWindowRegion(const Edges &e);
-    void ApplyCustomShape();
-    // Resizes the button with drawing suspended (the widening and refitting
-    // steps of ApplyShape).
-    void ResizeButton(int w, int h);
+    // Style 5 in a designer: the dotted outline of a round button, then
+    // drawing stays inside inner region 1.
+    void DesignerOutline();
+    bool ApplyCustomShape();
 
     // --- state read from the button ---
-    int SW() const;
-    int SH() const;
-    bool enabled() const;
-    bool pushed() const;
-    bool checked() const;
+    int SW() const { return m_s->size.width(); }
+    int SH() const { return m_s->size.height(); }
+    bool enabled() const { return m_s->enabled; }
+    bool pushed() const { return m_s->pushed(); }
+    bool checked() const { return m_s->checked(); }
     int pictureSizePx() const;
     QString captionText() const;
 
-    gxButtons_H &m_b;
+    mutable const GxButtonState *m_s = nullptr;
     QImage m_buffer;
     QImage m_shown; // null: the screen shows the buffer itself
     GxCanvas m_canvas;

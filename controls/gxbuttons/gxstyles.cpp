@@ -1,7 +1,6 @@
 // The eight looks of the button. Each one picks its face, fills it, draws
 // picture and caption, fills the edge colour table for its visual state,
 // draws the edges and (all but style 2) the focus mark.
-#include "gxbuttons.h"
 #include "gxrenderer.h"
 
 using gx::Rgb;
@@ -18,14 +17,14 @@ constexpr int kGrey = 0x808080;
 // check or option button.
 int GxRenderer::StandardMark() const
 {
-    return (!enabled() && m_b.m_mode > 0) ? kGrey : -1;
+    return (!enabled() && m_s->mode > 0) ? kGrey : -1;
 }
 
 // After the caption the mark turns into the focus colour: the diagonal
 // shapes need a real colour for their outline, checked buttons get black.
 int GxRenderer::MarkAfterCaption(int mark, Rgb face) const
 {
-    const int shape = m_b.m_buttonShape;
+    const int shape = m_s->buttonShape;
     if (shape >= 1 && shape <= 3)
         return int(ShiftColor(face, -48));
     return checked() ? kBlack : mark;
@@ -33,8 +32,8 @@ int GxRenderer::MarkAfterCaption(int mark, Rgb face) const
 
 void GxRenderer::CommonEnding(Edges &e)
 {
-    const int shape = m_b.m_buttonShape;
-    if ((shape == 6 && (m_b.m_hovering || pushed())) || shape >= 7)
+    const int shape = m_s->buttonShape;
+    if ((shape == 6 && (m_s->hovering || pushed())) || shape >= 7)
         e.colour[12] = kBlack; // the region frame; the ring code stays
     else
         e.result = 1;
@@ -43,13 +42,13 @@ void GxRenderer::CommonEnding(Edges &e)
 // Classic three-dimensional.
 void GxRenderer::Style0(Edges &e)
 {
-    const Rgb face = (m_b.m_mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const Rgb face = (m_s->mode > 0 && m_s->value) ? m_checkedFace : m_face;
     int mark = StandardMark();
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
-    DrawCaption(face, mark, checked(), m_b.m_mode > 0);
+    DrawCaption(face, mark, checked(), m_s->mode > 0);
     mark = MarkAfterCaption(mark, face);
-    if (m_b.m_buttonShape <= 3) {
+    if (m_s->buttonShape <= 3) {
         int light = pushed() ? int(face) : 0xE9E9E9;
         if (checked()) {
             e.state = 3;
@@ -70,7 +69,7 @@ void GxRenderer::Style0(Edges &e)
             break;
         case 2:
             e.set(7, 8, kGrey);
-            e.set(9, 10, (m_b.m_stateFlags & gx::ShowDefault) ? kBlack : kWhite);
+            e.set(9, 10, (m_s->stateFlags & gx::ShowDefault) ? kBlack : kWhite);
             e.set(11, 12, kBlack);
             break;
         default:
@@ -82,19 +81,19 @@ void GxRenderer::Style0(Edges &e)
         DrawEdges(e, -1);
     }
     CommonEnding(e);
-    DrawFocus(mark, m_b.m_value, false);
+    DrawFocus(mark, m_s->value, false);
 }
 
 // Two-pixel bevel with a black frame.
 void GxRenderer::Style1(Edges &e)
 {
-    const Rgb face = (m_b.m_mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const Rgb face = (m_s->mode > 0 && m_s->value) ? m_checkedFace : m_face;
     int mark = StandardMark();
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
-    DrawCaption(face, mark, checked(), m_b.m_mode > 0);
+    DrawCaption(face, mark, checked(), m_s->mode > 0);
     mark = MarkAfterCaption(mark, face);
-    if (m_b.m_buttonShape <= 3) {
+    if (m_s->buttonShape <= 3) {
         if (checked())
             e.state = 2;
         else if (e.state == 0)
@@ -109,38 +108,38 @@ void GxRenderer::Style1(Edges &e)
         DrawEdges(e, -1);
     }
     CommonEnding(e);
-    DrawFocus(mark, m_b.m_value, false);
+    DrawFocus(mark, m_s->value, false);
 }
 
 // Soft rounded: the look of every button of the program's windows.
 void GxRenderer::Style2(Edges &e)
 {
     const bool on = enabled();
-    const int mode = m_b.m_mode;
+    const int mode = m_s->mode;
     Rgb base; // the face before the disabled darkening
     Rgb face;
     if (mode == 0) {
-        base = (pushed() && m_b.m_gradientMode == 0) ? m_shadow : m_face;
+        base = (pushed() && m_s->gradientMode == 0) ? m_shadow : m_face;
         face = on ? base : ShiftColor(base, -24, true);
     } else {
-        base = face = m_b.m_value ? m_checkedFace : m_face;
+        base = face = m_s->value ? m_checkedFace : m_face;
     }
     const int mark = on ? -1 : int(ShiftColor(face, -104, true));
-    const int gradient = m_b.m_gradientMode != 0 ? int(ShiftColor(TranslateColor(m_b.m_gradientColor), 48, true))
+    const int gradient = m_s->gradientMode != 0 ? int(ShiftColor(TranslateColor(m_s->gradientColor), 48, true))
                                                  : int(face);
     if (!PaintFace(face, e, gradient, int(m_hoverFace)))
         return;
     DrawCaption(face, mark, checked(), mode > 0);
 
-    const int shape = m_b.m_buttonShape;
+    const int shape = m_s->buttonShape;
     if (shape <= 3) {
         if (on) {
-            const int flags = m_b.m_stateFlags;
+            const int flags = m_s->stateFlags;
             if (checked())
                 e.state = (flags & gx::ShowDefault) ? 1 : 2;
             if ((flags & gx::Hot) && !(flags & gx::Pressed))
                 e.state = 3;
-            else if (e.state == 1 && !m_b.m_showFocusRect)
+            else if (e.state == 1 && !m_s->showFocusRect)
                 e.state = 0;
             auto s = [base](int amount) { return int(ShiftColor(base, amount, true)); };
             switch (e.state) {
@@ -176,10 +175,10 @@ void GxRenderer::Style2(Edges &e)
             m_canvas.setPixel(sw - 2, sh - 2, outer);
         }
     } else {
-        const bool showDefault = m_b.m_stateFlags & gx::ShowDefault;
-        if (showDefault && !m_b.m_hovering)
+        const bool showDefault = m_s->stateFlags & gx::ShowDefault;
+        if (showDefault && !m_s->hovering)
             e.colour[12] = 0xEF826B;
-        else if (m_b.m_hovering)
+        else if (m_s->hovering)
             e.colour[12] = 0x0096E7;
         else
             e.result = 1;
@@ -189,13 +188,13 @@ void GxRenderer::Style2(Edges &e)
 // Etched.
 void GxRenderer::Style3(Edges &e)
 {
-    const int mode = m_b.m_mode;
-    const Rgb face = (mode == 0 && pushed()) ? m_shadow : (mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const int mode = m_s->mode;
+    const Rgb face = (mode == 0 && pushed()) ? m_shadow : (mode > 0 && m_s->value) ? m_checkedFace : m_face;
     const int mark = enabled() ? kGrey : int(ShiftColor(kGrey, -16));
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
     DrawCaption(face, mark, false, true);
-    if (m_b.m_buttonShape <= 3) {
+    if (m_s->buttonShape <= 3) {
         const int d = int(ShiftColor(kGrey, -26));
         if (enabled() || mode > 0) {
             if (mode > 0)
@@ -218,13 +217,13 @@ void GxRenderer::Style3(Edges &e)
 // One-pixel bevel.
 void GxRenderer::Style4(Edges &e)
 {
-    const Rgb face = (m_b.m_mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const Rgb face = (m_s->mode > 0 && m_s->value) ? m_checkedFace : m_face;
     int mark = StandardMark();
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
-    DrawCaption(face, mark, checked(), m_b.m_mode > 0);
+    DrawCaption(face, mark, checked(), m_s->mode > 0);
     mark = MarkAfterCaption(mark, face);
-    if (m_b.m_buttonShape <= 3) {
+    if (m_s->buttonShape <= 3) {
         if (checked())
             e.state = 2;
         else if (e.state == 0)
@@ -234,24 +233,26 @@ void GxRenderer::Style4(Edges &e)
         DrawEdges(e, -1);
     }
     CommonEnding(e);
-    DrawFocus(mark, m_b.m_value, false);
+    DrawFocus(mark, m_s->value, false);
 }
 
 // Flat; the one-pixel frame appears under the mouse. In the running program
 // there is no frame otherwise; a designer shows a dotted hint of it.
 void GxRenderer::Style5(Edges &e)
 {
-    const Rgb face = (m_b.m_mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const Rgb face = (m_s->mode > 0 && m_s->value) ? m_checkedFace : m_face;
     int mark = StandardMark();
-    const int shape = m_b.m_buttonShape;
-    const int focusColour = shape == 0 ? kBlack : int(ShiftColor(m_b.m_containerBackColor, -32));
-    const bool designer = !m_b.userMode();
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    const int shape = m_s->buttonShape;
+    const int focusColour = shape == 0 ? kBlack : int(ShiftColor(m_s->containerBackColor, -32));
+    const bool designer = m_s->designMode;
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
-    DrawCaption(face, mark, checked(), m_b.m_mode > 0);
+    if (designer && shape >= 4 && shape <= 6)
+        DesignerOutline();
+    DrawCaption(face, mark, checked(), m_s->mode > 0);
     mark = MarkAfterCaption(mark, face);
     if (shape <= 3) {
-        if ((m_b.m_stateFlags & gx::Hot) || m_b.m_value) {
+        if ((m_s->stateFlags & gx::Hot) || m_s->value) {
             if (checked())
                 e.state = 2;
             else if (e.state == 0)
@@ -259,33 +260,33 @@ void GxRenderer::Style5(Edges &e)
             e.set(9, 10, e.state == 2 ? kGrey : kWhite);
             e.set(11, 12, e.state == 2 ? kWhite : kGrey);
         } else if (designer) {
-            const Rgb hint = ShiftColor(m_b.m_containerBackColor, -64);
+            const Rgb hint = ShiftColor(m_s->containerBackColor, -64);
             e.set(9, 12, hint == 0 ? kWhite : int(hint));
         }
         DrawEdges(e, designer ? GxCanvas::Dot : GxCanvas::Solid);
     }
     CommonEnding(e);
-    DrawFocus(focusColour, m_b.m_value, false);
+    DrawFocus(focusColour, m_s->value, false);
 }
 
 // Two-pixel flat bevel.
 void GxRenderer::Style6(Edges &e)
 {
     const int light = int(ShiftColor(0xDFDFDF, 8));
-    const Rgb face = (m_b.m_mode > 0 && m_b.m_value) ? m_checkedFace : m_face;
+    const Rgb face = (m_s->mode > 0 && m_s->value) ? m_checkedFace : m_face;
     int mark = StandardMark();
-    if (!PaintFace(face, e, int(TranslateColor(m_b.m_gradientColor)), int(m_hoverFace)))
+    if (!PaintFace(face, e, int(TranslateColor(m_s->gradientColor)), int(m_hoverFace)))
         return;
-    DrawCaption(face, mark, checked(), m_b.m_mode > 0);
+    DrawCaption(face, mark, checked(), m_s->mode > 0);
     if (checked()) {
         e.state = 1;
         mark = kBlack;
     } else {
         e.state = pushed() ? 1 : 0;
     }
-    if (m_b.m_buttonShape >= 1 && m_b.m_buttonShape <= 3)
+    if (m_s->buttonShape >= 1 && m_s->buttonShape <= 3)
         mark = int(ShiftColor(face, -48));
-    if (m_b.m_buttonShape <= 3) {
+    if (m_s->buttonShape <= 3) {
         const int a = e.state == 0 ? light : kGrey;
         const int b = e.state == 0 ? kGrey : light;
         e.set(5, 6, a);
@@ -295,19 +296,19 @@ void GxRenderer::Style6(Edges &e)
         DrawEdges(e, -1);
     }
     CommonEnding(e);
-    DrawFocus(mark, m_b.m_value, false);
+    DrawFocus(mark, m_s->value, false);
 }
 
 // Glossy.
 void GxRenderer::Style7(Edges &e)
 {
-    const int mode = m_b.m_mode, shape = m_b.m_buttonShape;
-    const bool value = m_b.m_value, on = enabled();
+    const int mode = m_s->mode, shape = m_s->buttonShape;
+    const bool value = m_s->value, on = enabled();
     const Rgb face = (mode == 0 && pushed()) ? m_shadow : checked() ? m_checkedFace : m_face;
     const int mark = (mode == 0 && shape > 0) ? int(ShiftColor(face, -64))
                      : checked()              ? int(ShiftColor(kGrey, -32))
                                               : kBlack;
-    const int gradient = (m_b.m_gradientMode != 0 && !value) ? int(ShiftColor(TranslateColor(m_b.m_gradientColor), 31))
+    const int gradient = (m_s->gradientMode != 0 && !value) ? int(ShiftColor(TranslateColor(m_s->gradientColor), 31))
                                                              : int(face);
     int caption;
     if ((pushed() && mode == 0) || value)
@@ -315,14 +316,14 @@ void GxRenderer::Style7(Edges &e)
     else if (!on && mode > 0)
         caption = kGrey;
     else if (on)
-        caption = int(TranslateColor(m_b.m_foreColor));
+        caption = int(TranslateColor(m_s->foreColor));
     else
         caption = -1;
 
     if (!PaintFace(face, e, gradient, int(m_hoverFace)))
         return;
     // A locked hover caption colour follows the style's caption colour.
-    if (m_b.m_hoverForeColor == m_b.m_foreColor || value)
+    if (m_s->hoverForeColor == m_s->foreColor || value)
         m_hoverForeOverride = caption;
     DrawCaption(face, caption, checked(), mode > 0);
     m_hoverForeOverride = -1;
@@ -333,7 +334,7 @@ void GxRenderer::Style7(Edges &e)
         int top = kWhite, f = int(face);
         int c1 = int(ShiftColor(face, 31, true)), c2 = int(ShiftColor(face, -64, true));
         if (e.state == 2) {
-            const Rgb g = m_b.m_gradientMode != 0 ? m_face : Rgb(kGrey);
+            const Rgb g = m_s->gradientMode != 0 ? m_face : Rgb(kGrey);
             top = int(ShiftColor(g, -32));
             c1 = int(ShiftColor(g, -64));
             c2 = int(ShiftColor(g, -16));

@@ -1,4 +1,3 @@
-vistrel_add_test(test_cataloguefile SOURCES test_cataloguefile.cpp LIBS vistrel_catalogue LABELS unit)
 vistrel_add_test(test_form1catalogue SOURCES test_form1catalogue.cpp LIBS vistrel_app LABELS unit)
 vistrel_add_test(test_form1startup SOURCES test_form1startup.cpp LIBS vistrel_app LABELS gui video)
 vistrel_add_test(test_form1layout SOURCES test_form1layout.cpp LIBS vistrel_app LABELS gui video TIMEOUT 180)

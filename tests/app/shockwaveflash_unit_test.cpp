@@ -71,7 +71,7 @@ TEST(MovieSettings, DefaultsKeepTheTimeoutUnderTenSeconds)
     const MovieSettings s;
     EXPECT_EQ(s.value(QStringLiteral("network-timeout")), QStringLiteral("7"));
     EXPECT_EQ(s.value(QStringLiteral("vo")), QStringLiteral("auto"));
-    EXPECT_EQ(s.value(QStringLiteral("hwdec")), QStringLiteral("no"));
+    EXPECT_EQ(s.value(QStringLiteral("hwdec")), QStringLiteral("auto-safe"));
     EXPECT_TRUE(s.value(QStringLiteral("ytdl")).isEmpty());
 }
 

@@ -6,11 +6,13 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
+#include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -137,18 +139,32 @@ TEST(Form1Catalogue, RecordsAndButtonStates)
     }
 }
 
-TEST(Form1Catalogue, FiveFieldsLoadFourAndCapacityIsRespected)
+TEST(Form1Catalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
 {
     WorkDir dir;
     QList<QByteArray> recs{"t`u`p`1`extra`more"};
-    for (int i = 1; i < 2005; ++i)
-        recs << record("ch" + QByteArray::number(i));
-    dir.write("uninit.dll", catalogue(recs) + "\r\n");
+    for (int i = 1; i < 2500; ++i)
+        recs << record("ch" + QByteArray::number(i), "http://127.0.0.1/" + QByteArray::number(i), "",
+                       i % 3 ? "" : "1");
+    const QByteArray bytes = catalogue(recs) + "\r\n";
+    dir.write("uninit.dll", bytes);
     auto f = window();
     f->loadChannelsFromFile();
-    EXPECT_EQ(f->cntMaster, Form1::TableRows);
+    f->loadChannels(false);
+    ASSERT_EQ(f->cntMaster, 2500);
     EXPECT_EQ(f->masterTable[0], (Form1::MasterRow{"t", "u", "p", "1"}));
-    EXPECT_EQ(f->masterTable[2000][0], QByteArray("ch2000"));
+    EXPECT_EQ(f->masterTable[2499][0], QByteArray("ch2499"));
+
+    // The last page is reachable and shows the last records.
+    EXPECT_EQ(f->cnt, 2500);
+    EXPECT_EQ(f->VScroll1->maximum(), 2493);
+    f->VScroll1->setValue(f->VScroll1->maximum());
+    EXPECT_EQ(f->gxButtons_H1[6]->Caption(), QStringLiteral("ch2499"));
+    EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("2500"));
+
+    // The close writes every record back.
+    f->Form_Unload();
+    EXPECT_EQ(dir.read("uninit.dll"), catalogue(QList<QByteArray>{"t`u`p`1"} + recs.mid(1)) + "\r\n");
 }
 
 TEST(Form1Catalogue, MissingFileFallsBackWithMessage)
@@ -188,8 +204,7 @@ TEST(Form1Catalogue, SaveWritesBackTheSameBytes)
         auto f = window();
         f->loadChannelsFromFile();
         f->saveToFile();
-        const QByteArray expected = bytes == "\r\n" ? QByteArray("```\r\n") : bytes;
-        EXPECT_EQ(dir.read("uninit.dll"), expected);
+        EXPECT_EQ(dir.read("uninit.dll"), bytes);
     }
 }
 
@@ -209,17 +224,100 @@ TEST(Form1Catalogue, ClosingWithACountrySelectedSavesEveryRecord)
     EXPECT_EQ(dir.read("uninit.dll"), bytes);
 }
 
-TEST(Form1Catalogue, SaveStopsAtTheLoadedRows)
+// After any load the save writes exactly what that load admitted, also when
+// it admitted nothing.
+TEST(Form1Catalogue, SaveWritesTheLastLoadOnly)
+{
+    const struct { const char *name; QByteArray second; QByteArray saved; } cases[] = {
+        {"shorter", catalogue({record("x")}) + "\r\n", catalogue({record("x")}) + "\r\n"},
+        {"empty text", "\r\n", "\r\n"},
+        {"zero length", "", "\r\n"},
+        {"no whole record", "a`b}c\r\n", "\r\n"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        dir.write("uninit.dll", catalogue({record("a"), record("b"), record("c")}) + "\r\n");
+        auto f = window();
+        f->loadChannelsFromFile();
+        f->loadChannels(false);
+        dir.write("uninit.dll", c.second);
+        f->Form_Unload();
+        EXPECT_EQ(dir.read("uninit.dll"), c.saved);
+        EXPECT_TRUE(f->masterTable.size() <= 1u);
+    }
+}
+
+// Every record a load admits survives a save and a second load, whatever
+// its fields hold; files that need no quoting are written back unchanged.
+TEST(Form1Catalogue, LoadSaveLoadKeepsEveryRecord)
+{
+    const QByteArray files[] = {
+        catalogue({record("Say \"hi\";X", "http://h/\"q\"", "", "1"), record("b")}) + "\r\n",
+        catalogue({record("Caf\xe9;Espa\xf1" "a", "http://h/\xe9\xff", "r", "1"), record("\xc3\xa9")}) + "\r\n",
+        "\"a;X`http://h/?a=1,b=2``1}b\r\nc`d`\r`1\r\n\"\r\n",
+        "\"a`u``1}b`v``1\n\"\r\n",
+        "\"one,two`u``1}three`v``\"garbage after, the item\r\n",
+    };
+    for (const QByteArray &bytes : files) {
+        SCOPED_TRACE(bytes.toStdString());
+        WorkDir dir;
+        dir.write("uninit.dll", bytes);
+        auto f = window();
+        f->loadChannelsFromFile();
+        const std::vector<Form1::MasterRow> first = f->masterTable;
+        ASSERT_FALSE(first.empty());
+        f->saveToFile();
+        f->loadChannelsFromFile();
+        EXPECT_EQ(f->masterTable, first);
+        if (!bytes.startsWith('"')) {
+            EXPECT_EQ(dir.read("uninit.dll"), bytes);
+        }
+    }
+}
+
+// A file the load could not read is not replaced by an empty catalogue.
+TEST(Form1Catalogue, UnreadableFileIsNotOverwritten)
 {
     WorkDir dir;
-    dir.write("uninit.dll", catalogue({record("a"), record("b"), record("c")}) + "\r\n");
+    ASSERT_TRUE(QDir(dir.path()).mkdir("uninit.dll"));
+    MessageCatcher messages;
     auto f = window();
     f->loadChannelsFromFile();
-    dir.write("uninit.dll", catalogue({record("x")}) + "\r\n");
-    f->loadChannelsFromFile();
-    EXPECT_EQ(f->masterTable[1][0], QByteArray("b")); // stale, never cleared
+    EXPECT_EQ(f->cntMaster, 0);
     f->saveToFile();
-    EXPECT_EQ(dir.read("uninit.dll"), catalogue({record("x")}) + "\r\n");
+    ASSERT_EQ(messages.texts().size(), 1);
+    EXPECT_TRUE(messages.texts()[0].startsWith("Unable to update your favorites. "));
+    EXPECT_TRUE(QFileInfo(dir.file("uninit.dll")).isDir());
+}
+
+// A new user with an empty catalogue is told how to get channels; the hint
+// goes as soon as there are rows, and a filter that hides every row is not
+// an empty catalogue.
+TEST(Form1Catalogue, EmptyCatalogueExplainsHowToGetChannels)
+{
+    WorkDir dir;
+    auto f = window();
+    auto hint = [&f] {
+        auto *l = f->findChild<QLabel *>(QStringLiteral("noChannels"));
+        return l && !l->isHidden() ? l->text() : QString();
+    };
+    const struct { const char *name; QByteArray file; bool shown; } steps[] = {
+        {"zero length", "", true},
+        {"rows", catalogue({record("a;France"), record("b;Spain")}) + "\r\n", false},
+        {"empty text", "\r\n", true},
+    };
+    for (const auto &s : steps) {
+        SCOPED_TRACE(s.name);
+        dir.write("uninit.dll", s.file);
+        f->applyCountry();
+        EXPECT_EQ(hint().contains("--primary"), s.shown) << hint().toStdString();
+    }
+    dir.write("uninit.dll", catalogue({record("a;France")}) + "\r\n");
+    selectCountry(*f, "Spain");
+    f->applyCountry();
+    EXPECT_EQ(f->cnt, 0);
+    EXPECT_EQ(hint(), QString());
 }
 
 // The save replaces the file in one rename: a process killed while it writes
@@ -333,4 +431,46 @@ TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
     EXPECT_EQ(f->VScroll1->value(), 0);
     f->VScroll1->setValue(12);
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
+}
+
+// A full disk at the close: the user is told why, and the old catalogue
+// stays as it was.
+TEST(Form1Catalogue, FullDiskAtCloseKeepsTheOldCatalogue)
+{
+    QTemporaryDir base;
+    const QByteArray mountPoint = QFile::encodeName(base.path());
+    if (mount("tmpfs", mountPoint.constData(), "tmpfs", 0, "size=128k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    const QString oldDir = QDir::currentPath();
+    QDir::setCurrent(base.path());
+    {
+        QList<QByteArray> recs;
+        for (int i = 0; i < 600; ++i)
+            recs << record("Channel " + QByteArray::number(i) + ";Country", "http://127.0.0.1/stream.m3u8");
+        const QByteArray bytes = catalogue(recs) + "\r\n";
+        QFile file("uninit.dll");
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+
+        MessageCatcher messages;
+        auto f = window();
+        f->loadChannelsFromFile();
+        ASSERT_EQ(f->cntMaster, 600);
+        QFile filler("filler");
+        ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
+        const QByteArray chunk(4096, 'x');
+        while (filler.write(chunk) == chunk.size() && filler.flush()) {}
+        filler.close();
+        filler.resize(filler.size() - 8192); // room for a part of the new file
+
+        f->Form_Unload();
+        ASSERT_EQ(messages.texts().size(), 1);
+        EXPECT_EQ(messages.texts()[0], "Unable to update your favorites. " + qt_error_string(ENOSPC));
+        QFile again("uninit.dll");
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(again.readAll(), bytes);
+    }
+    QDir::setCurrent(oldDir);
+    umount2(mountPoint.constData(), MNT_DETACH);
 }

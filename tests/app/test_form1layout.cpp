@@ -14,6 +14,8 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 // Found by gtest through the argument's namespace.
 void PrintTo(const QMap<QString, QString> &m, std::ostream *os)
 {
@@ -217,28 +219,48 @@ TEST(Form1Modes, AlwaysOnTopHidesThePanelAndBringsItBack)
 TEST(Form1Modes, StripExtrasAndBack)
 {
     StartedWindow w;
-    const QRect outer = w->frameGeometry();
+    const int width = w->Width(), height = w->Height();
     const WId videoWindow = w->ShockwaveFlash1->winId();
+    const auto before = geometries(*w);
+    // Whole pixels only: a size in twips lands on the nearest one.
+    const double halfPixel = twips::perPixel / 2.0;
+    auto outerNear = [&](int tw, int th) {
+        return waitUntil([&] { return std::abs(twips::fromPx(w->frameGeometry().width()) - tw) <= halfPixel &&
+                                      std::abs(twips::fromPx(w->frameGeometry().height()) - th) <= halfPixel; }, 3000);
+    };
 
     emit w->gxButtons_H7[2]->Click();
     EXPECT_TRUE(w->extrasStripped);
     EXPECT_TRUE(w->alwaysOnTop);
     EXPECT_TRUE(w->panelHidden);
+    // The panel goes, and the frame's allowance with it.
+    EXPECT_NEAR(w->Width(), width - Form1::PanelWidth - 160, halfPixel);
+    EXPECT_NEAR(w->Height(), height - 385, halfPixel);
     EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
+    EXPECT_TRUE(outerNear(width - Form1::PanelWidth - 160, height - 385));
+    // Skipped layout passes: no control moved.
+    EXPECT_EQ(geometries(*w), before);
     for (auto *b : w->gxButtons_H7)
         EXPECT_FALSE(b->isVisible());
     w->autoHide(); // what a pointer movement does
     EXPECT_FALSE(w->gxButtons_H7[0]->isVisible());
     EXPECT_FALSE(w->gxButtons_H7[1]->isVisible());
     EXPECT_TRUE(w->gxButtons_H7[2]->isVisible());
+    const int strippedWidth = w->Width(), strippedHeight = w->Height();
 
     emit w->gxButtons_H7[2]->Click();
     EXPECT_FALSE(w->extrasStripped);
     EXPECT_TRUE(w->alwaysOnTop);   // on in both directions
     EXPECT_TRUE(w->panelHidden);   // hidden in both directions
+    EXPECT_NEAR(w->Width(), strippedWidth + 160, halfPixel);
+    EXPECT_NEAR(w->Height(), strippedHeight + 385, halfPixel);
     EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
+    EXPECT_TRUE(outerNear(w->Width(), w->Height()));
+    // Back to the outer size it had with the panel hidden.
+    EXPECT_NEAR(w->Width(), width - Form1::PanelWidth, 2 * halfPixel);
+    EXPECT_NEAR(w->Height(), height, 2 * halfPixel);
+    EXPECT_EQ(geometries(*w), before);
     EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
-    Q_UNUSED(outer);
 }
 
 TEST(Form1Modes, ModeButtonsHideThreeSecondsAfterAMovement)

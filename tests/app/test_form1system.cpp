@@ -13,9 +13,12 @@
 #include <QDir>
 #include <QLabel>
 #include <QProcess>
+#include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 using testsupport::CatalogueServer;
 using testsupport::pump;
@@ -52,6 +55,79 @@ AppSettings servers(const QString &base, const QString &key = {})
     s.key = key;
     return s;
 }
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+}
+
+// Every named control's rectangle, the video surface and the panel bar
+// included, as text so that a failure names the control.
+QMap<QString, QString> controlGeometries(const Form1 &f)
+{
+    QMap<QString, QString> out;
+    for (QWidget *w : f.findChildren<QWidget *>()) {
+        if (w->objectName().isEmpty() || w->isWindow())
+            continue;
+        const QRect r = w->geometry();
+        out[w->objectName()] = QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    }
+    return out;
+}
+
+QString differences(const QMap<QString, QString> &want, const QMap<QString, QString> &got)
+{
+    QStringList out;
+    for (auto it = want.begin(); it != want.end(); ++it) {
+        if (got.value(it.key()) != it.value())
+            out << it.key() + QLatin1Char(' ') + got.value(it.key()) + QStringLiteral(" (saved ") + it.value() + QLatin1Char(')');
+    }
+    return out.join(QStringLiteral("; "));
+}
+
+// Round trips of Full Screen and Escape, the Escape typed by another X
+// client to whatever has the focus (no --window: a synthetic event would
+// not reach the system-wide observer). The timing of the key against the
+// window manager's answers varies from trip to trip: at once, a little
+// later, once the full screen has settled; press and release together or
+// apart. before(i) runs ahead of each trip. Returns the trips that did not
+// end with every control at its saved geometry.
+QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::function<void(int)> &before = {})
+{
+    // The panel bar is centred by every layout pass, not at its design place.
+    w->moveThem(0, 0);
+    const QRect outer = w->frameGeometry();
+    const QRect screen = w->screen()->geometry();
+    const auto saved = controlGeometries(*w);
+    QStringList failures;
+    for (int i = 0; i < trips; ++i) {
+        if (before)
+            before(i);
+        emit w->gxButtons_H7[0]->Click();
+        switch (i % 4) {
+        case 0: break;
+        case 1: pump(20); break;
+        case 2: pump(60); break;
+        default: waitUntil([&] { return w->geometry() == screen; }, 3000); break;
+        }
+        if (i % 2 == 0) {
+            xdotool({"key", "Escape"});
+        } else {
+            xdotool({"keydown", "Escape"});
+            pump(i % 3 * 15);
+            xdotool({"keyup", "Escape"});
+        }
+        const bool back = waitUntil([&] { return !w->fullScreenOn && w->frameGeometry() == outer; }, 3000);
+        // Late reports of the window manager have had their chance.
+        pump(150);
+        const auto now = controlGeometries(*w);
+        if (!back || w->frameGeometry() != outer || now != saved)
+            failures << QStringLiteral("trip %1: %2 %3").arg(i).arg(back ? "" : "not back;").arg(differences(saved, now))
+                     + QStringLiteral(" outer %1,%2 %3x%4").arg(w->frameGeometry().x()).arg(w->frameGeometry().y()).arg(w->frameGeometry().width()).arg(w->frameGeometry().height());
+    }
+    return failures;
+}
+
 
 
 } // namespace
@@ -154,6 +230,20 @@ TEST(Form1Wheel, RealWheelPagesBySeven)
     QProcess::execute(QStringLiteral("xdotool"), {"click", "5"});
     pump(150);
     EXPECT_EQ(w->VScroll1->value(), 7);
+
+    // Over the country selector the wheel pages too, and picks no country.
+    ASSERT_EQ(w->Combo1->currentIndex(), 0);
+    const QPoint overCombo = w->Combo1->mapToGlobal(w->Combo1->rect().center());
+    QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(overCombo.x()), QString::number(overCombo.y())});
+    pump(100);
+    seen.clear();
+    for (const char *button : {"5", "4", "4"}) {
+        QProcess::execute(QStringLiteral("xdotool"), {"click", button});
+        pump(150);
+        seen << w->VScroll1->value() << w->Combo1->currentIndex();
+    }
+    EXPECT_EQ(seen, (QList<int>{13, 0, 6, 0, 0, 0}));
+    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral(" All"));
 }
 
 TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
@@ -198,6 +288,39 @@ TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
     emit w->gxButtons_H1[4]->Click();
     EXPECT_TRUE(waitUntil([&] { return video->statusText() == ShockwaveFlash::unavailableText(); }, 2000));
     EXPECT_FALSE(video->isShowingVideo());
+}
+
+TEST(Form1Modes, FullScreenRoundTripsRestoreEveryControl)
+{
+    StartedWindow w;
+    const QStringList failures = fullScreenRoundTrips(w, 50);
+    EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
+}
+
+TEST(Form1Modes, FullScreenRoundTripsWhileAStreamPlays)
+{
+    LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 10);
+    ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
+    QTemporaryDir served;
+    const QByteArray text = "Pattern;Test`" + streams.url("a.mp4").toUtf8() + "``}Bars;Test`" +
+                            streams.url("b/index.m3u8").toUtf8() + "``}Short;Test`" + streams.url("short.mp4").toUtf8() + "``";
+    CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
+    StartedWindow w(servers(server.base()));
+    ASSERT_TRUE(waitUntil([&] { return w->cnt == 3; }, 6000));
+    ShockwaveFlash *video = w->ShockwaveFlash1;
+    emit w->gxButtons_H1[0]->Click();
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
+    QSignalSpy commands(video, &ShockwaveFlash::FSCommand);
+
+    // Every other trip starts a channel just before it, so the player's
+    // reports (first picture, end of the short channel) land in the middle
+    // of the switches.
+    const QStringList failures = fullScreenRoundTrips(w, 50, [&](int i) {
+        if (i % 2)
+            emit w->gxButtons_H1[i / 2 % 3]->Click();
+    });
+    EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
+    EXPECT_GT(commands.count(), 10);
 }
 
 // Closing the window while the update waits on a silent server ends the

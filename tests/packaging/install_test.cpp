@@ -199,4 +199,54 @@ TEST_F(InstallTest, InstalledProgramFetchesIntoPerUserFolderAndClosesCleanly)
     EXPECT_EQ(readAll(saved), served + "\r\n");
 }
 
+// A new user starts the installed program from the menu with no server
+// configured: an empty catalogue is there from the start, so neither the
+// broken-install message nor, at closing, the missing-file message comes.
+TEST_F(InstallTest, FirstStartWithoutServerShowsNoMessage)
+{
+    XWindowFinder x;
+    ASSERT_TRUE(x.isOpen()) << "needs DISPLAY";
+
+    QTemporaryDir run;
+    const QString dataHome = run.filePath(QStringLiteral("data"));
+    const QString saved = dataHome + QStringLiteral("/vistrel/uninit.dll");
+    QProcess app;
+    app.setWorkingDirectory(run.path());
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_DATA_HOME"), dataHome);
+    env.insert(QStringLiteral("HOME"), run.filePath(QStringLiteral("home")));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), run.path());
+    for (const char *name : {"VISTREL_BIN", "VISTREL_PRIMARY", "VISTREL_FALLBACK", "VISTREL_KEY"})
+        env.remove(QString::fromLatin1(name));
+    app.setProcessEnvironment(env);
+    app.start(installed(QStringLiteral("bin/vistrel")), {});
+    ASSERT_TRUE(app.waitForStarted(5000));
+    const qint64 pid = app.processId();
+    const auto stop = qScopeGuard([&] {
+        if (app.state() != QProcess::NotRunning) {
+            app.kill();
+            app.waitForFinished(5000);
+        }
+    });
+
+    // Message boxes carry the program's name as their title, like the main
+    // window; the splash is left out by the finder.
+    ASSERT_TRUE(waitUntil([&] { return !x.find(pid, QStringLiteral("Vistrel")).empty(); }, 15000))
+        << app.readAllStandardError().constData();
+    EXPECT_EQ(readAll(saved), "\r\n");
+    // The update window opens at one second, gives up on the missing server
+    // and loads the file.
+    ASSERT_TRUE(waitUntil([&] { return !x.find(pid, QStringLiteral("Updating Vistrel")).empty(); }, 5000));
+    testsupport::pump(4000);
+    const std::vector<unsigned long> windows = x.find(pid, QStringLiteral("Vistrel"));
+    ASSERT_EQ(windows.size(), 1u);
+
+    // A message at closing would hold the program open.
+    x.requestClose(windows.front());
+    ASSERT_TRUE(waitUntil([&] { return app.state() == QProcess::NotRunning; }, 5000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(app.exitCode(), 0) << app.readAllStandardError().constData();
+    EXPECT_TRUE(QFileInfo::exists(saved));
+}
+
 } // namespace

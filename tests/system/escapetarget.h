@@ -2,12 +2,18 @@
 
 #include <QObject>
 
-// Stands in for the main window: counts the calls the keyboard hook makes
-// on it by name.
-class EscapeTarget : public QObject
+// Stands in for the main window: counts the escaped() calls the keyboard
+// hook makes on it, in a counter of its own or in one that outlives it.
+class EscapeWindow : public QObject
 {
-    Q_OBJECT
 public:
+    explicit EscapeWindow(int *counter = nullptr)
+        : m_counter(counter ? counter : &calls)
+    {
+    }
+    void escaped() { ++*m_counter; }
     int calls = 0;
-    Q_INVOKABLE void escaped() { ++calls; }
+
+private:
+    int *m_counter;
 };

@@ -1,7 +1,9 @@
+# Offscreen, and with real X windows on an X server the test starts itself.
 vistrel_add_test(keyboardhandler_unit_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/keyboardhandler_unit_test.cpp ${CMAKE_CURRENT_LIST_DIR}/escapetarget.h
   LIBS vistrel_system
   LABELS unit)
+target_include_directories(keyboardhandler_unit_test PRIVATE ${PROJECT_SOURCE_DIR}/tests/platform)
 
 # A second X client that holds the focus during the keyboard test.
 add_executable(vistrel_keyecho ${CMAKE_CURRENT_LIST_DIR}/keyecho.cpp)

@@ -52,9 +52,8 @@ private:
 
 TEST(KeyboardHookOnX, EscapeAnywhereCallsEscapedOnPressAndRelease)
 {
-    EscapeTarget target;
-    Keyboardhandler::hookTarget = &target;
-    Keyboardhandler::hookKeyboard();
+    EscapeWindow target;
+    Keyboardhandler::hookKeyboard(&target);
     ASSERT_TRUE(Keyboardhandler::isKeyboardHooked());
 
     FocusedClient other;
@@ -87,7 +86,7 @@ TEST(KeyboardHookOnX, EscapeAnywhereCallsEscapedOnPressAndRelease)
     pump(200);
     EXPECT_EQ(target.calls, 4);
 
-    Keyboardhandler::hookTarget = nullptr;
+    Keyboardhandler::hookTarget = {};
 }
 
 } // namespace

@@ -1,20 +1,24 @@
 #include "keyboardhandler.h"
 
+#include "escapetarget.h"
+#include "xikeywatcher_ownx.h"
+
+#include <QGuiApplication>
 #include <QObject>
 #include <gtest/gtest.h>
 
 #include <X11/keysym.h>
 
-#include "escapetarget.h"
-
 namespace {
+
+using Keyboardhandler::EscapeTarget;
 
 class KeyboardProc : public ::testing::Test
 {
 protected:
-    void SetUp() override { Keyboardhandler::hookTarget = &target; }
-    void TearDown() override { Keyboardhandler::hookTarget = nullptr; }
-    EscapeTarget target;
+    void SetUp() override { Keyboardhandler::hookTarget = EscapeTarget::of(&target); }
+    void TearDown() override { Keyboardhandler::hookTarget = {}; }
+    EscapeWindow target;
 };
 
 TEST_F(KeyboardProc, OnlyEscapeActionEventsCallEscaped)
@@ -44,20 +48,34 @@ TEST_F(KeyboardProc, OnlyEscapeActionEventsCallEscaped)
     }
 }
 
-TEST_F(KeyboardProc, NoTargetOrNoRecordIsHarmless)
+TEST_F(KeyboardProc, DestroyedOrClearedTargetIsNotCalled)
 {
     KbdLlHookStruct esc;
     esc.vkCode = Keyboardhandler::VK_ESCAPE;
+    // No record: passed on, nothing called.
     EXPECT_EQ(Keyboardhandler::keyboardProc(Keyboardhandler::HC_ACTION, Keyboardhandler::WM_KEYDOWN, nullptr), 0);
-    {
-        EscapeTarget gone;
-        Keyboardhandler::hookTarget = &gone;
-    }
-    // The target was destroyed: the guarded reference is empty.
-    Keyboardhandler::handleKey(esc);
-    Keyboardhandler::hookTarget = nullptr;
-    Keyboardhandler::handleKey(esc);
     EXPECT_EQ(target.calls, 0);
+
+    // A window that is the target until it is destroyed; its count lives on.
+    int callsOnGone = 0;
+    {
+        EscapeWindow gone(&callsOnGone);
+        Keyboardhandler::hookTarget = EscapeTarget::of(&gone);
+        Keyboardhandler::handleKey(esc);
+        EXPECT_EQ(callsOnGone, 1);
+    }
+    EXPECT_FALSE(Keyboardhandler::hookTarget);
+    Keyboardhandler::handleKey(esc);
+    EXPECT_EQ(callsOnGone, 1);
+    EXPECT_EQ(target.calls, 0);
+
+    // A cleared target: the window still lives and is not called.
+    Keyboardhandler::hookTarget = EscapeTarget::of(&target);
+    Keyboardhandler::handleKey(esc);
+    EXPECT_EQ(target.calls, 1);
+    Keyboardhandler::hookTarget = {};
+    Keyboardhandler::handleKey(esc);
+    EXPECT_EQ(target.calls, 1);
 }
 
 TEST(KeyboardKeysyms, OnlyTheEscapeKeysymMapsToEscape)
@@ -74,14 +92,31 @@ TEST(KeyboardKeysyms, OnlyTheEscapeKeysymMapsToEscape)
     }
 }
 
-// Runs on the offscreen platform: there is nothing to observe, and the
-// failed installation is silent.
+// Installation without an X server (here: with real X windows, but no
+// server for the hook's own connection) fails silently; the target is set
+// all the same.
 TEST(KeyboardHook, FailsQuietlyWithoutAnXServer)
 {
-    Keyboardhandler::hookKeyboard();
+    if (!OwnXServer::isChild()) {
+        OwnXServer x;
+        ASSERT_TRUE(x.isReady()) << qPrintable(x.error());
+        const OwnXServer::Run run = x.runTest(QStringLiteral("KeyboardHook.FailsQuietlyWithoutAnXServer"));
+        EXPECT_EQ(run.exitCode, 0) << qPrintable(run.output);
+        EXPECT_TRUE(run.output.contains(QStringLiteral("[  PASSED  ] 1 test"))) << qPrintable(run.output);
+        return;
+    }
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    OwnXServer::dropDisplay();
+    EscapeWindow window;
+    Keyboardhandler::hookKeyboard(&window);
     EXPECT_FALSE(Keyboardhandler::isKeyboardHooked());
+    KbdLlHookStruct esc;
+    esc.vkCode = Keyboardhandler::VK_ESCAPE;
+    Keyboardhandler::handleKey(esc);
+    EXPECT_EQ(window.calls, 1);
     Keyboardhandler::unhookKeyboard();
     EXPECT_FALSE(Keyboardhandler::isKeyboardHooked());
+    Keyboardhandler::hookTarget = {};
 }
 
 } // namespace

@@ -96,7 +96,7 @@ TEST_F(WheelHook, TargetDestroyedWhileHooked)
     gone->show();
     mouse::hookWheel(gone);
     delete gone;
-    EXPECT_TRUE(mouse::wheelTarget.isNull());
+    EXPECT_FALSE(mouse::wheelTarget);
     sendWheel(&window, {5, 5}, {5, 5}, 120, Qt::NoButton, Qt::NoModifier);
     EXPECT_TRUE(window.calls.empty());
 }

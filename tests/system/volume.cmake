@@ -3,11 +3,12 @@ vistrel_add_test(volumecontrol_unit_test
   LIBS vistrel_system
   LABELS unit)
 
-# Starts a private sound server of its own (pulseaudio, pactl).
+# Starts a private sound server of its own (pulseaudio, pactl). Also a unit
+# test, so that the sanitizer run sees the mixer worker outlive its mixer.
 vistrel_add_test(volumecontrol_sound_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/volumecontrol_sound_test.cpp
   LIBS vistrel_system
-  LABELS sound
+  LABELS sound unit
   ENV QT_QPA_PLATFORM=offscreen
   TIMEOUT 180)
 

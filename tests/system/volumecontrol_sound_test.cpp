@@ -1,8 +1,10 @@
 #include "volumecontrol.h"
 
+#include "alsamixer.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
@@ -15,6 +17,7 @@
 
 #include <csignal>
 #include <memory>
+#include <mutex>
 
 using testsupport::waitUntil;
 
@@ -48,6 +51,12 @@ public:
         m_process = std::make_unique<QProcess>();
         m_process->setProcessChannelMode(QProcess::MergedChannels);
         m_process->setStandardOutputFile(m_dir.filePath(QStringLiteral("pa.log")), QIODevice::Append);
+        // No session bus: with a DISPLAY, D-Bus would start one for the
+        // display, where another sound server may hold the server's name.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove(QStringLiteral("DISPLAY"));
+        env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"));
+        m_process->setProcessEnvironment(env);
         m_process->start(QStringLiteral("pulseaudio"),
                          {QStringLiteral("--daemonize=no"), QStringLiteral("-n"), QStringLiteral("--exit-idle-time=-1"),
                           QStringLiteral("--disallow-exit"), QStringLiteral("--realtime=no"),
@@ -150,6 +159,61 @@ protected:
 
 PulseServer *VolumeOnSoundServer::server = nullptr;
 
+// Messages of the mixer's logging category while it lives.
+class MixerLog
+{
+public:
+    MixerLog()
+    {
+        s_self = this;
+        m_previous = qInstallMessageHandler(&MixerLog::handle);
+    }
+    ~MixerLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_self = nullptr;
+    }
+    // Warnings of the category containing text.
+    bool warned(const QString &text) const
+    {
+        std::lock_guard<std::mutex> lk(m_lock);
+        for (const QString &w : m_warnings) {
+            if (w.contains(text))
+                return true;
+        }
+        return false;
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &text)
+    {
+        if (s_self && type == QtWarningMsg && qstrcmp(context.category, "vistrel.mixer") == 0) {
+            std::lock_guard<std::mutex> lk(s_self->m_lock);
+            s_self->m_warnings << text;
+        }
+    }
+
+    static MixerLog *s_self;
+    QtMessageHandler m_previous = nullptr;
+    mutable std::mutex m_lock;
+    QStringList m_warnings;
+};
+
+MixerLog *MixerLog::s_self = nullptr;
+
+// Threads of this process with the given name.
+int threadsNamed(const QByteArray &name)
+{
+    int n = 0;
+    QDirIterator it(QStringLiteral("/proc/self/task"), QDir::Dirs | QDir::NoDotAndDotDot);
+    while (it.hasNext()) {
+        QFile comm(it.next() + QStringLiteral("/comm"));
+        if (comm.open(QIODevice::ReadOnly) && comm.readAll().trimmed() == name)
+            ++n;
+    }
+    return n;
+}
+
 // The display as the main window drives it: a one-second timer writes
 // getVolume() into a label.
 TEST_F(VolumeOnSoundServer, LabelFollowsOutsideChangesWithinASecond)
@@ -238,6 +302,61 @@ TEST_F(VolumeOnSoundServer, FrozenServerNeverHoldsTheCaller)
     testsupport::pump(300);
     ASSERT_TRUE(PulseServer::setPercent(20));
     EXPECT_TRUE(waitUntil([] { return volumeControl::getVolume() == 20; }, 5000));
+}
+
+// The exit deletes the mixer whatever its worker is doing. A worker blocked
+// in a frozen server is left behind after a bounded wait and must not touch
+// the deleted mixer when the server finally answers (AddressSanitizer sees
+// it if it does); it then ends on its own.
+TEST_F(VolumeOnSoundServer, DeletedWhileTheWorkerIsStuckInAFrozenServer)
+{
+    MixerLog log;
+    // The process-wide mixer may have a worker of its own.
+    const int others = threadsNamed("mixer");
+    auto mixer = std::make_unique<AlsaMixer>();
+    volumeControl::setMixer(mixer.get());
+    ASSERT_TRUE(setAndSee(40));
+
+    server->freeze();
+    // The next reading is handed to the worker, which blocks in the server;
+    // the caller gets the last known level.
+    testsupport::pump(int(AlsaMixer::FreshFor.count()) + 20);
+    EXPECT_EQ(volumeControl::getVolume(), 40);
+    volumeControl::volumeButtonClick(1);
+    EXPECT_TRUE(log.warned(QStringLiteral("does not answer")));
+
+    volumeControl::setMixer(nullptr);
+    QElapsedTimer t;
+    t.start();
+    mixer.reset();
+    // libpulse would hold a joining exit for 30 s.
+    EXPECT_LT(t.elapsed(), 2 * AlsaMixer::StopLimit.count());
+    EXPECT_TRUE(log.warned(QStringLiteral("leaving the mixer worker behind")));
+    EXPECT_EQ(threadsNamed("mixer"), others + 1);
+
+    server->resume();
+    EXPECT_TRUE(waitUntil([&] { return threadsNamed("mixer") == others; }, 10000));
+    // The queued "+" died with the mixer.
+    EXPECT_EQ(PulseServer::percent(), 40);
+    EXPECT_TRUE(setAndSee(55));
+}
+
+TEST_F(VolumeOnSoundServer, ShutdownOfAnIdleMixerJoinsItsWorker)
+{
+    MixerLog log;
+    const int others = threadsNamed("mixer");
+    auto mixer = std::make_unique<AlsaMixer>();
+    volumeControl::setMixer(mixer.get());
+    ASSERT_TRUE(setAndSee(30));
+    volumeControl::setMixer(nullptr);
+    mixer->shutdown();
+    EXPECT_EQ(threadsNamed("mixer"), others);
+    EXPECT_FALSE(log.warned(QStringLiteral("leaving")));
+    // A stopped mixer answers nothing and writes nothing.
+    MixerLine line;
+    EXPECT_FALSE(mixer->lineByComponentType(MixerDevice::ComponentSpeakers, line));
+    EXPECT_FALSE(mixer->writeValue(MixerControl{1, MixerDevice::ControlVolume, 0, 65536}, 0));
+    EXPECT_EQ(PulseServer::percent(), 30);
 }
 
 } // namespace

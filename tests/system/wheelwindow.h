@@ -30,7 +30,7 @@ public:
         layout->addWidget(bar);
         setGeometry(100, 100, 400, 300);
     }
-    Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+    void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
     {
         calls.push_back({MouseKeys, Rotation, Xpos, Ypos});
     }

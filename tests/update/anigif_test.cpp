@@ -11,6 +11,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <memory>
+#include <sys/resource.h>
 
 using namespace testsupport;
 
@@ -22,6 +23,57 @@ const QRgb Red = qRgb(255, 0, 0), Green = qRgb(0, 255, 0), Blue = qRgb(0, 0, 255
 QByteArray threeFrames(int d1 = 10, int d2 = 20, int d3 = 30)
 {
     return gifbytes::make(20, 10, {{0, 0, 20, 10, 1, d1}, {5, 2, 4, 4, 2, d2}, {12, 6, 3, 3, 3, d3}});
+}
+
+const QByteArray Marker("\x00\x21\xF9", 3);
+
+// h header bytes, then k frames of b filler bytes each (the last with e
+// more), then a terminator and trailer. No frame is decodable; the splitter
+// does not decode.
+QByteArray synthetic(qsizetype h, qsizetype k, qsizetype b, qsizetype e = 0)
+{
+    QByteArray out(h, 'h');
+    for (qsizetype i = 0; i < k; ++i)
+        out += Marker + QByteArray(b + (i == k - 1 ? e : 0), 'x');
+    return out + QByteArray("\x00\x3B", 2);
+}
+
+// One frame, the file exactly n bytes long.
+QByteArray sized(qsizetype n)
+{
+    return synthetic(n - (3 + 16 + 2), 1, 16);
+}
+
+QByteArray pieces(qsizetype h, qsizetype k)
+{
+    return synthetic(h, k, 16);
+}
+
+// Ten frames whose GIFs (header copy + frame bytes) weigh exactly total bytes.
+QByteArray totalling(qsizetype total)
+{
+    const qsizetype k = 10, b = 16;
+    // total = k * (h + 2) + k * (b + 3) - 2 + e
+    const qsizetype rest = total + 2 - k * (b + 5);
+    return synthetic(rest / k, k, b, rest % k);
+}
+
+// A header of h bytes then 16-byte pieces that start with the marker.
+QByteArray hostile(qsizetype h, qsizetype piecesBytes)
+{
+    QByteArray piece = Marker + QByteArray(13, '\x01');
+    QByteArray out(h, '\x01');
+    out.reserve(h + piecesBytes);
+    for (qsizetype n = 0; n + 16 <= piecesBytes; n += 16)
+        out += piece;
+    return out;
+}
+
+long peakRssKiB()
+{
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_maxrss;
 }
 
 // A window with element 0 of the image control array at (30, 40).
@@ -116,14 +168,83 @@ TEST(AniGifSplit, HostileBytesEndTheSplit)
     }
 }
 
-TEST(AniGifSplit, EveryPrefixIsSafe)
+TEST(AniGifSplit, EveryPrefixIsCutFromItsOwnBytes)
 {
+    // Each frame is the prefix's header followed by the next run of the
+    // prefix's bytes: runs follow one another and never take the last byte.
     // Under the sanitizers this also proves no read past a frame.
     const QByteArray good = threeFrames();
+    const qsizetype headerSize = good.indexOf(Marker) + 2;
     for (qsizetype n = 0; n <= good.size(); ++n) {
-        const anigif::Split s = anigif::split(good.left(n));
-        for (const anigif::Frame &f : s.frames)
-            EXPECT_LE(f.gif.size(), n);
+        SCOPED_TRACE(n);
+        const QByteArray prefix = good.left(n);
+        const anigif::Split s = anigif::split(prefix);
+        qsizetype at = headerSize;
+        for (const anigif::Frame &f : s.frames) {
+            ASSERT_TRUE(f.gif.startsWith(prefix.left(headerSize)));
+            const QByteArray run = f.gif.mid(headerSize);
+            EXPECT_TRUE(run.startsWith('\xF9'));
+            EXPECT_EQ(prefix.mid(at, run.size()), run);
+            at += run.size();
+        }
+        if (!s.frames.isEmpty()) {
+            EXPECT_LT(at, n);
+        }
+    }
+}
+
+TEST(AniGifSplit, LimitsAtAndPastEachEdge)
+{
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        anigif::Limit exceeded; // None: taken whole
+        qsizetype frames;
+    } cases[] = {
+        {"file at the size limit", sized(anigif::MaxFileBytes), anigif::Limit::None, 1},
+        {"file one byte past", sized(anigif::MaxFileBytes + 1), anigif::Limit::FileBytes, 0},
+        {"frames at the limit", pieces(10, anigif::MaxFrames), anigif::Limit::None, anigif::MaxFrames},
+        {"one frame past", pieces(10, anigif::MaxFrames + 1), anigif::Limit::Frames, 0},
+        {"frame bytes at the limit", totalling(anigif::MaxTotalBytes), anigif::Limit::None, 10},
+        {"frame bytes one past", totalling(anigif::MaxTotalBytes + 1), anigif::Limit::TotalBytes, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LE(c.bytes.size(), anigif::MaxFileBytes + 1);
+        const anigif::Split s = anigif::split(c.bytes);
+        EXPECT_EQ(s.exceeded, c.exceeded);
+        EXPECT_EQ(s.ok, c.exceeded == anigif::Limit::None);
+        EXPECT_EQ(s.frames.size(), c.frames);
+    }
+    // The measure taken before cutting is what the frames then weigh.
+    qsizetype total = 0;
+    for (const anigif::Frame &f : anigif::split(totalling(anigif::MaxTotalBytes)).frames)
+        total += f.gif.size();
+    EXPECT_EQ(total, anigif::MaxTotalBytes);
+}
+
+TEST(AniGifSplit, HostilePicturesAreRefusedBeforeAllocating)
+{
+    // A big header then 16-byte pieces, each starting with the marker: cut
+    // naively, every piece would carry its own copy of the header.
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        anigif::Limit exceeded;
+    } cases[] = {
+        {"4 MiB: 2 MiB header, 2 MiB of pieces", hostile(2 << 20, 2 << 20), anigif::Limit::FileBytes},
+        {"1 MiB: many pieces", hostile(512 << 10, (512 << 10) - 16), anigif::Limit::Frames},
+        {"1 MiB: few pieces, a big header", hostile((1 << 20) - 4096, 4000), anigif::Limit::TotalBytes},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const long before = peakRssKiB();
+        const anigif::Split s = anigif::split(c.bytes);
+        EXPECT_FALSE(s.ok);
+        EXPECT_EQ(s.exceeded, c.exceeded);
+        EXPECT_TRUE(s.frames.isEmpty());
+        // Far below even a second copy of the header per frame.
+        EXPECT_LT(peakRssKiB() - before, 64 * 1024);
     }
 }
 
@@ -292,4 +413,51 @@ TEST(GifAnimator, ReloadReplacesElementsAndLeavesTmpGifAlone)
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(h.animator.totalFrames, 1);
     EXPECT_EQ(dir.read("tmp.gif"), "the user's own file");
+}
+
+TEST(GifAnimator, PicturesPastTheLimitsShowTheMessageAndTheWindowGoesOn)
+{
+    const int side = 1024;
+    ASSERT_EQ(qint64(side) * side, GifAnimator::MaxScreenPixels);
+    const int full = int(GifAnimator::MaxTotalPixels / GifAnimator::MaxScreenPixels);
+    std::vector<gifbytes::Frame> fullFrames(full, gifbytes::Frame{0, 0, side, side, 2, 5});
+    std::vector<gifbytes::Frame> oneMore = fullFrames;
+    oneMore.push_back({0, 0, 1, 1, 3, 5});
+    struct Case {
+        const char *name;
+        QByteArray bytes;
+        bool taken;
+    } cases[] = {
+        {"4 MiB hostile picture", hostile(2 << 20, 2 << 20), false},
+        {"too many frames", hostile(512 << 10, (512 << 10) - 16), false},
+        {"too many header copies", hostile((1 << 20) - 4096, 4000), false},
+        {"screen at the pixel limit", gifbytes::make(side, side, {{0, 0, 1, 1, 1, 5}, {3, 3, 1, 1, 2, 5}}), true},
+        {"screen one row past", gifbytes::make(side, side + 1, {{0, 0, 1, 1, 1, 5}, {3, 3, 1, 1, 2, 5}}), false},
+        {"no logical screen", gifbytes::make(0, 0, {{0, 0, 4, 4, 1, 5}, {1, 1, 1, 1, 2, 5}}), false},
+        {"frames at the total pixel limit", gifbytes::make(side, side, fullFrames), true},
+        {"one pixel past", gifbytes::make(side, side, oneMore), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        WorkDir dir;
+        dir.write("progress_bar.gif", c.bytes);
+        MessageCatcher catcher;
+        Host h;
+        h.window.show();
+        EXPECT_EQ(h.animator.LoadAniGif("progress_bar.gif", h.images), c.taken);
+        EXPECT_EQ(h.animator.AnimationTimer.isActive(), c.taken);
+        if (c.taken) {
+            EXPECT_TRUE(catcher.messages.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(catcher.messages.size(), 1);
+        EXPECT_EQ(catcher.messages[0].text, "File not found.");
+        EXPECT_EQ(catcher.messages[0].title, "File Error");
+        EXPECT_EQ(h.images.size(), 1);
+        // The window goes on: a good picture loads and plays afterwards.
+        dir.write("good.gif", threeFrames(1, 1, 1));
+        ASSERT_TRUE(h.animator.LoadAniGif("good.gif", h.images));
+        EXPECT_EQ(h.images.size(), 3);
+        EXPECT_TRUE(waitUntil([&] { return h.shown() == "012"; }, 2000));
+    }
 }

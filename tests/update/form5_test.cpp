@@ -1,12 +1,18 @@
+// The update window driven through the real main window: Form1 opens it,
+// and its typed link makes Form1 load what the update stored.
 #include "cataloguefile.h"
+#include "form1.h"
 #include "form5.h"
 #include "catalogueserver.h"
+#include "gxbuttons.h"
 #include "testsupport.h"
 
+#include <QComboBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
+#include <QMutex>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -28,30 +34,6 @@ QString refusedBase()
     return QStringLiteral("http://127.0.0.1:%1").arg(port);
 }
 
-// Stands in for the main window: records the calls made on it by name and
-// what the catalogue file held at the time.
-class FakeMainWindow : public QObject
-{
-    Q_OBJECT
-public:
-    QStringList calls;
-    QByteArray fileAtLoad;
-    bool fileExistedAtLoad = false;
-
-    Q_INVOKABLE void loadChannelsFromFile()
-    {
-        calls << "loadChannelsFromFile";
-        QFile f(cataloguefile::FileName);
-        fileExistedAtLoad = f.open(QIODevice::ReadOnly);
-        fileAtLoad = fileExistedAtLoad ? f.readAll() : QByteArray();
-    }
-    Q_INVOKABLE void loadChannels(bool showFavorites)
-    {
-        calls << QStringLiteral("loadChannels(%1)").arg(showFavorites ? "true" : "false");
-    }
-};
-
-const QStringList BothLoads{"loadChannelsFromFile", "loadChannels(false)"};
 const QByteArray OldFile = "Old One;Peru`http://127.0.0.1:9/old.mp4``1\r\n";
 
 QByteArray sampleCatalogue()
@@ -64,29 +46,91 @@ QByteArray sampleCatalogue()
     return p.readAllStandardOutput();
 }
 
+// Channels a load admits from the catalogue file as it is now.
+int channelsInFile()
+{
+    QFile f(cataloguefile::FileName);
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    int n = 0;
+    for (const QByteArray &record : cataloguefile::records(cataloguefile::readItem(f.readAll())))
+        n += cataloguefile::fields(record).size() >= 4 ? 1 : 0;
+    return n;
+}
+
+// A real main window that opens its update window as its Timer7 does.
 struct UpdateRun {
     WorkDir dir;
-    FakeMainWindow main;
     MessageCatcher messages;
-    std::unique_ptr<Form5> form;
+    std::unique_ptr<Form1> main;
+    Form5 *form = nullptr;
+    // Right after the main window's load, and when the update said it was
+    // finished.
+    int channelsAtLoad = -1;
+    bool timer2AtLoad = true;
+    int channelsAtFinish = -1;
+    bool timer2AtFinish = false;
+    QList<bool> finished;
 
     UpdateRun(const CatalogueServers &servers, bool withOldFile)
     {
         QFile::copy(QString(VISTREL_SOURCE_DIR) + "/assets/progress_bar.gif", dir.file("progress_bar.gif"));
         if (withOldFile)
             dir.write(cataloguefile::FileName, OldFile);
-        form = std::make_unique<Form5>(&main, servers);
+        AppSettings settings;
+        settings.primary = servers.primary;
+        settings.fallback = servers.fallback;
+        settings.key = servers.key;
+        main = std::make_unique<Form1>(settings);
+        // As the main window's load leaves the selector.
+        main->Combo1->addItem(QStringLiteral(" All"));
+        main->Combo1->setCurrentIndex(0);
+    }
+    // Has the main window open the update window (Timer7 without its
+    // second of waiting); the fetch follows one second later.
+    Form5 *open()
+    {
+        main->Timer7->setInterval(0);
+        main->Timer7->start();
+        if (!waitUntil([&] { return main->update != nullptr; }, 3000))
+            return nullptr;
+        form = main->update;
         // Short bounds so that silent servers fail fast in tests.
         form->Inet1->setConnectTimeout(700);
         form->Inet1->setTransferTimeout(1500);
         form->Inet1->setMaxReplySize(256 * 1024);
+        // Connected after the main window's own slot, so this runs after its load.
+        QObject::connect(form, &Form5::loadRequested, [this] {
+            channelsAtLoad = main->cnt;
+            timer2AtLoad = form->Timer2->isActive();
+        });
+        QObject::connect(form, &Form5::updateFinished, [this](bool updated) {
+            finished << updated;
+            channelsAtFinish = main->cnt;
+            timer2AtFinish = form->Timer2->isActive();
+        });
+        return form;
     }
-    // Shows the window and waits for the update to end; false on time-out.
+    // Opens the window and waits for the update to end; false on time-out.
     bool update(int timeoutMs = 15000)
     {
-        QSignalSpy finished(form.get(), &Form5::updateFinished);
-        form->show();
-        return waitUntil([&] { return finished.count() > 0; }, timeoutMs);
+        if (!form && !open())
+            return false;
+        return waitUntil([&] { return !finished.isEmpty(); }, timeoutMs);
+    }
+    // The main window loaded the file (loadChannelsFromFile) and then
+    // showed its first page (loadChannels), before Timer2 started and the
+    // update finished.
+    void expectLoadedFromFile(int channels) const
+    {
+        EXPECT_EQ(main->cntMaster, channels);
+        EXPECT_EQ(main->cnt, channels);
+        EXPECT_EQ(channelsAtLoad, channels);
+        EXPECT_FALSE(timer2AtLoad);
+        EXPECT_EQ(channelsAtFinish, channels);
+        EXPECT_TRUE(timer2AtFinish);
+        EXPECT_EQ(main->Label1[0]->text(), QStringLiteral("1"));
+        EXPECT_EQ(finished.size(), 1);
     }
 };
 
@@ -126,9 +170,10 @@ TEST_P(Form5Update, PrimaryThenFallback)
         EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
         EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     }
+    EXPECT_EQ(run.finished.value(0), c.updated);
     // The main window loads whatever file there is, after it was stored.
-    EXPECT_EQ(run.main.calls, BothLoads);
-    EXPECT_EQ(run.main.fileAtLoad, run.dir.read(cataloguefile::FileName));
+    run.expectLoadedFromFile(channelsInFile());
+    EXPECT_EQ(run.main->cntMaster, c.updated ? 9 : 1);
     EXPECT_TRUE(run.messages.messages.isEmpty()) << run.messages.texts().join('|').toStdString();
     EXPECT_TRUE(run.form->Timer2->isActive());
 }
@@ -151,19 +196,37 @@ INSTANTIATE_TEST_SUITE_P(Servers, Form5Update, ::testing::Values(
 TEST(Form5, NothingConfiguredKeepsTheFileAndMakesNoRequest)
 {
     UpdateRun run({}, true);
-    QElapsedTimer t;
-    t.start();
     ASSERT_TRUE(run.update());
     EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
-    EXPECT_EQ(run.main.calls, BothLoads);
+    run.expectLoadedFromFile(1);
 
-    // Without any file the loads still run and no empty catalogue appears.
+    // Without any file the loads still run (the main window falls back to
+    // its test rows and says so) and no empty catalogue appears.
     UpdateRun fresh({}, false);
     ASSERT_TRUE(fresh.update());
     EXPECT_FALSE(QFile::exists(fresh.dir.file(cataloguefile::FileName)));
-    EXPECT_FALSE(fresh.main.fileExistedAtLoad);
-    EXPECT_EQ(fresh.main.calls, BothLoads);
+    fresh.expectLoadedFromFile(2);
+    EXPECT_EQ(fresh.messages.messages.size(), 1);
+}
+
+TEST(Form5, ReplyWithoutChannelIsAFailedUpdate)
+{
+    QTemporaryDir tmp;
+    QFile f(tmp.filePath("cat.txt"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<html><body>maintenance</body></html>\n");
+    f.close();
+    CatalogueServer server({"--catalogue", f.fileName()});
+    ASSERT_TRUE(server.running());
+    UpdateRun run({server.base(), server.base(), {}}, true);
+    ASSERT_TRUE(run.update());
+    // The primary's useless reply sends the request to the fallback.
+    EXPECT_TRUE(server.contacted("/Vistrel/list.php"));
+    EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
+    EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
+    EXPECT_EQ(run.finished, QList<bool>{false});
+    run.expectLoadedFromFile(1);
 }
 
 TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
@@ -171,13 +234,16 @@ TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
     CatalogueServer server;
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), "k"}, false);
+    // Before the main window's Timer7 there is no update window.
+    EXPECT_EQ(run.main->update, nullptr);
+    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
+    ASSERT_NE(run.open(), nullptr);
     EXPECT_EQ(run.form->windowTitle(), "Updating Vistrel");
     EXPECT_EQ(run.form->Label1->text(), "Perfoming database update, please be patient.");
     EXPECT_EQ(run.form->Timer1->interval(), 1000);
     EXPECT_EQ(run.form->Timer2->interval(), 2000);
     EXPECT_FALSE(run.form->Timer2->isActive());
 
-    run.form->show();
     ASSERT_TRUE(waitUntil([&] { return run.form->isVisible(); }));
     // The animation sits right of the text and runs while the window waits.
     EXPECT_GT(run.form->AnimatedGIF[0]->x(), run.form->Label1->geometry().right());
@@ -188,26 +254,27 @@ TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
     clock.start();
     ASSERT_TRUE(waitUntil([&] { return run.form->Label1->text() == Form5::UpdatedText; }, 10000));
     const qint64 shownAt = clock.elapsed();
-    EXPECT_EQ(run.main.calls, BothLoads);
     ASSERT_TRUE(waitUntil([&] { return run.form->isHidden(); }, 6000));
     const qint64 hiddenAfter = clock.elapsed() - shownAt;
     EXPECT_GE(hiddenAfter, 1900);
     EXPECT_LE(hiddenAfter, 4000);
     EXPECT_FALSE(run.form->Timer2->isActive());
+    run.expectLoadedFromFile(9);
 
     // Once per run: a second show fetches nothing more.
     run.form->show();
     pump(1300);
     EXPECT_EQ(server.requests().size(), 1);
+    EXPECT_EQ(run.finished.size(), 1);
 
-    // The stored catalogue carries the sample's countries in file order.
-    QStringList countries;
-    for (const QByteArray &record : cataloguefile::records(cataloguefile::readItem(run.main.fileAtLoad))) {
-        const QString country = cataloguefile::countryOf(cataloguefile::fields(record).value(0));
-        if (!country.isEmpty() && !countries.contains(country))
-            countries << country;
-    }
-    EXPECT_EQ(countries, (QStringList{"Norway", "Chile", "Japan"}));
+    // The first load filled the selector with the catalogue's countries in
+    // file order, and shows the first page.
+    QStringList items;
+    for (int i = 0; i < run.main->Combo1->count(); ++i)
+        items << run.main->Combo1->itemText(i);
+    EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
+    EXPECT_EQ(run.main->gxButtons_H1[0]->Caption(), QStringLiteral("Harbour News;Norway"));
+    EXPECT_EQ(run.main->Label1[6]->text(), QStringLiteral("7"));
 }
 
 TEST(Form5, KeyIsPercentEncoded)
@@ -235,21 +302,62 @@ TEST(Form5, ReplyWithCommaIsStoredQuoted)
     const QByteArray stored = run.dir.read(cataloguefile::FileName);
     EXPECT_EQ(stored, '"' + catalogue + "\"\r\n");
     EXPECT_EQ(cataloguefile::readItem(stored), catalogue);
+    run.expectLoadedFromFile(2);
+    EXPECT_EQ(run.main->gxButtons_H1[0]->Caption(), QStringLiteral("One, Two;Chile"));
 }
 
 TEST(Form5, FailedWriteIsNotSuccess)
 {
     CatalogueServer server;
     ASSERT_TRUE(server.running());
-    UpdateRun run({server.base(), {}, {}}, false);
+    UpdateRun run({server.base(), server.base(), {}}, false);
     // A folder in the file's place: the write cannot succeed, even as root.
     ASSERT_TRUE(QDir(run.dir.path()).mkdir(cataloguefile::FileName));
-    QSignalSpy finished(run.form.get(), &Form5::updateFinished);
     ASSERT_TRUE(run.update());
-    EXPECT_EQ(finished.first().first().toBool(), false);
+    EXPECT_EQ(run.finished, QList<bool>{false});
     EXPECT_EQ(run.form->Label1->text(), Form5::SaveFailedText);
     EXPECT_TRUE(QFileInfo(run.dir.file(cataloguefile::FileName)).isDir());
-    EXPECT_EQ(run.main.calls, BothLoads);
+    // The same disk would refuse the fallback's reply too.
+    EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
+    // The main window still loads (and finds nothing it can read).
+    run.expectLoadedFromFile(0);
+}
+
+TEST(Form5, FetchFailuresAreLoggedWithoutCredentials)
+{
+    struct Line {
+        QtMsgType type;
+        QByteArray category;
+        QString text;
+    };
+    static QList<Line> lines;
+    static QMutex lock;
+    lines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler([](QtMsgType t, const QMessageLogContext &c, const QString &m) {
+        const QMutexLocker locked(&lock);
+        lines.append({t, c.category, m});
+    });
+    CatalogueServer server({"--primary-mode", "error"});
+    ASSERT_TRUE(server.running());
+    auto withCredentials = [](const QString &base) { return base.left(7) + "viewer:s3cret@" + base.mid(7); };
+    UpdateRun run({withCredentials(server.base()), withCredentials(refusedBase()), "k"}, true);
+    const bool ended = run.update();
+    qInstallMessageHandler(previous);
+    ASSERT_TRUE(ended);
+
+    QStringList warnings;
+    for (const Line &l : lines) {
+        EXPECT_FALSE(l.text.contains("s3cret")) << l.text.toStdString();
+        if (l.category == "vistrel.update" && l.type == QtWarningMsg)
+            warnings << l.text;
+    }
+    // One for each server, with its address and the reason.
+    ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
+    EXPECT_TRUE(warnings[0].contains(QStringLiteral("http://***@127.0.0.1"))) << warnings[0].toStdString();
+    EXPECT_TRUE(warnings[0].contains("/list.php?key=k"));
+    EXPECT_TRUE(warnings[0].contains("Internal Server Error"));
+    EXPECT_TRUE(warnings[1].contains("/Vistrel/list.php?key=k"));
+    EXPECT_TRUE(warnings[1].contains("refused"));
 }
 
 TEST(Form5, AbortWhileWaitingEndsAtOnceAndWritesNothing)
@@ -257,6 +365,7 @@ TEST(Form5, AbortWhileWaitingEndsAtOnceAndWritesNothing)
     CatalogueServer server({"--primary-mode", "hang"});
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), {}}, true);
+    ASSERT_NE(run.open(), nullptr);
     // Real bounds: only the abort can end this wait early.
     run.form->Inet1->setConnectTimeout(20000);
     run.form->Inet1->setTransferTimeout(20000);
@@ -291,14 +400,15 @@ TEST(Form5, AbortWhileWaitingEndsAtOnceAndWritesNothing)
         }
     });
     watcher.start(20);
-    run.form->show();
-    // The update's tick runs inside this wait and returns only after the abort.
     ASSERT_TRUE(waitUntil([&] { return sinceAbort.isValid(); }, 10000));
     EXPECT_LT(sinceAbort.elapsed(), 1000);
     EXPECT_GE(changesWhileWaiting, 2);
     pump(300);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
-    EXPECT_TRUE(run.main.calls.isEmpty());
+    // Nothing was loaded: the main window still shows its design captions.
+    EXPECT_EQ(run.main->cntMaster, 0);
+    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
+    EXPECT_TRUE(run.finished.isEmpty());
     EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
     EXPECT_EQ(run.form->Label1->text(), Form5::WorkingText);
     EXPECT_FALSE(run.form->Timer2->isActive());
@@ -309,6 +419,7 @@ TEST(Form5, DestroyedWhileWaitingDoesNotCrash)
     CatalogueServer server({"--primary-mode", "hang"});
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), {}}, true);
+    ASSERT_NE(run.open(), nullptr);
     run.form->Inet1->setConnectTimeout(20000);
     run.form->Inet1->setTransferTimeout(20000);
 
@@ -317,16 +428,14 @@ TEST(Form5, DestroyedWhileWaitingDoesNotCrash)
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!sinceDelete.isValid() && server.contacted("/list.php")) {
             sinceDelete.start();
-            run.form.reset();
+            delete std::exchange(run.main->update, nullptr);
         }
     });
     watcher.start(20);
-    run.form->show();
     ASSERT_TRUE(waitUntil([&] { return sinceDelete.isValid(); }, 10000));
     EXPECT_LT(sinceDelete.elapsed(), 1000);
     pump(200);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
-    EXPECT_TRUE(run.main.calls.isEmpty());
+    EXPECT_EQ(run.main->cntMaster, 0);
+    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
 }
-
-#include "form5_test.moc"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <map>
 #include <vector>
 
 // Builds small GIF89a files for tests: a four-colour palette (0 black,
@@ -20,28 +21,54 @@ inline void put16(QByteArray &b, int v)
     b.append(char((v >> 8) & 0xFF));
 }
 
-// 2-bit LZW; a clear code before every second pixel keeps codes 3 bits wide.
+// LZW with a 2-bit minimum code size, as a real encoder does it, so a large
+// solid frame stays small (a 1024x1024 frame is about 2 KB).
 inline QByteArray lzw(int pixels, int colour)
 {
-    std::vector<int> codes;
-    for (int i = 0; i < pixels; ++i) {
-        if (i % 2 == 0)
-            codes.push_back(4);
-        codes.push_back(colour);
-    }
-    codes.push_back(5);
+    constexpr int Clear = 4, End = 5, MaxCode = 4095;
     QByteArray packed;
     unsigned acc = 0;
     int bits = 0;
-    for (int c : codes) {
-        acc |= unsigned(c) << bits;
-        bits += 3;
+    int width = 3;
+    auto put = [&](int code) {
+        acc |= unsigned(code) << bits;
+        bits += width;
         while (bits >= 8) {
             packed.append(char(acc & 0xFF));
             acc >>= 8;
             bits -= 8;
         }
+    };
+    std::map<int, int> table; // prefix * 4 + pixel -> code
+    int next = End + 1;
+    put(Clear);
+    int prefix = colour;
+    for (int i = 1; i < pixels; ++i) {
+        const int key = prefix * 4 + colour;
+        if (const auto it = table.find(key); it != table.end()) {
+            prefix = it->second;
+            continue;
+        }
+        put(prefix);
+        // The decoder widens its codes one entry behind the encoder.
+        if (next >= (1 << width) && width < 12)
+            ++width;
+        if (next >= MaxCode) {
+            put(Clear);
+            width = 3;
+            next = End + 1;
+            table.clear();
+        } else {
+            table[key] = next++;
+        }
+        prefix = colour;
     }
+    if (pixels > 0) {
+        put(prefix);
+        if (next >= (1 << width) && width < 12)
+            ++width;
+    }
+    put(End);
     if (bits)
         packed.append(char(acc));
     QByteArray out(1, char(2));

@@ -3,8 +3,9 @@ vistrel_add_test(update_anigif_test
     LIBS vistrel_update
     LABELS unit)
 
+# Through a real main window, so the link between the two is tested too.
 vistrel_add_test(update_form5_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/form5_test.cpp
-    LIBS vistrel_update Qt6::Network
+    LIBS vistrel_app Qt6::Network
     LABELS gui net
     TIMEOUT 240)

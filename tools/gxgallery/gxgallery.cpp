@@ -14,9 +14,9 @@ struct gxButtonsTestAccess
 {
     static const QImage &render(gxButtons_H &b, int flags, bool hovering, bool held)
     {
-        b.m_stateFlags = flags;
-        b.m_hovering = hovering;
-        b.m_held = held;
+        b.m_state.stateFlags = flags;
+        b.m_state.hovering = hovering;
+        b.m_state.held = held;
         b.Redraw();
         return b.m_render.shown();
     }

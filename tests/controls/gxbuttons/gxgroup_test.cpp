@@ -209,11 +209,59 @@ TEST(GxOptionGroup, DestroyedMemberLeavesTheGroup)
 TEST(GxOptionGroup, DestroyingTheContainerWithItsMembers)
 {
     auto *frame = new QFrame;
-    option(frame, 0);
-    option(frame, 20)->setValue(true);
-    option(frame, 40);
-    delete frame; // the members leave one by one while the frame goes
-    SUCCEED();
+    QList<gxButtons_H *> bs{option(frame, 0), option(frame, 20), option(frame, 40)};
+    bs[1]->setValue(true);
+    // The count each member leaves behind as the frame deletes it (read
+    // through QObject: the frame is part way through its destructor).
+    QList<QVariant> left;
+    const QObject *frameObject = frame;
+    for (gxButtons_H *b : bs)
+        QObject::connect(b, &QObject::destroyed,
+                         [&left, frameObject] { left << frameObject->property("gx_OptCount"); });
+    delete frame;
+    ASSERT_EQ(left.size(), 3);
+    EXPECT_EQ(left[0].toInt(), 2);
+    EXPECT_EQ(left[1].toInt(), 1);
+    EXPECT_FALSE(left[2].isValid()) << "the last one removes the count";
+}
+
+// Loading a button again (a designer reverting it, a window reloading its
+// layout) keeps it in its group exactly once while it loads as an option
+// button, and takes it out when it loads as anything else.
+TEST(GxOptionGroup, ReloadingKeepsOneSlotPerOptionButton)
+{
+    QFrame frame;
+    GxPropertyBag optionBag, checkBag, commandBag;
+    optionBag.WriteProperty(QStringLiteral("Mode"), 2);
+    checkBag.WriteProperty(QStringLiteral("Mode"), 1);
+    commandBag.WriteProperty(QStringLiteral("Mode"), 0);
+    auto *a = option(&frame, 0);
+    auto *b = new gxButtons_H(&frame);
+    const struct
+    {
+        const GxPropertyBag *bag;
+        QList<gxButtons_H *> members;
+        QStringList slotNames;
+    } steps[] = {
+        {&optionBag, {a, b}, {"gx_Obj1", "gx_Obj2"}},
+        {&optionBag, {a, b}, {"gx_Obj1", "gx_Obj2"}},
+        {&checkBag, {a}, {"gx_Obj1"}},
+        {&optionBag, {a, b}, {"gx_Obj1", "gx_Obj2"}},
+        {&commandBag, {a}, {"gx_Obj1"}},
+        {&commandBag, {a}, {"gx_Obj1"}},
+    };
+    int i = 0;
+    for (const auto &step : steps) {
+        b->ReadProperties(*step.bag);
+        EXPECT_EQ(groupOf(&frame).members, step.members) << "step " << i;
+        EXPECT_EQ(groupOf(&frame).slotNames, step.slotNames) << "step " << i;
+        ++i;
+    }
+    // What is left is a sound group: selecting and leaving work as usual.
+    a->setValue(true);
+    a->setMode(0);
+    EXPECT_FALSE(frame.property("gx_OptCount").isValid());
+    EXPECT_TRUE(groupOf(&frame).slotNames.isEmpty());
 }
 
 TEST(GxOptionGroup, ASlotNamingNoLiveButtonStopsTheWalk)

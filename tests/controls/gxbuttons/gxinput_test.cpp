@@ -7,7 +7,9 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QDragEnterEvent>
 #include <QKeyEvent>
+#include <QMimeData>
 #include <QMouseEvent>
 #include <gtest/gtest.h>
 
@@ -45,6 +47,9 @@ struct Buttons
         b = new gxButtons_H(&container);
         b->setGeometry(10, 10, 80, 30);
         b->setMode(mode);
+        // A hidden button catches up with its geometry (region included) on
+        // its first paint; done here, before a test sets its own mask.
+        b->Refresh();
     }
 };
 
@@ -257,6 +262,56 @@ TEST(GxInput, OtherKeysRaiseDownPressUp)
     }
 }
 
+// KeyDown and KeyUp name the physical key: the digit row and punctuation
+// keys by their place (X key codes as xcb reports them), shifted or not;
+// the keypad by its own numbers. Shift and friends go to the shift state.
+TEST(GxInput, KeyCodesNameThePhysicalKey)
+{
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, keypad = Qt::KeypadModifier;
+    struct Case
+    {
+        const char *name;
+        int key;
+        Qt::KeyboardModifiers mods;
+        quint32 scan, keysym;
+        int vk, shiftState;
+    } cases[] = {
+        {"Shift+1", Qt::Key_Exclam, shift, 10, 0x21, 49, 1},
+        {"Shift+8", Qt::Key_Asterisk, shift, 17, 0x2a, 56, 1},
+        {"Shift+;", Qt::Key_Colon, shift, 47, 0x3a, 186, 1},
+        {"Shift+,", Qt::Key_Less, shift, 59, 0x3c, 188, 1},
+        {"Shift+-", Qt::Key_Underscore, shift, 20, 0x5f, 189, 1},
+        {"-", Qt::Key_Minus, Qt::NoModifier, 20, 0x2d, 189, 0},
+        {"Ctrl+Shift+2", Qt::Key_At, shift | Qt::ControlModifier, 11, 0x40, 50, 3},
+        {"the 2 key of a layout typing e-acute", Qt::Key_Eacute, Qt::NoModifier, 11, 0xe9, 50, 0},
+        {"keypad -", Qt::Key_Minus, keypad, 82, 0xffad, 109, 0},
+        {"keypad /", Qt::Key_Slash, keypad, 106, 0xffaf, 111, 0},
+        {"keypad .", Qt::Key_Period, keypad, 91, 0xffae, 110, 0},
+        {"keypad decimal typing a comma", Qt::Key_Comma, keypad, 91, 0xffac, 110, 0},
+        {"keypad *", Qt::Key_Asterisk, keypad, 63, 0xffaa, 106, 0},
+        {"keypad +", Qt::Key_Plus, keypad, 86, 0xffab, 107, 0},
+        {"keypad 7", Qt::Key_7, keypad, 79, 0xffb7, 103, 0},
+        {"keypad 7 without Num Lock", Qt::Key_Home, keypad, 79, 0xff95, 36, 0},
+        {"Shift+A", Qt::Key_A, shift, 38, 0x41, 65, 1},
+        {"synthesized Shift+1 (no scan code)", Qt::Key_Exclam, shift, 0, 0, 49, 1},
+        {"synthesized ? (no scan code)", Qt::Key_Question, shift, 0, 0, 191, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Buttons f(0);
+        QList<QPair<int, int>> down, up;
+        QObject::connect(f.b, &gxButtons_H::KeyDown, f.b, [&](short code, short s) { down.append({code, s}); });
+        QObject::connect(f.b, &gxButtons_H::KeyUp, f.b, [&](short code, short s) { up.append({code, s}); });
+        for (QEvent::Type type : {QEvent::KeyPress, QEvent::KeyRelease}) {
+            QKeyEvent e(type, c.key, c.mods, c.scan, c.keysym, 0, QString());
+            QApplication::sendEvent(f.b, &e);
+        }
+        const QList<QPair<int, int>> expected{{c.vk, c.shiftState}};
+        EXPECT_EQ(down, expected);
+        EXPECT_EQ(up, expected);
+    }
+}
+
 TEST(GxInput, ArrowsGoToTheContainerAndNeverRaiseKeyEvents)
 {
     struct Arrow
@@ -331,4 +386,101 @@ TEST(GxInput, LeftPressEndsADelayedDrawing)
     f.b->DelayDrawing(true);
     sendMouse(f.b, QEvent::MouseButtonRelease, Qt::LeftButton, {10, 10});
     EXPECT_FALSE(f.b->drawingDelayed());
+}
+
+// The drop-target events: OLEDragOver for enter (State 0), moves (2) and
+// leave (1), OLEDragDrop for the drop, with the drag's data, the effects
+// the source allows, buttons, shift state and position; the handler's
+// Effect decides whether and how the drop is taken.
+TEST(GxInput, DragAndDropEventsAndTheHandlersEffect)
+{
+    QMimeData data;
+    data.setText(QStringLiteral("http://127.0.0.1/stream"));
+    const Qt::DropActions allowed = Qt::CopyAction | Qt::MoveAction;
+
+    {
+        SCOPED_TRACE("nobody handles drops");
+        Buttons f(0);
+        EXPECT_FALSE(f.b->acceptDrops());
+        QDragEnterEvent enter(QPoint(5, 6), allowed, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.b, &enter);
+        EXPECT_FALSE(enter.isAccepted());
+        QDropEvent drop(QPointF(5, 6), allowed, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.b, &drop);
+        EXPECT_FALSE(drop.isAccepted());
+    }
+
+    struct Case
+    {
+        const char *name;
+        int answer; // -1: leave Effect as it comes
+        bool taken;
+        Qt::DropAction action;
+    } cases[] = {
+        {"Effect kept: the proposed action", -1, true, Qt::CopyAction},
+        {"narrowed to move", 2, true, Qt::MoveAction},
+        {"link, which the source does not allow", 4, false, Qt::IgnoreAction},
+        {"refused", 0, false, Qt::IgnoreAction},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Buttons f(0);
+        QStringList log;
+        QObject::connect(f.b, &gxButtons_H::OLEDragOver, f.b,
+                         [&](const QMimeData *d, int &effect, short button, short shift, float x, float y,
+                             short state) {
+                             log << QStringLiteral("Over %1 data=%2 effect=%3 button=%4 shift=%5 at %6,%7")
+                                        .arg(state)
+                                        .arg(d ? d->text() : QStringLiteral("none"))
+                                        .arg(effect)
+                                        .arg(button)
+                                        .arg(shift)
+                                        .arg(x)
+                                        .arg(y);
+                             if (c.answer >= 0)
+                                 effect = c.answer;
+                         });
+        QObject::connect(f.b, &gxButtons_H::OLEDragDrop, f.b,
+                         [&](const QMimeData *d, int &effect, short button, short shift, float x, float y) {
+                             log << QStringLiteral("Drop data=%1 effect=%2 button=%3 shift=%4 at %5,%6")
+                                        .arg(d->text())
+                                        .arg(effect)
+                                        .arg(button)
+                                        .arg(shift)
+                                        .arg(x)
+                                        .arg(y);
+                             if (c.answer >= 0)
+                                 effect = c.answer;
+                         });
+        EXPECT_TRUE(f.b->acceptDrops());
+
+        QDragEnterEvent enter(QPoint(5, 6), allowed, &data, Qt::LeftButton, Qt::ShiftModifier);
+        QApplication::sendEvent(f.b, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "the moves keep reporting";
+        QDragMoveEvent move(QPoint(7, 8), allowed, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.b, &move);
+        EXPECT_EQ(move.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(move.dropAction(), c.action);
+        }
+        QDragLeaveEvent leave;
+        QApplication::sendEvent(f.b, &leave);
+        QDragEnterEvent again(QPoint(9, 10), allowed, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(f.b, &again);
+        QDropEvent drop(QPointF(9, 10), allowed, &data, Qt::RightButton, Qt::ControlModifier);
+        QApplication::sendEvent(f.b, &drop);
+        EXPECT_EQ(drop.isAccepted(), c.taken);
+        if (c.taken) {
+            EXPECT_EQ(drop.dropAction(), c.action);
+        }
+
+        const QString text = data.text();
+        EXPECT_EQ(log, (Lines{
+                           QStringLiteral("Over 0 data=%1 effect=3 button=1 shift=1 at 5,6").arg(text),
+                           QStringLiteral("Over 2 data=%1 effect=3 button=1 shift=0 at 7,8").arg(text),
+                           QStringLiteral("Over 1 data=%1 effect=0 button=0 shift=0 at 7,8").arg(text),
+                           QStringLiteral("Over 0 data=%1 effect=3 button=1 shift=0 at 9,10").arg(text),
+                           QStringLiteral("Drop data=%1 effect=3 button=2 shift=2 at 9,10").arg(text),
+                       }));
+    }
 }

@@ -249,6 +249,8 @@ TEST(GxPersistence, LoadStoresWithoutRangeChecksAndNamesWithoutCase)
     QWidget container;
     gxButtons_H b(&container);
     b.setGeometry(0, 0, 60, 24);
+    // What the buffer holds before the load: a style-0 face.
+    const QImage before = Access::redraw(b).copy();
     const GxPropertyBag bag = GxPropertyBag::fromJson(R"({
         "backstyle": 9, "SHAPE": 0, "mode": 0, "value": -1, "caption": "&Go", "CapStyle": 2
     })");
@@ -258,8 +260,9 @@ TEST(GxPersistence, LoadStoresWithoutRangeChecksAndNamesWithoutCase)
     EXPECT_EQ(b.Caption(), QStringLiteral("&Go"));
     EXPECT_EQ(b.AccessKeys(), QStringLiteral("G"));
     EXPECT_EQ(b.CaptionStyle(), 2);
-    // A style outside 0-7 draws nothing, and nothing breaks.
-    Access::redraw(b);
+    // A style outside 0-7 draws nothing: neither the load's paint nor a
+    // redraw touches the buffer.
+    EXPECT_EQ(Access::redraw(b), before);
 }
 
 TEST(GxDesignTable, MainWindowButtonsFromTheirDesignValues)

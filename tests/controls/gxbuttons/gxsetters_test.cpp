@@ -5,6 +5,7 @@
 #include "testsupport.h"
 
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <functional>
 #include <gtest/gtest.h>
@@ -482,4 +483,89 @@ TEST(GxLifeCycle, ShownInADesignerAsTheDefaultButton)
         container.show();
         EXPECT_EQ(bool(b.stateFlags() & gx::ShowDefault), design);
     }
+}
+
+// Assigning the value a property already has still notifies its key but
+// paints nothing; a new value paints at once. The button is put into the
+// hover look without a redraw, so any paint shows in the buffer.
+TEST(GxSetters, UnchangedValuesNotifyWithoutRedrawing)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(gxButtons_H &)> act;
+        QStringList keys;
+    } cases[] = {
+        {"ButtonStyle", [](gxButtons_H &b) { b.setButtonStyle(2); }, {"BackStyle"}},
+        {"Mode", [](gxButtons_H &b) { b.setMode(0); }, {"Mode"}},
+        {"Caption", [](gxButtons_H &b) { b.setCaption(QStringLiteral("Caption")); }, {"Caption"}},
+        {"CaptionAlign", [](gxButtons_H &b) { b.setCaptionAlign(2); }, {"CapAlign"}},
+        {"CaptionStyle", [](gxButtons_H &b) { b.setCaptionStyle(0); }, {"CapStyle"}},
+        {"ButtonShape", [](gxButtons_H &b) { b.setButtonShape(0); }, {"Shape"}},
+        {"PictureAlign", [](gxButtons_H &b) { b.setPictureAlign(0); }, {"ImgAlign"}},
+        {"ShowFocusRect", [](gxButtons_H &b) { b.setShowFocusRect(true); }, {"Focus"}},
+        {"Value", [](gxButtons_H &b) { b.setValue(false); }, {"Value"}},
+        {"BackColor", [](gxButtons_H &b) { b.setBackColor(gx::ButtonFace); }, {"cBack"}},
+        {"GradientColor", [](gxButtons_H &b) { b.setGradientColor(0); }, {"cGradient"}},
+        {"GradientMode", [](gxButtons_H &b) { b.setGradientMode(0); }, {"Gradient"}},
+        {"FontStyle", [](gxButtons_H &b) { b.setFontStyle(0); }, {"Font"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Hosted h(false);
+        gxButtons_H &b = *h.button;
+        b.setButtonStyle(2);
+        b.Refresh();
+        const QImage normal = Access::redraw(b).copy();
+        Access::setFlags(b, gx::Hot);
+        QSignalSpy spy(&b, &gxButtons_H::propertyChanged);
+        c.act(b);
+        QStringList keys;
+        for (const QList<QVariant> &args : spy)
+            keys << args.at(0).toString();
+        EXPECT_EQ(keys, c.keys);
+        EXPECT_EQ(Access::renderer(b).buffer(), normal) << "nothing painted";
+    }
+
+    Hosted h(false);
+    gxButtons_H &b = *h.button;
+    b.setButtonStyle(2);
+    b.Refresh();
+    const QImage normal = Access::redraw(b).copy();
+    Access::setFlags(b, gx::Hot);
+    b.setCaption(QStringLiteral("Other"));
+    EXPECT_NE(Access::renderer(b).buffer(), normal) << "a new value paints at once";
+}
+
+// The properties through Qt's meta-object system: enumerated ones carry
+// their stored numbers, writes go through the setters.
+TEST(GxSetters, QtPropertiesKeepNumbersAndNotifications)
+{
+    EXPECT_EQ(QMetaEnum::fromType<gxButtons_H::Style>().keyToValue("SoftRounded"), 2);
+    EXPECT_EQ(QMetaEnum::fromType<gxButtons_H::Shape>().keyToValue("PictureOutlineRim"), 8);
+    EXPECT_EQ(QMetaEnum::fromType<gxButtons_H::ButtonMode>().keyToValue("OptionButton"), 2);
+
+    Hosted h(false);
+    gxButtons_H &b = *h.button;
+    QSignalSpy spy(&b, &gxButtons_H::propertyChanged);
+    EXPECT_TRUE(b.setProperty("ButtonStyle", QVariant::fromValue(gxButtons_H::Glossy)));
+    EXPECT_EQ(b.ButtonStyle(), 7);
+    EXPECT_TRUE(b.setProperty("CaptionAlign", 0));
+    EXPECT_EQ(b.CaptionAlign(), 0);
+    EXPECT_TRUE(b.setProperty("Caption", QStringLiteral("&Go")));
+    EXPECT_EQ(b.AccessKeys(), QStringLiteral("G"));
+    EXPECT_TRUE(b.setProperty("Mode", 1));
+    EXPECT_TRUE(b.setProperty("Value", true));
+    EXPECT_TRUE(b.Value());
+    EXPECT_TRUE(b.setProperty("ButtonStyle", 8)) << "written, and ignored by the setter";
+    EXPECT_EQ(b.ButtonStyle(), 7);
+    QStringList keys;
+    for (const QList<QVariant> &args : spy)
+        keys << args.at(0).toString();
+    EXPECT_EQ(keys, (QStringList{"BackStyle", "CapAlign", "Caption", "Mode", "Value"}));
+
+    EXPECT_EQ(b.property("ButtonStyle").value<gxButtons_H::Style>(), gxButtons_H::Glossy);
+    EXPECT_EQ(b.property("PictureSize").toInt(), 0);
+    EXPECT_EQ(b.property("BackColor").toUInt(), gx::ButtonFace);
+    EXPECT_EQ(QString::fromLatin1(b.metaObject()->userProperty().name()), QStringLiteral("Value"));
 }

@@ -346,3 +346,68 @@ TEST(GxShapeClick, OnlyCommandButtonsWithCustomClickMove)
         EXPECT_EQ(b.pos(), QPoint(10, 10));
     }
 }
+
+// Style 5 on a round shape in a designer: a dotted outline in the
+// container's colour darkened by 32, and what follows (here the focus mark)
+// stays inside inner region 1. The running program shows neither.
+TEST(GxShapeStyle5, DesignerOutlineAndInnerClipOfRoundShapes)
+{
+    constexpr Rgb kOutline = 0x606060; // ShiftColor(0x808080, -32)
+    const QSize size(60, 30);
+    for (int shape : {4, 5, 6}) {
+        for (bool design : {true, false}) {
+            SCOPED_TRACE(testing::Message() << "shape " << shape << (design ? " designer" : " running"));
+            QWidget container;
+            container.setProperty("UserMode", !design);
+            container.setProperty("BackColor", 0x808080);
+            auto *b = new gxButtons_H(&container);
+            b->DelayDrawing(true);
+            b->setButtonStyle(5);
+            b->setButtonShape(shape);
+            b->resize(size);
+            b->DelayDrawing(false);
+            Access::setFlags(*b, gx::ShowDefault);
+            const QImage &img = Access::redraw(*b);
+            const Rgb face = Access::renderer(*b).faceColour();
+            const QRegion inner1 = Access::renderer(*b).innerRegion1();
+
+            int outline = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    outline += px(img, x, y) == kOutline;
+            if (!design) {
+                EXPECT_EQ(outline, 0);
+                // The focus mark reaches the corner of its box, outside the ellipse.
+                EXPECT_NE(px(img, 5, 3), face);
+                continue;
+            }
+            EXPECT_GT(outline, 40);
+            // Right and bottom edges are left out, as by Ellipse(0, 0, SW - 1, SH - 1).
+            for (int x = 0; x < size.width(); ++x)
+                EXPECT_NE(px(img, x, size.height() - 1), kOutline) << x;
+            for (int y = 0; y < size.height(); ++y)
+                EXPECT_NE(px(img, size.width() - 1, y), kOutline) << y;
+            // Dotted: the flat top has outline pixels with face pixels between them.
+            int first = -1, last = -1, gaps = 0;
+            for (int x = 0; x < size.width(); ++x)
+                if (px(img, x, 0) == kOutline) {
+                    if (first < 0)
+                        first = x;
+                    last = x;
+                }
+            ASSERT_GE(first, 0);
+            for (int x = first; x <= last; ++x)
+                gaps += px(img, x, 0) == face;
+            EXPECT_GT(gaps, 0);
+            // Outside inner region 1 there is only face and outline; the
+            // focus mark still shows inside it.
+            int stray = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x)
+                    if (!inner1.contains(QPoint(x, y)) && px(img, x, y) != face && px(img, x, y) != kOutline)
+                        ++stray;
+            EXPECT_EQ(stray, 0);
+            EXPECT_NE(px(img, 31, 3), face);
+        }
+    }
+}

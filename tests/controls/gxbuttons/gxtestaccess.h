@@ -8,11 +8,11 @@
 // Puts a button into input states for pixel tests, and reads its buffer.
 struct gxButtonsTestAccess
 {
-    static void setFlags(gxButtons_H &b, int flags) { b.m_stateFlags = flags; }
-    static void setHovering(gxButtons_H &b, bool on) { b.m_hovering = on; }
-    static void setHeld(gxButtons_H &b, bool on) { b.m_held = on; }
+    static void setFlags(gxButtons_H &b, int flags) { b.m_state.stateFlags = flags; }
+    static void setHovering(gxButtons_H &b, bool on) { b.m_state.hovering = on; }
+    static void setHeld(gxButtons_H &b, bool on) { b.m_state.held = on; }
     static const GxRenderer &renderer(const gxButtons_H &b) { return b.m_render; }
-    static gx::Rgb containerBackColor(const gxButtons_H &b) { return b.m_containerBackColor; }
+    static gx::Rgb containerBackColor(const gxButtons_H &b) { return b.m_state.containerBackColor; }
     static const QImage &redraw(gxButtons_H &b)
     {
         b.Redraw();

@@ -1,0 +1,177 @@
+#include "channellist.h"
+
+#include "cataloguefile.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &filter, const QSet<QString> &known,
+                                             QStringList *newCountries)
+{
+    // The table holds exactly what this load admits: the save writes it back,
+    // so nothing of an earlier load may linger past it.
+    masterTable.clear();
+    cntMaster = 0;
+    fileRows = 0;
+    catalogueEmpty = false;
+    loadError.clear();
+    QSet<QString> seen = known;
+
+    QFile file(path);
+    if (!file.exists()) {
+        loadFallbackRows();
+        appendSources(filter, seen, newCountries);
+        return FileState::Missing;
+    }
+    if (!file.open(QIODevice::ReadOnly)) {
+        loadError = file.errorString();
+        appendSources(filter, seen, newCountries);
+        return FileState::Unreadable;
+    }
+    const QByteArray text = cataloguefile::readItem(file.readAll());
+    file.close();
+    catalogueEmpty = !cataloguefile::hasChannel(text);
+
+    // Countries met so far (seen), so filling the selector stays linear in
+    // records.
+    bool include = true;
+    const QList<QByteArray> records = cataloguefile::records(text);
+    masterTable.reserve(size_t(records.size()));
+    for (const QByteArray &record : records) {
+        const QList<QByteArray> f = cataloguefile::fields(record);
+        // A record needs its four fields; the empty record left by a doubled
+        // or trailing "}" is not a channel.
+        if (f.size() < 4)
+            continue;
+        if (f[0].contains(';')) {
+            const QString country = cataloguefile::countryOf(f[0]);
+            if (filter.fillMode) {
+                if (!seen.contains(country)) {
+                    seen.insert(country);
+                    if (newCountries)
+                        newCountries->append(country);
+                }
+            } else {
+                include = filter.allSelected || filter.selected == country;
+            }
+        }
+        if (include)
+            masterTable.push_back({f[0], f[1], f[2], f[3]});
+    }
+    fileRows = int(masterTable.size());
+    appendSources(filter, seen, newCountries);
+    return FileState::Read;
+}
+
+void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStringList *newCountries)
+{
+    fileRows = int(masterTable.size());
+    if (!m_sources.empty()) {
+        // Each address once: the catalogue's own rows first, then each source
+        // in order.
+        QSet<QByteArray> addresses;
+        size_t total = masterTable.size();
+        for (const SourceRows &rows : m_sources)
+            total += rows ? rows->size() : 0;
+        addresses.reserve(qsizetype(total));
+        masterTable.reserve(total);
+        for (const MasterRow &m : masterTable)
+            addresses.insert(m[1]);
+        QByteArray lastTitleCountryKey;
+        QString lastCountry;
+        for (const SourceRows &rows : m_sources) {
+            if (!rows)
+                continue;
+            for (const MasterRow &m : *rows) {
+                if (addresses.contains(m[1]))
+                    continue;
+                addresses.insert(m[1]);
+                QString country;
+                const qsizetype semi = m[0].indexOf(';');
+                if (semi >= 0) {
+                    // Playlists list a group's channels together: decode the
+                    // group once per run of equal groups.
+                    const QByteArray key = m[0].mid(semi);
+                    if (key != lastTitleCountryKey) {
+                        lastTitleCountryKey = key;
+                        lastCountry = cataloguefile::countryOf(m[0]);
+                    }
+                    country = lastCountry;
+                    if (!seen.contains(country)) {
+                        seen.insert(country);
+                        if (newCountries)
+                            newCountries->append(country);
+                    }
+                }
+                if (filter.fillMode || filter.allSelected || (semi >= 0 && filter.selected == country))
+                    masterTable.push_back(m);
+            }
+        }
+    }
+    cntMaster = int(masterTable.size());
+}
+
+void ChannelList::loadFallbackRows()
+{
+    masterTable = {{"Test Channel 1", "rtsp://127.0.0.1/test/channel1.rm", "r", ""},
+                   {"Test Channel 2", "http://127.0.0.1/test/channel2.wmv", "", ""}};
+    cntMaster = 2;
+    fileRows = 2;
+    catalogueEmpty = false;
+    loadError.clear();
+}
+
+QByteArray ChannelList::catalogueText() const
+{
+    // Exactly the file's rows the last load admitted; none at all is an
+    // empty catalogue, which loads back as none.
+    QByteArray text;
+    const size_t rows = std::min(size_t(std::max(std::min(cntMaster, fileRows), 0)), masterTable.size());
+    for (size_t r = 0; r < rows; ++r) {
+        const MasterRow &m = masterTable[r];
+        if (r > 0)
+            text += '}';
+        text += m[0] + '`' + m[1] + '`' + m[2] + '`' + m[3];
+    }
+    return text;
+}
+
+ChannelList::SaveResult ChannelList::save(const QString &path, QString *error) const
+{
+    if (!QFileInfo::exists(path))
+        return SaveResult::FileMissing;
+    // A file the last load could not read would be replaced by nothing.
+    if (!loadError.isEmpty()) {
+        if (error)
+            *error = loadError;
+        return SaveResult::NotSaved;
+    }
+    return cataloguefile::write(path, catalogueText(), error) ? SaveResult::Saved : SaveResult::NotSaved;
+}
+
+void ChannelList::buildView()
+{
+    viewTable.clear();
+    const int rows = int(std::min(size_t(std::max(cntMaster, 0)), masterTable.size()));
+    viewTable.reserve(size_t(rows));
+    for (int i = 0; i < rows; ++i) {
+        const MasterRow &m = masterTable[size_t(i)];
+        viewTable.push_back({m[0], m[1], m[2], m[3], QByteArray::number(i)});
+    }
+    cnt = rows;
+}
+
+int ChannelList::wheelTarget(int value, int rotation, int count)
+{
+    int p = value;
+    if (rotation < 1) {
+        p += PageSize;
+        if (p > count - PageSize)
+            p = count - PageSize;
+    } else {
+        p -= PageSize;
+        if (p < 0)
+            p = 0;
+    }
+    return p;
+}

@@ -1,0 +1,81 @@
+#pragma once
+
+#include <QByteArray>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <memory>
+#include <vector>
+
+// The channel list: the rows the last load admitted (masterTable), the rows
+// of the page view built from them (viewTable), the country rule and the
+// save. It needs no widgets: the main window shows it, the update and later
+// sources feed it.
+class ChannelList
+{
+public:
+    using MasterRow = std::array<QByteArray, 4>; // title, address, player type, favourite
+    using ViewRow = std::array<QByteArray, 5>;   // ... and the masterTable row as text
+    static constexpr int PageSize = 7;
+
+    // The country selection a load applies. In fill mode every record is
+    // admitted and the countries met are collected instead.
+    struct Filter
+    {
+        bool fillMode = true;
+        bool allSelected = true;
+        QString selected;
+    };
+
+    enum class FileState { Missing, Unreadable, Read };
+
+    // Rows of another source (a playlist), kept by its owner and shared.
+    using SourceRows = std::shared_ptr<const std::vector<MasterRow>>;
+    // Sources whose rows every load appends after the catalogue file's, in
+    // this order, each address once. They are never saved.
+    void setSources(std::vector<SourceRows> sources) { m_sources = std::move(sources); }
+    const std::vector<SourceRows> &sources() const { return m_sources; }
+
+    // Replaces masterTable with the records of the catalogue file that the
+    // filter admits, then those of the sources. In fill mode, countries not
+    // in `known` are appended to newCountries in the order first met (each
+    // once); a source's new countries are reported in any mode, so a
+    // playlist added later still shows its groups.
+    FileState loadFile(const QString &path, const Filter &filter, const QSet<QString> &known,
+                       QStringList *newCountries);
+    // The two built-in rows a load puts first when there is no catalogue file.
+    void loadFallbackRows();
+
+    // The catalogue text of exactly the catalogue file's rows the last load
+    // admitted (the sources' rows are theirs to keep).
+    QByteArray catalogueText() const;
+    // Writes it; false with *error when the file is missing, the last load
+    // could not read it, or the write failed (the old file then stays).
+    enum class SaveResult { Saved, FileMissing, NotSaved };
+    SaveResult save(const QString &path, QString *error) const;
+
+    // Rebuilds viewTable from masterTable.
+    void buildView();
+
+    // The first row of the last page, and the page a wheel step leads to
+    // (-1: no move).
+    static int lastPageStart(int count) { return count < PageSize ? 0 : count - PageSize; }
+    static int wheelTarget(int value, int rotation, int count);
+
+    std::vector<MasterRow> masterTable;
+    std::vector<ViewRow> viewTable;
+    int cntMaster = 0;
+    int cnt = 0;
+    // The first fileRows rows of masterTable came from the catalogue file.
+    int fileRows = 0;
+    // The file held no loadable record (a new user's empty catalogue).
+    bool catalogueEmpty = false;
+    // Why the last load could not read an existing file.
+    QString loadError;
+
+private:
+    void appendSources(const Filter &filter, QSet<QString> &seen, QStringList *newCountries);
+
+    std::vector<SourceRows> m_sources;
+};

@@ -1,0 +1,150 @@
+#include "xmltvreader.h"
+
+#include "xmltvtime.h"
+
+namespace xmltv {
+
+Reader::Reader(ChannelSink channels, ProgrammeSink programmes)
+    : m_channelSink(std::move(channels))
+    , m_programmeSink(std::move(programmes))
+{
+    // Internal entities may expand only this far (a billion laughs).
+    m_xml.setEntityExpansionLimit(1024);
+}
+
+bool Reader::addData(const QByteArray &chunk)
+{
+    if (!m_error.isEmpty())
+        return false;
+    m_xml.addData(chunk);
+    return pump();
+}
+
+bool Reader::finish()
+{
+    if (!m_error.isEmpty())
+        return false;
+    if (!pump())
+        return false;
+    // Incremental input ends without an error of its own: what is still open
+    // tells an incomplete guide.
+    if (!m_sawTv || m_depth > 0) {
+        m_error = m_sawTv ? QStringLiteral("the guide ends in the middle (line %1)").arg(m_xml.lineNumber())
+                          : QStringLiteral("not an XMLTV guide");
+        return false;
+    }
+    return true;
+}
+
+bool Reader::pump()
+{
+    while (!m_xml.atEnd()) {
+        const auto token = m_xml.readNext();
+        switch (token) {
+        case QXmlStreamReader::StartElement:
+            startElement();
+            break;
+        case QXmlStreamReader::EndElement:
+            endElement();
+            break;
+        case QXmlStreamReader::Characters:
+            if (m_text && m_text->size() < MaxTextChars)
+                m_text->append(m_xml.text().left(MaxTextChars - m_text->size()));
+            break;
+        case QXmlStreamReader::Invalid:
+            if (m_xml.error() == QXmlStreamReader::PrematureEndOfDocumentError)
+                return true; // more bytes to come
+            m_error = QStringLiteral("broken guide at line %1: %2").arg(m_xml.lineNumber()).arg(m_xml.errorString());
+            return false;
+        default:
+            break;
+        }
+        if (!m_error.isEmpty())
+            return false;
+    }
+    return true;
+}
+
+void Reader::startElement()
+{
+    ++m_depth;
+    const QStringView name = m_xml.name();
+    if (m_depth == 1) {
+        if (name != u"tv") {
+            m_error = QStringLiteral("not an XMLTV guide (the document is <%1>)").arg(name.left(40));
+            return;
+        }
+        m_sawTv = true;
+        return;
+    }
+    const QXmlStreamAttributes attrs = m_xml.attributes();
+    if (m_depth == 2) {
+        m_text = nullptr;
+        if (name == u"channel") {
+            m_in = In::Channel;
+            m_channel = {};
+            m_channel.id = attrs.value(QLatin1StringView("id")).left(MaxTextChars).toString();
+        } else if (name == u"programme") {
+            m_in = In::Programme;
+            m_programme = {};
+            m_programme.channel = attrs.value(QLatin1StringView("channel")).left(MaxTextChars).toString();
+            const Time start = parseTime(attrs.value(QLatin1StringView("start")).toUtf8());
+            const Time stop = parseTime(attrs.value(QLatin1StringView("stop")).toUtf8());
+            m_unknownZones += int(start.unknownZone) + int(stop.unknownZone);
+            m_programme.start = start.utc;
+            m_programme.stop = stop.valid ? stop.utc : 0;
+            m_programmeOk = start.valid && !m_programme.channel.isEmpty();
+            if (m_programme.stop != 0 && m_programme.stop <= m_programme.start)
+                m_programme.stop = 0; // stop before start: as if none was given
+        } else {
+            m_in = In::Nothing;
+        }
+        return;
+    }
+    if (m_depth != 3) {
+        return; // deeper structure (credits, ratings ...) is not read
+    }
+    m_text = nullptr;
+    if (m_in == In::Channel) {
+        if (name == u"display-name" && m_channel.displayNames.size() < MaxDisplayNames) {
+            m_channel.displayNames.append(QString());
+            m_text = &m_channel.displayNames.last();
+        } else if (name == u"icon" && m_channel.icon.isEmpty()) {
+            m_channel.icon = attrs.value(QLatin1StringView("src")).left(MaxTextChars).toString();
+        }
+    } else if (m_in == In::Programme) {
+        QString *field = name == u"title"       ? &m_programme.title
+                         : name == u"sub-title" ? &m_programme.subTitle
+                         : name == u"desc"      ? &m_programme.description
+                         : name == u"category"  ? &m_programme.category
+                                                : nullptr;
+        // Repeated per language: the first one given is kept.
+        if (field && field->isEmpty())
+            m_text = field;
+    }
+}
+
+void Reader::endElement()
+{
+    if (m_depth == 3) {
+        m_text = nullptr;
+    } else if (m_depth == 2) {
+        if (m_in == In::Channel) {
+            for (QString &n : m_channel.displayNames)
+                n = n.trimmed();
+            if (!m_channel.id.isEmpty())
+                m_channelSink(std::move(m_channel));
+        } else if (m_in == In::Programme) {
+            m_programme.title = m_programme.title.trimmed();
+            if (m_programmeOk)
+                m_programmeSink(std::move(m_programme));
+            else
+                ++m_skipped;
+        }
+        m_in = In::Nothing;
+        m_text = nullptr;
+    }
+    --m_depth;
+}
+
+} // namespace xmltv

@@ -1,0 +1,221 @@
+#include "fetch.h"
+
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+
+namespace {
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
+
+void startIfSet(QTimer &timer, int ms)
+{
+    if (ms > 0)
+        timer.start(ms);
+    else
+        timer.stop();
+}
+
+} // namespace
+
+Fetch::Fetch(QObject *parent)
+    : QObject(parent)
+    , m_manager(new QNetworkAccessManager(this))
+{
+    qRegisterMetaType<Fetch::Result>();
+    for (QTimer *t : {&m_connectTimer, &m_transferTimer, &m_inactivityTimer})
+        t->setSingleShot(true);
+    connect(&m_connectTimer, &QTimer::timeout, this, &Fetch::connectTimer_timeout);
+    connect(&m_transferTimer, &QTimer::timeout, this, &Fetch::transferTimer_timeout);
+    connect(&m_inactivityTimer, &QTimer::timeout, this, &Fetch::inactivityTimer_timeout);
+}
+
+Fetch::~Fetch()
+{
+    abort();
+}
+
+void Fetch::setRawHeader(const QByteArray &name, const QByteArray &value)
+{
+    m_headers.removeIf([&](const auto &h) { return h.first.compare(name, Qt::CaseInsensitive) == 0; });
+    if (!value.isEmpty())
+        m_headers.append({name, value});
+}
+
+bool Fetch::start(const QString &address)
+{
+    if (m_running)
+        return false;
+    ++m_generation;
+    m_running = true;
+    m_body.clear();
+    m_url = QUrl(address, QUrl::StrictMode);
+    if (!isWebAddress(m_url)) {
+        Result result;
+        result.url = m_url;
+        result.error = QStringLiteral("not an http or https address");
+        finishLater(std::move(result));
+        return true;
+    }
+
+    QNetworkRequest request(m_url);
+    // Qt follows redirects itself, never to another scheme nor from https
+    // to http; reply_redirected checks each one again. Verifying them here
+    // instead (UserVerifiedRedirectPolicy) made Qt 6.4 send a request of a
+    // redirect chain again on every spare connection.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    request.setMaximumRedirectsAllowed(m_maxRedirects);
+    for (const auto &[name, value] : std::as_const(m_headers))
+        request.setRawHeader(name, value);
+
+    m_reply = m_manager->get(request);
+    connect(m_reply, &QNetworkReply::metaDataChanged, this, &Fetch::reply_metaDataChanged);
+    connect(m_reply, &QNetworkReply::readyRead, this, &Fetch::reply_readyRead);
+    connect(m_reply, &QNetworkReply::redirected, this, &Fetch::reply_redirected);
+    connect(m_reply, &QNetworkReply::finished, this, &Fetch::reply_finished);
+    connect(m_reply, &QNetworkReply::downloadProgress, this, &Fetch::progress);
+    startIfSet(m_connectTimer, m_connectTimeoutMs);
+    startIfSet(m_transferTimer, m_transferTimeoutMs);
+    m_inactivityTimer.stop();
+    return true;
+}
+
+void Fetch::abort()
+{
+    ++m_generation;
+    m_running = false;
+    stopTimers();
+    if (QNetworkReply *reply = std::exchange(m_reply, nullptr)) {
+        reply->disconnect(this);
+        reply->abort();
+        reply->deleteLater();
+    }
+}
+
+qint64 Fetch::contentLength() const
+{
+    bool known = false;
+    const qint64 length = m_reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&known);
+    return known ? length : -1;
+}
+
+void Fetch::reply_metaDataChanged()
+{
+    m_connectTimer.stop();
+    startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
+    // Refused before a byte of the body is read.
+    if (contentLength() > m_maxReplySize)
+        fail(QStringLiteral("reply too large"));
+}
+
+void Fetch::reply_readyRead()
+{
+    startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
+    // Without a length the body is counted as it streams in.
+    if (m_body.size() + m_reply->bytesAvailable() > m_maxReplySize) {
+        fail(QStringLiteral("reply too large"));
+        return;
+    }
+    m_body += m_reply->readAll();
+}
+
+void Fetch::reply_redirected(const QUrl &to)
+{
+    if (!isWebAddress(to)) {
+        fail(QStringLiteral("redirect to an address other than http or https"));
+        return;
+    }
+    // A new server may be as silent as the first.
+    startIfSet(m_connectTimer, m_connectTimeoutMs);
+    m_inactivityTimer.stop();
+}
+
+void Fetch::reply_finished()
+{
+    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    if (!reply)
+        return;
+    stopTimers();
+    reply->disconnect(this);
+    reply->deleteLater();
+
+    Result result;
+    result.url = m_url;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    if (m_body.size() + reply->bytesAvailable() > m_maxReplySize)
+        result.error = QStringLiteral("reply too large");
+    else if (reply->error() != QNetworkReply::NoError)
+        result.error = reply->errorString();
+    else if (result.status < 200 || result.status > 299)
+        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+    result.failed = !result.error.isEmpty();
+    if (!result.failed)
+        result.body = std::exchange(m_body, {}) + reply->readAll();
+    m_body.clear();
+    finishLater(std::move(result));
+}
+
+void Fetch::connectTimer_timeout()
+{
+    fail(QStringLiteral("no response within %1 ms").arg(m_connectTimeoutMs));
+}
+
+void Fetch::transferTimer_timeout()
+{
+    fail(QStringLiteral("not complete within %1 ms").arg(m_transferTimeoutMs));
+}
+
+void Fetch::inactivityTimer_timeout()
+{
+    fail(QStringLiteral("no data for %1 ms").arg(m_inactivityTimeoutMs));
+}
+
+void Fetch::fail(const QString &why)
+{
+    QNetworkReply *reply = std::exchange(m_reply, nullptr);
+    if (!reply)
+        return;
+    stopTimers();
+    reply->disconnect(this);
+    reply->abort();
+    reply->deleteLater();
+    Result result;
+    result.url = m_url;
+    result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    result.error = why;
+    finishLater(std::move(result));
+}
+
+void Fetch::finishLater(Result result)
+{
+    // Reported from the event loop: a receiver may start the next request
+    // at once, which Qt 6.4 mishandles from inside a reply's abort() (the
+    // new request to the same host ended at once with status 0), and a
+    // caller never sees finished() before start() has returned.
+    // Qt's reasons may quote the address; the reason is meant for logs.
+    if (const QString password = m_url.password(); !password.isEmpty())
+        result.error.replace(password, QStringLiteral("***"));
+    const quint64 generation = m_generation;
+    QMetaObject::invokeMethod(this, [this, generation, result = std::move(result)]() mutable {
+        if (generation == m_generation && m_running)
+            finish(std::move(result));
+    }, Qt::QueuedConnection);
+}
+
+void Fetch::finish(Result result)
+{
+    m_running = false;
+    m_body.clear();
+    emit finished(result);
+}
+
+void Fetch::stopTimers()
+{
+    m_connectTimer.stop();
+    m_transferTimer.stop();
+    m_inactivityTimer.stop();
+}

@@ -1,0 +1,378 @@
+#include "m3ureader.h"
+
+#include "cataloguefile.h"
+
+
+namespace m3u {
+namespace {
+
+using View = QByteArrayView;
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+View trimmed(View v)
+{
+    while (!v.isEmpty() && isSpace(v.front()))
+        v = v.sliced(1);
+    while (!v.isEmpty() && isSpace(v.back()))
+        v.chop(1);
+    return v;
+}
+
+bool startsWithNoCase(View line, View prefix)
+{
+    return line.size() >= prefix.size() && line.first(prefix.size()).compare(prefix, Qt::CaseInsensitive) == 0;
+}
+
+// Text for a field: no control characters, so a value can never end a
+// record, a line or a header.
+QByteArray cleanText(View v)
+{
+    QByteArray out;
+    out.reserve(v.size());
+    for (char c : v) {
+        const auto u = static_cast<unsigned char>(c);
+        out += (u < 0x20 || u == 0x7F) ? ' ' : c;
+    }
+    return out;
+}
+
+QByteArray unquote(View v)
+{
+    v = trimmed(v);
+    if (v.size() >= 2 && ((v.front() == '"' && v.back() == '"') || (v.front() == '\'' && v.back() == '\'')))
+        v = v.sliced(1, v.size() - 2);
+    return cleanText(v);
+}
+
+// "#EXTINF:-1 key="value" key2=value2,Name" -> attributes and name.
+// A comma inside quotes belongs to the value; an unterminated quote runs to
+// the end of the line and leaves no name.
+template <typename F>
+View parseAttributes(View s, F &&onAttribute)
+{
+    qsizetype i = 0;
+    const qsizetype n = s.size();
+    while (i < n) {
+        while (i < n && isSpace(s[i]))
+            ++i;
+        if (i >= n)
+            break;
+        if (s[i] == ',')
+            return s.sliced(i + 1);
+        const qsizetype keyStart = i;
+        while (i < n && s[i] != '=' && s[i] != ',' && !isSpace(s[i]))
+            ++i;
+        const View key = s.sliced(keyStart, i - keyStart);
+        if (i >= n || s[i] != '=')
+            continue; // a bare word (the duration); a comma is seen next round
+        ++i;
+        View value;
+        if (i < n && (s[i] == '"' || s[i] == '\'')) {
+            const char quote = s[i++];
+            const qsizetype end = s.indexOf(quote, i);
+            if (end < 0) {
+                onAttribute(key, s.sliced(i));
+                return {};
+            }
+            value = s.sliced(i, end - i);
+            i = end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && s[i] != ',' && !isSpace(s[i]))
+                ++i;
+            value = s.sliced(start, i - start);
+        }
+        onAttribute(key, value);
+    }
+    return {};
+}
+
+QByteArray canonicalHeader(View name)
+{
+    if (name.compare("user-agent", Qt::CaseInsensitive) == 0 || name.compare("http-user-agent", Qt::CaseInsensitive) == 0)
+        return "User-Agent";
+    if (name.compare("referer", Qt::CaseInsensitive) == 0 || name.compare("referrer", Qt::CaseInsensitive) == 0 ||
+        name.compare("http-referrer", Qt::CaseInsensitive) == 0 || name.compare("http-referer", Qt::CaseInsensitive) == 0)
+        return "Referer";
+    for (char c : name) {
+        const bool token = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+        if (!token)
+            return {};
+    }
+    return name.toByteArray();
+}
+
+void addHeader(std::vector<Header> &headers, View name, const QByteArray &value)
+{
+    const QByteArray canonical = canonicalHeader(trimmed(name));
+    if (canonical.isEmpty() || canonical.size() > 64 || value.isEmpty() || value.size() > 2048)
+        return;
+    for (Header &h : headers) {
+        if (h.name.compare(canonical, Qt::CaseInsensitive) == 0) {
+            h.value = value;
+            return;
+        }
+    }
+    if (int(headers.size()) < MaxHeadersPerEntry)
+        headers.push_back({canonical, value});
+}
+
+// "address|User-Agent=x&Referer=y" or with "|" between the pairs, values
+// percent-encoded or quoted.
+void parseSuffix(View suffix, std::vector<Header> &headers)
+{
+    qsizetype i = 0;
+    const qsizetype n = suffix.size();
+    while (i < n) {
+        const qsizetype keyStart = i;
+        while (i < n && suffix[i] != '=' && suffix[i] != '&' && suffix[i] != '|')
+            ++i;
+        const View key = suffix.sliced(keyStart, i - keyStart);
+        if (i >= n || suffix[i] != '=') {
+            ++i;
+            continue;
+        }
+        ++i;
+        QByteArray value;
+        if (i < n && suffix[i] == '"') {
+            const qsizetype end = suffix.indexOf('"', i + 1);
+            const qsizetype stop = end < 0 ? n : end;
+            value = cleanText(suffix.sliced(i + 1, stop - i - 1));
+            i = end < 0 ? n : end + 1;
+        } else {
+            const qsizetype start = i;
+            while (i < n && suffix[i] != '&' && suffix[i] != '|')
+                ++i;
+            value = cleanText(QByteArray::fromPercentEncoding(suffix.sliced(start, i - start).toByteArray()));
+        }
+        addHeader(headers, key, value.trimmed());
+        while (i < n && (suffix[i] == '&' || suffix[i] == '|'))
+            ++i;
+    }
+}
+
+bool hasScheme(View address)
+{
+    // scheme = ALPHA *( ALPHA / DIGIT / "+" / "-" / "." ) ":"
+    qsizetype i = 0;
+    while (i < address.size()) {
+        const char c = address[i];
+        if (c == ':')
+            return i > 0;
+        const bool ok = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
+                        (i > 0 && ((c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.'));
+        if (!ok)
+            return false;
+        ++i;
+    }
+    return false;
+}
+
+// Absolute as written, or resolved against the playlist's address. Local
+// files are never channels: a relative address in a local playlist, or one
+// that climbs out to file:, is dropped.
+QByteArray absoluteAddress(View address, const QUrl &base)
+{
+    if (address.isEmpty())
+        return {};
+    QByteArray out;
+    if (hasScheme(address)) {
+        out = address.toByteArray();
+    } else {
+        if (!base.isValid() || base.isLocalFile() || base.scheme().isEmpty())
+            return {};
+        out = base.resolved(QUrl::fromEncoded(address.toByteArray())).toEncoded();
+    }
+    if (startsWithNoCase(out, "file:") || startsWithNoCase(out, "data:") || startsWithNoCase(out, "javascript:"))
+        return {};
+    // Spaces are common in hand-made lists; the player needs them encoded.
+    if (out.contains(' '))
+        out.replace(" ", "%20");
+    return out;
+}
+
+struct Pending
+{
+    Entry entry;
+    bool haveInfo = false;
+    QByteArray extGroup;
+};
+
+void applyAttribute(Entry &e, View key, View rawValue)
+{
+    auto is = [&](const char *k) { return key.compare(View(k), Qt::CaseInsensitive) == 0; };
+    const QByteArray value = cleanText(rawValue);
+    if (is("tvg-id")) {
+        e.tvgId = value.trimmed();
+    } else if (is("tvg-name")) {
+        e.tvgName = value.trimmed();
+    } else if (is("tvg-logo") || is("logo")) {
+        e.tvgLogo = value.trimmed();
+    } else if (is("group-title")) {
+        const qsizetype semi = value.indexOf(';');
+        e.group = (semi < 0 ? value : value.left(semi)).trimmed();
+    } else if (is("tvg-country")) {
+        e.tvgCountry = value.trimmed();
+    } else if (is("tvg-language")) {
+        e.tvgLanguage = value.trimmed();
+    } else if (is("tvg-chno") || is("channel-number")) {
+        bool ok = false;
+        const int n = value.trimmed().toInt(&ok);
+        e.channelNumber = ok && n > 0 ? n : 0;
+    } else if (is("tvg-shift")) {
+        e.tvgShift = value.trimmed();
+    } else if (is("radio")) {
+        e.radio = value.trimmed().compare("true", Qt::CaseInsensitive) == 0;
+    } else if (is("http-user-agent") || is("user-agent") || is("http-referrer") || is("http-referer")) {
+        addHeader(e.headers, key, value.trimmed());
+    }
+}
+
+void readHeaderLine(View line, Playlist &p)
+{
+    parseAttributes(line.sliced(7), [&](View key, View value) {
+        if (key.compare("x-tvg-url", Qt::CaseInsensitive) == 0 || key.compare("url-tvg", Qt::CaseInsensitive) == 0) {
+            for (const QByteArray &a : cleanText(value).split(',')) {
+                const QByteArray t = a.trimmed();
+                if (!t.isEmpty() && std::find(p.guideAddresses.begin(), p.guideAddresses.end(), t) == p.guideAddresses.end())
+                    p.guideAddresses.push_back(t);
+            }
+        } else if (key.compare("tvg-shift", Qt::CaseInsensitive) == 0) {
+            p.tvgShift = cleanText(value).trimmed();
+        }
+    });
+}
+
+} // namespace
+
+bool isPlaylist(const QByteArray &bytes)
+{
+    View v(bytes);
+    if (v.startsWith("\xEF\xBB\xBF"))
+        v = v.sliced(3);
+    qsizetype i = 0;
+    while (i < v.size() && (isSpace(v[i]) || v[i] == '\r' || v[i] == '\n'))
+        ++i;
+    return startsWithNoCase(v.sliced(i), "#EXTM3U");
+}
+
+Playlist read(const QByteArray &input, const QUrl &base)
+{
+    Playlist p;
+    if (input.size() > MaxPlaylistBytes) {
+        p.error = QStringLiteral("the playlist is larger than %1 MB").arg(MaxPlaylistBytes / (1024 * 1024));
+        return p;
+    }
+    // One pass decides the encoding for the whole file.
+    QByteArray converted;
+    View text(input);
+    if (!text.isValidUtf8()) {
+        converted = cataloguefile::decode(input).toUtf8();
+        text = View(converted);
+    }
+    if (text.startsWith("\xEF\xBB\xBF"))
+        text = text.sliced(3);
+
+    Pending pending;
+    bool firstLine = true;
+    qsizetype pos = 0;
+    const qsizetype size = text.size();
+    // Entries average ~120 bytes in real lists; a good guess saves regrowth.
+    p.entries.reserve(size_t(std::min<qsizetype>(size / 160, 4'000'000)));
+    while (pos < size) {
+        qsizetype end = pos;
+        while (end < size && text[end] != '\n' && text[end] != '\r')
+            ++end;
+        View line = trimmed(text.sliced(pos, end - pos));
+        pos = end + 1;
+        if (end < size && text[end] == '\r' && pos < size && text[pos] == '\n')
+            ++pos;
+
+        if (line.isEmpty())
+            continue;
+        if (line.size() > MaxLineBytes) {
+            // An overlong address or #EXTINF spoils the entry it belongs to.
+            if (pending.haveInfo || line.front() != '#') {
+                ++p.skipped;
+                pending = {};
+            }
+            continue;
+        }
+        if (firstLine) {
+            firstLine = false;
+            if (startsWithNoCase(line, "#EXTM3U")) {
+                p.hasHeader = true;
+                readHeaderLine(line, p);
+                continue;
+            }
+        }
+        if (line.front() == '#') {
+            if (startsWithNoCase(line, "#EXTINF:")) {
+                if (pending.haveInfo)
+                    ++p.skipped; // an #EXTINF without an address
+                pending = {};
+                pending.haveInfo = true;
+                const View name = parseAttributes(line.sliced(8), [&](View key, View value) {
+                    applyAttribute(pending.entry, key, value);
+                });
+                pending.entry.name = cleanText(trimmed(name));
+            } else if (startsWithNoCase(line, "#EXTVLCOPT:")) {
+                const View opt = line.sliced(11);
+                const qsizetype eq = opt.indexOf('=');
+                if (eq > 0) {
+                    const View key = trimmed(opt.first(eq));
+                    if (key.compare("http-user-agent", Qt::CaseInsensitive) == 0 ||
+                        key.compare("http-referrer", Qt::CaseInsensitive) == 0 ||
+                        key.compare("http-referer", Qt::CaseInsensitive) == 0)
+                        addHeader(pending.entry.headers, key, unquote(opt.sliced(eq + 1)).trimmed());
+                }
+            } else if (startsWithNoCase(line, "#EXTGRP:")) {
+                pending.extGroup = cleanText(trimmed(line.sliced(8)));
+            } else if (startsWithNoCase(line, "#EXTM3U")) {
+                readHeaderLine(line, p); // a second header, as concatenated lists have
+            }
+            continue; // #KODIPROP, #EXT-X-..., comments
+        }
+
+        // An address line: it ends the entry.
+        Entry e = std::move(pending.entry);
+        const QByteArray extGroup = std::move(pending.extGroup);
+        pending = {};
+        View address = line;
+        const qsizetype bar = address.indexOf('|');
+        if (bar >= 0) {
+            parseSuffix(address.sliced(bar + 1), e.headers);
+            address = trimmed(address.first(bar));
+        }
+        // Control bytes never belong in an address (binary input); without
+        // a header, only absolute addresses make a list.
+        const bool clean = std::none_of(address.begin(), address.end(), [](char c) {
+            return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+        });
+        if (clean && (p.hasHeader || hasScheme(address)))
+            e.address = absoluteAddress(address, base);
+        if (e.address.isEmpty()) {
+            ++p.skipped;
+            continue;
+        }
+        if (e.group.isEmpty())
+            e.group = extGroup.split(';').value(0).trimmed();
+        if (!e.tvgLogo.isEmpty())
+            e.tvgLogo = absoluteAddress(e.tvgLogo, base);
+        if (e.name.isEmpty())
+            e.name = !e.tvgName.isEmpty() ? e.tvgName : e.address;
+        p.entries.push_back(std::move(e));
+    }
+    if (pending.haveInfo)
+        ++p.skipped;
+    if (p.entries.empty() && p.error.isEmpty())
+        p.error = p.hasHeader ? QStringLiteral("the playlist lists no channel")
+                              : QStringLiteral("not a playlist (no #EXTM3U and no channel address)");
+    return p;
+}
+
+} // namespace m3u

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "fetch.h"
+#include "m3ureader.h"
+#include "playlistrecords.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+// The viewer's own playlists: remembered in the settings, each with its last
+// good copy in the data folder, refreshed once per run in the background.
+//
+//   settings  ~/.config/vistrel/vistrel.conf   [playlists] sources=...
+//   copies    $XDG_DATA_HOME/vistrel/playlists/<sha1 of the address>.m3u
+//
+// Reading and parsing run on a worker thread; the results arrive here, on
+// the thread that owns the library, as changed().
+class PlaylistLibrary : public QObject
+{
+    Q_OBJECT
+public:
+    // One source's channels as last read: its entries (what the catalogue
+    // cannot carry: guide id, logo, number, headers) and their records.
+    struct Channels
+    {
+        QString address;
+        m3u::Playlist playlist;
+        std::vector<playlistrecords::Record> records; // parallel to playlist.entries
+    };
+    using ChannelsPtr = std::shared_ptr<const Channels>;
+
+    // Limits for fetching a playlist: large lists are common, so there is no
+    // total time, only silence.
+    static constexpr qint64 MaxDownloadBytes = m3u::MaxPlaylistBytes;
+    static constexpr int InactivityTimeoutMs = 15000;
+    static constexpr int ConnectTimeoutMs = 15000;
+
+    // dataDir: where the copies live (the per-user data folder).
+    explicit PlaylistLibrary(const QString &dataDir, QObject *parent = nullptr);
+    ~PlaylistLibrary() override;
+
+    QStringList addresses() const { return m_addresses; }
+    // A display name: the file name of the address, credentials never shown.
+    static QString displayName(const QString &address);
+
+    // Remembered at once; its channels follow as changed(). False when the
+    // address is neither an existing file nor an http(s) address, or
+    // already listed.
+    bool add(const QString &address, QString *why = nullptr);
+    void remove(const QString &address);
+
+    // Reads the kept copies (start-up, no network needed).
+    void loadKept();
+    // Fetches or re-reads every source once, one after another.
+    void refreshAll();
+    // Same for one source.
+    void refresh(const QString &address);
+
+    // The channels of every source that has any, in source order.
+    std::vector<ChannelsPtr> channels() const;
+    bool busy() const;
+
+    // Where the copy of a source lives.
+    QString keptPath(const QString &address) const;
+
+signals:
+    void changed();
+    // Long work: text for a status line and a percentage (-1 unknown); an
+    // empty text means done.
+    void progress(const QString &text, int percent);
+    // One line for the viewer: a failed refresh, a refused file.
+    void message(const QString &line);
+
+private slots:
+    void fetch_finished(const Fetch::Result &result);
+    void worker_finished();
+
+private:
+    struct Job
+    {
+        QString address;
+        bool fromKeptCopy = false; // else from the source itself
+    };
+    struct Outcome
+    {
+        QString address;
+        bool fromKeptCopy = false;
+        bool ok = false;
+        QString error;
+        ChannelsPtr channels;
+        QByteArray bytes; // what to keep, when read from the source
+    };
+
+    void save();
+    void startNext();
+    void parseInBackground(const Job &job, QByteArray bytes, bool readFile);
+    static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath);
+
+    QString m_dataDir;
+    QStringList m_addresses;
+    std::vector<std::pair<QString, ChannelsPtr>> m_channels;
+    std::vector<Job> m_queue;
+    bool m_running = false;
+    Job m_current;
+    Fetch *m_fetch = nullptr;
+    QFutureWatcher<Outcome> m_watcher;
+};

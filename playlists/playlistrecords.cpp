@@ -1,0 +1,68 @@
+#include "playlistrecords.h"
+
+#include <QSet>
+
+namespace playlistrecords {
+
+QByteArray safeText(const QByteArray &text)
+{
+    QByteArray out = text;
+    for (char &c : out) {
+        switch (c) {
+        case ';': c = ','; break;
+        case '}': c = ')'; break;
+        case '`': c = '\''; break;
+        case '"': c = '\''; break;
+        case '\r':
+        case '\n': c = ' '; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QByteArray safeAddress(const QByteArray &address)
+{
+    QByteArray out;
+    out.reserve(address.size());
+    for (char c : address) {
+        switch (c) {
+        case '}': out += "%7D"; break;
+        case '`': out += "%60"; break;
+        case '"': out += "%22"; break;
+        case ' ': out += "%20"; break;
+        case '\r':
+        case '\n': break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+Record toRecord(const m3u::Entry &e)
+{
+    QByteArray title = safeText(e.name);
+    const QByteArray group = safeText(!e.group.isEmpty() ? e.group : e.tvgCountry).trimmed();
+    if (!group.isEmpty())
+        title += ';' + group;
+    return {title, safeAddress(e.address), QByteArray(), QByteArray()};
+}
+
+QByteArray toCatalogueText(const m3u::Playlist &p)
+{
+    QByteArray text;
+    text.reserve(qsizetype(p.entries.size()) * 96);
+    QSet<QByteArray> seen;
+    for (const m3u::Entry &e : p.entries) {
+        const Record r = toRecord(e);
+        if (seen.contains(r[1]))
+            continue;
+        seen.insert(r[1]);
+        if (!text.isEmpty())
+            text += '}';
+        text += r[0] + '`' + r[1] + '`' + r[2] + '`' + r[3];
+    }
+    return text;
+}
+
+} // namespace playlistrecords

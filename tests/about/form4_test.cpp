@@ -1,0 +1,38 @@
+// The splash shows the version label it was handed, as that label reads
+// when the splash loads.
+#include "form4.h"
+
+#include <QLabel>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(Form4, ShowsTheVersionLabelsTextAtItsFirstShow)
+{
+    QLabel ver(QStringLiteral("1.0"));
+    Form4 about(&ver);
+    EXPECT_EQ(about.Label2->text(), QStringLiteral("#.#"));
+    ver.setText(QStringLiteral("2.5"));
+    about.show();
+    EXPECT_EQ(about.Label2->text(), QStringLiteral("2.5"));
+    // Loaded once: later changes and shows leave it.
+    about.hide();
+    ver.setText(QStringLiteral("3.0"));
+    about.show();
+    EXPECT_EQ(about.Label2->text(), QStringLiteral("2.5"));
+}
+
+TEST(Form4, WithoutALabelOrOnceItIsGoneTheDesignTextStays)
+{
+    Form4 none(nullptr);
+    none.show();
+    EXPECT_EQ(none.Label2->text(), QStringLiteral("#.#"));
+
+    auto *ver = new QLabel(QStringLiteral("1.0"));
+    Form4 orphan(ver);
+    delete ver;
+    orphan.show();
+    EXPECT_EQ(orphan.Label2->text(), QStringLiteral("#.#"));
+}
+
+} // namespace

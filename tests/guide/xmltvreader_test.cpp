@@ -1,0 +1,147 @@
+#include "xmltvreader.h"
+#include "xmltvtime.h"
+
+#include <QDateTime>
+#include <QTimeZone>
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace xmltv;
+
+namespace {
+
+qint64 utc(int y, int mo, int d, int h, int mi, int s = 0)
+{
+    return QDateTime(QDate(y, mo, d), QTime(h, mi, s), Qt::UTC).toSecsSinceEpoch();
+}
+
+struct Collected
+{
+    std::vector<Channel> channels;
+    std::vector<Programme> programmes;
+    Reader reader{[this](Channel &&c) { channels.push_back(std::move(c)); },
+                  [this](Programme &&p) { programmes.push_back(std::move(p)); }};
+};
+
+const QByteArray Guide = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE tv SYSTEM "xmltv.dtd">
+<tv generator-info-name="x">
+  <channel id="one.uk">
+    <display-name lang="en">One HD</display-name>
+    <display-name>BBC-ish One</display-name>
+    <icon src="http://l.example/one.png"/>
+    <url>http://one.example</url>
+  </channel>
+  <channel id="kino.ru"><display-name>Кино ТВ</display-name></channel>
+  <programme start="20261213200000 +0100" stop="20261213210000 +0100" channel="one.uk">
+    <title lang="en">News &amp; Weather</title>
+    <title lang="fr">Infos</title>
+    <sub-title>Late</sub-title>
+    <desc>Headlines.</desc>
+    <category>News</category>
+    <credits><actor>Someone</actor></credits>
+  </programme>
+  <programme start="202612132100" channel="one.uk"><title>No stop, minutes only</title></programme>
+  <programme start="20261213220000 CET" stop="20261213210000 CET" channel="one.uk"><title>Stop before start</title></programme>
+  <programme start="garbage" channel="one.uk"><title>Bad time</title></programme>
+  <programme start="20261213220000" channel=""><title>No channel</title></programme>
+  <programme start="20261213230000 XYZ" channel="kino.ru"><title>Фильм</title></programme>
+</tv>
+)";
+
+} // namespace
+
+TEST(XmltvTime, Forms)
+{
+    const struct { const char *text; bool valid; qint64 expected; bool unknownZone; } cases[] = {
+        {"20261213200000 +0100", true, utc(2026, 12, 13, 19, 0), false},
+        {"20261213200000 -0530", true, utc(2026, 12, 14, 1, 30), false},
+        {"20261213200000 +01:00", true, utc(2026, 12, 13, 19, 0), false},
+        {"20261213200000", true, utc(2026, 12, 13, 20, 0), false},     // no zone: UTC
+        {"202612132000", true, utc(2026, 12, 13, 20, 0), false},       // minutes only
+        {"2026121320", true, utc(2026, 12, 13, 20, 0), false},
+        {"20261213", true, utc(2026, 12, 13, 0, 0), false},
+        {"20261213200000 CEST", true, utc(2026, 12, 13, 18, 0), false},
+        {"20261213200000 gmt", true, utc(2026, 12, 13, 20, 0), false},
+        {"20261213200000 XYZ", true, utc(2026, 12, 13, 20, 0), true},  // unknown: UTC, flagged
+        {"20260230120000", false, 0, false},                            // no 30 February
+        {"20261213250000", false, 0, false},
+        {"2026121320000", false, 0, false},                             // odd length
+        {"", false, 0, false},
+        {"garbage", false, 0, false},
+        {"20261213200000 +9999", false, 0, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        const Time t = parseTime(QByteArrayView(c.text));
+        EXPECT_EQ(t.valid, c.valid);
+        if (c.valid) {
+            EXPECT_EQ(t.utc, c.expected);
+            EXPECT_EQ(t.unknownZone, c.unknownZone);
+        }
+    }
+}
+
+TEST(XmltvReader, ReadsChannelsAndProgrammes)
+{
+    // Fed in small pieces, as a download arrives.
+    Collected c;
+    for (qsizetype i = 0; i < Guide.size(); i += 7)
+        ASSERT_TRUE(c.reader.addData(Guide.mid(i, 7))) << c.reader.error().toStdString();
+    ASSERT_TRUE(c.reader.finish()) << c.reader.error().toStdString();
+
+    ASSERT_EQ(c.channels.size(), 2u);
+    EXPECT_EQ(c.channels[0].id, "one.uk");
+    EXPECT_EQ(c.channels[0].displayNames, (QStringList{"One HD", "BBC-ish One"}));
+    EXPECT_EQ(c.channels[0].icon, "http://l.example/one.png");
+    EXPECT_EQ(c.channels[1].displayNames, QStringList{QStringLiteral("Кино ТВ")});
+
+    ASSERT_EQ(c.programmes.size(), 4u);
+    const Programme &news = c.programmes[0];
+    EXPECT_EQ(news.channel, "one.uk");
+    EXPECT_EQ(news.start, utc(2026, 12, 13, 19, 0));
+    EXPECT_EQ(news.stop, utc(2026, 12, 13, 20, 0));
+    EXPECT_EQ(news.title, "News & Weather"); // the first language given
+    EXPECT_EQ(news.subTitle, "Late");
+    EXPECT_EQ(news.description, "Headlines.");
+    EXPECT_EQ(news.category, "News");
+    EXPECT_EQ(c.programmes[1].stop, 0);      // none given
+    EXPECT_EQ(c.programmes[2].stop, 0);      // stop before start dropped
+    EXPECT_EQ(c.programmes[3].title, QStringLiteral("Фильм"));
+    EXPECT_EQ(c.reader.skipped(), 2);        // bad time, no channel
+    EXPECT_EQ(c.reader.unknownZones(), 1);
+}
+
+TEST(XmltvReader, BrokenInputSaysWhy)
+{
+    const struct { const char *what; QByteArray doc; } cases[] = {
+        {"unclosed", "<tv><channel id=\"a\"><display-name>A</display-name>"},
+        {"bad entity", "<tv><programme start=\"20261213\" channel=\"a\"><title>&nope;</title></programme></tv>"},
+        {"not xmltv", "<html><body/></html>"},
+        {"not xml", "\x1f\x8b\x08\x00 binary"},
+        {"empty", ""},
+        {"external entity",
+         "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY x SYSTEM \"file:///etc/passwd\">]>"
+         "<tv><programme start=\"20261213\" channel=\"a\"><title>&x;</title></programme></tv>"},
+        {"entity bomb",
+         "<?xml version=\"1.0\"?><!DOCTYPE tv [<!ENTITY a \"aaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;&a;&a;\">"
+         "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;&c;&c;\">"
+         "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;&d;&d;\">]>"
+         "<tv><programme start=\"20261213\" channel=\"a\"><title>&e;&e;&e;&e;</title></programme></tv>"},
+    };
+    for (const auto &cs : cases) {
+        SCOPED_TRACE(cs.what);
+        Collected c;
+        const bool ok = c.reader.addData(cs.doc) && c.reader.finish();
+        if (QByteArray(cs.what) == "external entity") {
+            // Never resolved: the title holds no file contents whatever happens.
+            for (const Programme &p : c.programmes)
+                EXPECT_FALSE(p.title.contains(QStringLiteral("root")));
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_FALSE(c.reader.error().isEmpty());
+        for (const Programme &p : c.programmes)
+            EXPECT_LE(p.title.size(), MaxTextChars);
+    }
+}

@@ -1,0 +1,152 @@
+#include "localhttpserver.h"
+#include "playlistlibrary.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Settings go to a folder of the test's own, before anything reads them.
+QTemporaryDir &configHome()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool configIsolated = [] {
+    qputenv("XDG_CONFIG_HOME", configHome().path().toUtf8());
+    return true;
+}();
+
+const QByteArray ThreeChannels = "#EXTM3U\n"
+                                 "#EXTINF:-1 group-title=\"News\",One\nhttp://s/1\n"
+                                 "#EXTINF:-1 group-title=\"News\",Two\nhttp://s/2\n"
+                                 "#EXTINF:-1 group-title=\"Kids\",Three\nhttp://s/3\n";
+
+class PlaylistLibraryTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(configIsolated);
+        QFile::remove(configHome().filePath(QStringLiteral("vistrel/vistrel.conf")));
+    }
+
+    std::unique_ptr<PlaylistLibrary> library()
+    {
+        return std::make_unique<PlaylistLibrary>(data.path());
+    }
+
+    static size_t channelCount(const PlaylistLibrary &lib)
+    {
+        size_t n = 0;
+        for (const auto &c : lib.channels())
+            n += c->records.size();
+        return n;
+    }
+
+    QTemporaryDir data;
+    QTemporaryDir files;
+};
+
+} // namespace
+
+TEST_F(PlaylistLibraryTest, LocalFileIsRememberedKeptAndRemoved)
+{
+    const QString path = files.filePath(QStringLiteral("my list.m3u"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(ThreeChannels);
+    }
+    auto lib = library();
+    QSignalSpy changed(lib.get(), &PlaylistLibrary::changed);
+    ASSERT_TRUE(lib->add(path));
+    EXPECT_FALSE(lib->add(path)); // listed once
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    EXPECT_EQ(channelCount(*lib), 3u);
+    EXPECT_EQ(lib->channels()[0]->records[0][0], "One;News");
+    EXPECT_TRUE(QFile::exists(lib->keptPath(path)));
+
+    // A restart: remembered, and read from the kept copy even with the file gone.
+    QFile::remove(path);
+    lib = library();
+    EXPECT_EQ(lib->addresses(), QStringList{path});
+    QSignalSpy again(lib.get(), &PlaylistLibrary::changed);
+    lib->loadKept();
+    ASSERT_TRUE(waitUntil([&] { return !again.isEmpty(); }));
+    EXPECT_EQ(channelCount(*lib), 3u);
+
+    lib->remove(path);
+    EXPECT_EQ(channelCount(*lib), 0u);
+    EXPECT_FALSE(QFile::exists(lib->keptPath(path)));
+    EXPECT_TRUE(library()->addresses().isEmpty());
+
+    QString why;
+    EXPECT_FALSE(lib->add(files.filePath(QStringLiteral("missing.m3u")), &why));
+    EXPECT_FALSE(why.isEmpty());
+}
+
+TEST_F(PlaylistLibraryTest, AddressSurvivesARestartWithTheServerDown)
+{
+    const QString address = [&] {
+        LocalHttpServer server;
+        server.serve("/tv.m3u", ThreeChannels);
+        const QString a = server.base() + QStringLiteral("/tv.m3u");
+        auto lib = library();
+        QSignalSpy changed(lib.get(), &PlaylistLibrary::changed);
+        EXPECT_TRUE(lib->add(a));
+        EXPECT_TRUE(waitUntil([&] { return !changed.isEmpty(); }, 10000));
+        EXPECT_EQ(channelCount(*lib), 3u);
+        return a;
+    }();
+
+    auto lib = library();
+    QSignalSpy changed(lib.get(), &PlaylistLibrary::changed);
+    QSignalSpy messages(lib.get(), &PlaylistLibrary::message);
+    lib->loadKept();
+    lib->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 20000));
+    EXPECT_EQ(changed.size(), 1);
+    EXPECT_EQ(channelCount(*lib), 3u);
+    ASSERT_EQ(messages.size(), 1);
+    EXPECT_TRUE(messages[0][0].toString().contains(QStringLiteral("using the saved copy")));
+}
+
+TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
+{
+    LocalHttpServer server;
+    server.serve("/tv.m3u", ThreeChannels);
+    const QString address = server.base() + QStringLiteral("/tv.m3u");
+    auto lib = library();
+    ASSERT_TRUE(lib->add(address));
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    const QByteArray kept = [&] {
+        QFile f(lib->keptPath(address));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    ASSERT_EQ(kept, ThreeChannels);
+
+    const struct { const char *what; QByteArray body; int status; } cases[] = {
+        {"binary", QByteArray(2048, '\x01'), 200},
+        {"no channel", "#EXTM3U\n#EXTINF:-1,Lost\n", 200},
+        {"server error", "oops", 500},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        server.serve("/tv.m3u", c.body, c.status);
+        QSignalSpy messages(lib.get(), &PlaylistLibrary::message);
+        lib->refresh(address);
+        ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+        EXPECT_EQ(messages.size(), 1);
+        EXPECT_EQ(channelCount(*lib), 3u);
+        QFile f(lib->keptPath(address));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ThreeChannels);
+    }
+}

@@ -1,0 +1,48 @@
+#include "localhttpserver.h"
+
+#include <QTcpSocket>
+
+namespace testsupport {
+
+LocalHttpServer::LocalHttpServer()
+{
+    m_server.listen(QHostAddress::LocalHost, 0);
+    connect(&m_server, &QTcpServer::newConnection, this, &LocalHttpServer::server_newConnection);
+}
+
+void LocalHttpServer::serve(const QByteArray &path, const QByteArray &body, int status)
+{
+    m_bodies.insert(path, {status, body});
+}
+
+void LocalHttpServer::server_newConnection()
+{
+    while (QTcpSocket *s = m_server.nextPendingConnection()) {
+        auto buffer = std::make_shared<QByteArray>();
+        connect(s, &QTcpSocket::disconnected, s, &QObject::deleteLater);
+        connect(s, &QTcpSocket::readyRead, this, [this, s, buffer] {
+            *buffer += s->readAll();
+            const qsizetype end = buffer->indexOf("\r\n\r\n");
+            if (end < 0)
+                return;
+            const QList<QByteArray> lines = buffer->left(end).split('\n');
+            Request r;
+            r.path = lines.value(0).split(' ').value(1);
+            for (qsizetype i = 1; i < lines.size(); ++i) {
+                const QByteArray line = lines[i].trimmed();
+                const qsizetype colon = line.indexOf(':');
+                if (colon > 0)
+                    r.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
+            }
+            requests << r;
+            const auto found = m_bodies.constFind(r.path);
+            const int status = found == m_bodies.cend() ? 404 : found->first;
+            const QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
+            s->write("HTTP/1.0 " + QByteArray::number(status) + " X\r\nContent-Length: " +
+                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+            s->disconnectFromHost();
+        });
+    }
+}
+
+} // namespace testsupport

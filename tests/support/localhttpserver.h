@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QTcpServer>
+
+namespace testsupport {
+
+// A small HTTP/1.0 server on 127.0.0.1 inside the test's own event loop:
+// serves fixed bodies by path and records each request's path and headers.
+class LocalHttpServer : public QObject
+{
+    Q_OBJECT
+public:
+    struct Request
+    {
+        QByteArray path;
+        QHash<QByteArray, QByteArray> headers; // names in lower case
+    };
+
+    LocalHttpServer();
+    QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    void serve(const QByteArray &path, const QByteArray &body, int status = 200);
+    void stop() { m_server.close(); }
+    QList<Request> requests;
+
+private:
+    void server_newConnection();
+    QTcpServer m_server;
+    QHash<QByteArray, QPair<int, QByteArray>> m_bodies;
+};
+
+} // namespace testsupport
