@@ -256,6 +256,7 @@ void Form1::Form_Load()
 {
     about = new Form4(ver);
     about->show();
+    // The splash must be painted before the slow steps below start.
     QCoreApplication::processEvents();
 
     w1 = original_Width = Width();
@@ -278,6 +279,7 @@ void Form1::Form_Load()
     for (auto *b : gxButtons_H1)
         b->setEnabled(false);
 
+    // The splash steps let pending window events run, as the start-up order requires.
     QCoreApplication::processEvents();
     about->hide();
 
@@ -809,6 +811,7 @@ void Form1::fullScreenClick()
     // normal placement first, as the panel toggle does.
     if (isMaximized()) {
         showNormal();
+        // The restored placement must be applied before it is saved below.
         QCoreApplication::processEvents();
     }
     Command1->hide();

@@ -1,14 +1,11 @@
+#include "application.h"
 #include "appsettings.h"
 #include "displaycheck.h"
-#include "form1.h"
 #include "singleinstance.h"
-#include "startuptrace.h"
-#include "terminationsignals.h"
 
 #include <QApplication>
 #include <clocale>
 #include <cstdio>
-#include <cstdlib>
 
 int main(int argc, char **argv)
 {
@@ -62,33 +59,7 @@ int main(int argc, char **argv)
         }
     }
 
-    // The unload ends the program itself, whatever windows are still open.
-    QApplication::setQuitOnLastWindowClosed(false);
-    Form1 form(settings);
-    QObject::connect(&form, &Form1::unloaded, [] {
-        for (QWidget *w : QApplication::topLevelWidgets())
-            w->hide();
-        // Ends every event loop, including one an update may wait in.
-        QCoreApplication::exit(0);
-    });
-    QObject::connect(&instance, &SingleInstance::activationRequested, &form, [&form] {
-        form.setWindowState(form.windowState() & ~Qt::WindowMinimized);
-        form.show();
-        form.raise();
-        form.activateWindow();
-    });
-    // Logout, Ctrl+C or a closed terminal: save as the unload does, without
-    // asking anyone, then end at once. The display may be gone already, so
-    // nothing that needs it is torn down.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::received, &form, [&form] {
-        form.terminateQuietly();
-        std::fflush(nullptr);
-        std::_Exit(0);
-    });
-
-    form.Form_Load();
-    form.show();
-    startuptrace::markFirstExpose(form.windowHandle());
+    Application application(settings, settings.newInstance ? nullptr : &instance);
+    application.start();
     return QApplication::exec();
 }

@@ -122,6 +122,7 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
         element->setPixmap(pixmap);
         element->resize(pixmap.size());
 
+        // Each decoded frame is shown while the next is decoded, as the animator's loader requires.
         QCoreApplication::processEvents();
         if (!self)
             return false;

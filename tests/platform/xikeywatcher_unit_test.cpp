@@ -1,6 +1,6 @@
 #include "xikeywatcher.h"
 
-#include "xikeywatcher_ownx.h"
+#include "ownxserver.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

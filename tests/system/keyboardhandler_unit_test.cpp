@@ -1,7 +1,7 @@
 #include "keyboardhandler.h"
 
 #include "escapetarget.h"
-#include "xikeywatcher_ownx.h"
+#include "ownxserver.h"
 
 #include <QGuiApplication>
 #include <QObject>
