@@ -1,11 +1,16 @@
 #pragma once
 
 #include "appsettings.h"
+#include "m3ureader.h"
 
+#include <QHash>
 #include <QObject>
 #include <memory>
 
 class Form1;
+class LogoCache;
+class PlaylistLibrary;
+class PlaylistsWindow;
 class SingleInstance;
 class TerminationSignals;
 
@@ -27,9 +32,22 @@ private:
     void setupShutdownConnections();
     void setupInstanceConnections();
     void setupSignalConnections();
+    void setupPlaylistConnections();
+    void setupLogoConnections();
+    void playlists_changed();
+    void showPlaylistSources();
 
     AppSettings m_settings;
     SingleInstance *m_instance;
     std::unique_ptr<Form1> m_main;
     std::unique_ptr<TerminationSignals> m_termination;
+    PlaylistLibrary *m_playlists = nullptr;
+    LogoCache *m_logos = nullptr;
+    PlaylistsWindow *m_playlistsWindow = nullptr;
+    // Logo address of each channel address, from the playlists.
+    QHash<QByteArray, QString> m_logoOf;
+    // Request headers of the channels that have any, by address.
+    QHash<QByteArray, std::vector<m3u::Header>> m_headersOf;
+    // Channels on screen waiting for each logo.
+    QHash<QString, QList<QByteArray>> m_logoUsers;
 };

@@ -24,7 +24,10 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     const QCommandLineOption newInstance(QStringLiteral("new-instance"),
         QStringLiteral("Start another copy even if one is running in the same folder (by default the running "
                        "copy's window is brought to the front)."));
-    p.addOptions({help, version, primary, fallback, key, newInstance});
+    const QCommandLineOption playlist(QStringLiteral("playlist"),
+        QStringLiteral("An M3U/M3U8 playlist (a file or an http(s) address) to add to the channel list; may be "
+                       "given more than once. Added playlists are remembered."), QStringLiteral("FILE-OR-URL"));
+    p.addOptions({help, version, primary, fallback, key, newInstance, playlist});
 
     if (!p.parse(arguments)) {
         s.action = Action::Error;
@@ -48,5 +51,6 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     if (p.isSet(key))
         s.key = p.value(key);
     s.newInstance = p.isSet(newInstance);
+    s.playlists = p.values(playlist);
     return s;
 }

@@ -11,6 +11,7 @@ struct AppSettings
     QString fallback;  // base address of the fallback catalogue server
     QString key;       // installation key sent with each request
     bool newInstance = false; // run beside an already running copy
+    QStringList playlists;    // --playlist FILE-OR-URL, remembered with the others
 
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;

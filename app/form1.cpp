@@ -12,6 +12,9 @@
 #include "form5.h"
 #include "gxbuttons.h"
 #include "gxdesigntable.h"
+#include "logocache.h"
+#include "playlistrecords.h"
+#include "playlistswindow.h"
 #include "messagebox.h"
 #include "shockwaveflash.h"
 #include "twips.h"
@@ -19,6 +22,8 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -327,6 +332,8 @@ void Form1::Timer7_timeout()
     Timer7->stop();
     if (!update) {
         update = new Form5(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+        // A server may answer with a standard playlist instead of a catalogue.
+        update->setReplyConverter(&playlistrecords::catalogueFromReply);
         // The stored file first, then its first page.
         connect(update, &Form5::loadRequested, this, [this] {
             loadChannelsFromFile();
@@ -362,9 +369,9 @@ void Form1::terminateQuietly()
     // The key watcher's own X connection is left to the process end: closing
     // it on a dead server ends the process with an I/O error.
     mouse::unhookWheel();
-    if (MpvPlayer *player = ShockwaveFlash1->player(); player && !DisplayCheck::connectionLost())
-        player->release();
-    emit unloaded();
+    // Neither the player's release nor unloaded() (whose handler hides the
+    // windows): with the X server gone or frozen both wait for answers that
+    // never come. The caller ends the process, which ends the player too.
 }
 
 // ---------------------------------------------------------------------------
@@ -453,6 +460,125 @@ void Form1::loadChannels(bool showFavorites)
     showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
     if (cnt > 0)
         startuptrace::mark("first-page");
+    showPage();
+    if (!m_listShown) {
+        m_listShown = true;
+        emit channelListShown();
+    }
+}
+
+// What the page's buttons show beyond their captions: logos, asked for by
+// whoever keeps them for the rows on this page and the next.
+void Form1::showPage()
+{
+    QList<QByteArray> addresses;
+    const int first = VScroll1->value();
+    for (int k = 0; k < 7; ++k) {
+        const size_t row = size_t(first + k);
+        const QByteArray address = row < viewTable.size() ? viewTable[row][1] : QByteArray();
+        const QImage logo = m_logos.value(address);
+        gxButtons_H1[k]->setPicture(logo.isNull() ? GxPicture() : GxPicture(logo, GxPicture::Type::Bitmap));
+        if (!address.isEmpty())
+            addresses << address;
+    }
+    for (int row = first + 7; row < first + 14 && size_t(row) < viewTable.size(); ++row)
+        addresses << viewTable[size_t(row)][1];
+    emit pageShown(addresses);
+}
+
+void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
+{
+    // Prepared for the button: the picture's top-left pixel is its key colour.
+    const QImage prepared = LogoCache::prepared(logo, 24, QColor(255, 0, 255));
+    m_logos.insert(address, prepared);
+    const int first = VScroll1->value();
+    for (int k = 0; k < 7; ++k) {
+        const size_t row = size_t(first + k);
+        if (row < viewTable.size() && viewTable[row][1] == address) {
+            gxButtons_H1[k]->setPictureSize(1);
+            gxButtons_H1[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
+        }
+    }
+}
+
+void Form1::setChannelSources(std::vector<ChannelList::SourceRows> sources)
+{
+    m_channels.setSources(std::move(sources));
+    // Before the first load nothing is shown yet; that load takes them.
+    if (m_listShown && !m_unloading) {
+        loadChannelsFromFile();
+        loadChannels(false);
+    }
+}
+
+void Form1::setPlaylistSources(const QList<QPair<QString, QString>> &sources)
+{
+    m_playlistSources = sources;
+}
+
+void Form1::setStatusText(const QString &text, bool transient)
+{
+    if (!m_status) {
+        // Over the panel's title, which it hides while it shows.
+        m_status = new QLabel(this);
+        m_status->setObjectName(QStringLiteral("statusLine"));
+        m_status->setAlignment(Qt::AlignCenter);
+        m_status->setAutoFillBackground(true);
+        QPalette p = m_status->palette();
+        p.setColor(QPalette::Window, Qt::black);
+        p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
+        m_status->setPalette(p);
+        m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
+        m_statusTimer = new QTimer(this);
+        m_statusTimer->setSingleShot(true);
+        connect(m_statusTimer, &QTimer::timeout, m_status, &QWidget::hide);
+    }
+    m_statusTimer->stop();
+    if (text.isEmpty()) {
+        m_status->hide();
+        return;
+    }
+    const QRect title = Label2->geometry();
+    m_status->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
+    m_status->setText(m_status->fontMetrics().elidedText(text, Qt::ElideMiddle, m_status->width() - 4));
+    m_status->setToolTip(text);
+    m_status->show();
+    m_status->raise();
+    if (transient)
+        m_statusTimer->start(8000);
+}
+
+bool Form1::inChannelPanel(const QPoint &pos) const
+{
+    return !panelHidden && pos.x() >= Label1[0]->x() - 4;
+}
+
+void Form1::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (!inChannelPanel(event->pos()) || fullScreenOn) {
+        QWidget::contextMenuEvent(event);
+        return;
+    }
+    QMenu menu(this);
+    menu.addAction(QStringLiteral("Add playlist file…"), this, [this] {
+        const QString file = PlaylistsWindow::askForFile(this);
+        if (!file.isEmpty())
+            emit addPlaylistRequested(file);
+    });
+    menu.addAction(QStringLiteral("Add playlist address…"), this, [this] {
+        const QString address = PlaylistsWindow::askForAddress(this);
+        if (!address.isEmpty())
+            emit addPlaylistRequested(address);
+    });
+    QMenu *remove = menu.addMenu(QStringLiteral("Remove playlist"));
+    remove->setEnabled(!m_playlistSources.isEmpty());
+    for (const auto &source : std::as_const(m_playlistSources)) {
+        const QString address = source.first;
+        remove->addAction(source.second, this, [this, address] { emit removePlaylistRequested(address); });
+    }
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Playlists…"), this, &Form1::playlistsWindowRequested);
+    menu.exec(event->globalPos());
 }
 
 void Form1::showNoChannels(bool show)
@@ -463,8 +589,8 @@ void Form1::showNoChannels(bool show)
         return;
     }
     if (!m_noChannels) {
-        m_noChannels = new QLabel(QStringLiteral("No channels yet: start Vistrel with --primary ADDRESS "
-                                                 "(see vistrel --help)"),
+        m_noChannels = new QLabel(QStringLiteral("No channels yet: right-click here to add a playlist, "
+                                                 "or start Vistrel with --primary ADDRESS (see vistrel --help)"),
                                   this);
         m_noChannels->setObjectName(QStringLiteral("noChannels"));
         m_noChannels->setWordWrap(true);
@@ -489,6 +615,7 @@ void Form1::VScroll1_valueChanged(int value)
         Label1[k]->setText(QString::number(row + 1));
     }
     markCurrent();
+    showPage();
 }
 
 void Form1::markCurrent()
@@ -515,6 +642,8 @@ void Form1::playChannel(int row)
     if (v[2] == "r")
         return;
     // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
+    if (m_streamOptions)
+        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v[1]));
     ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v[1]));
 }
 
@@ -646,8 +775,16 @@ void Form1::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncFrame();
-    if (m_outer.resized(layoutReady))
-        Form_Resize();
+    if (!m_outer.resized(layoutReady))
+        return;
+    // Just back from full screen and at the old size again: the old places,
+    // whatever late reports of the screen's size laid out meanwhile.
+    if (!fullScreenOn && m_leftFullScreen.isValid() && !m_leftFullScreen.hasExpired(2000) &&
+        size() == m_layoutBeforeFullScreen.client) {
+        restoreLayout();
+        return;
+    }
+    Form_Resize();
 }
 
 void Form1::moveEvent(QMoveEvent *event)
@@ -821,6 +958,15 @@ void Form1::fullScreenClick()
     const QRect v = ShockwaveFlash1->geometry();
     savedPlacement = {Top(), Left(), Height(), Width(), twips::fromPx(v.y()), twips::fromPx(v.x()),
                       twips::fromPx(v.height()), twips::fromPx(v.width())};
+    // Every control's place, for the way back (see restoreLayout).
+    m_layoutBeforeFullScreen.controls.clear();
+    for (QObject *o : children())
+        if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
+            m_layoutBeforeFullScreen.controls.append({w, w->geometry()});
+    m_layoutBeforeFullScreen.controls.append({Image1, Image1->geometry()});
+    m_layoutBeforeFullScreen.w1 = w1;
+    m_layoutBeforeFullScreen.h1 = h1;
+    m_layoutBeforeFullScreen.client = size();
 
     const QRect screenRect = screen()->geometry();
     auto coverScreen = [&] {
@@ -867,8 +1013,28 @@ void Form1::escaped()
         // taken whenever they come (see Window geometry), while anything
         // else run now would find full screen half undone.
         restore();
+        restoreLayout();
+        m_leftFullScreen.start();
+        // Late answers of the window manager to the full-screen requests
+        // (a resize to the screen reported after the way back was asked
+        // for) may still lay the panel out for the screen; once the window
+        // is back at its old size, every control goes back to its old place.
+        for (int ms : {250, 750, 1500})
+            QTimer::singleShot(ms, this, [this] {
+                if (!fullScreenOn && size() == m_layoutBeforeFullScreen.client)
+                    restoreLayout();
+            });
     }
     fullScreenOn = false;
+}
+
+void Form1::restoreLayout()
+{
+    for (const auto &[w, g] : std::as_const(m_layoutBeforeFullScreen.controls))
+        if (w)
+            w->setGeometry(g);
+    w1 = m_layoutBeforeFullScreen.w1;
+    h1 = m_layoutBeforeFullScreen.h1;
 }
 
 void Form1::alwaysOnTopClick()

@@ -2,14 +2,19 @@
 
 #include "appsettings.h"
 #include "channellist.h"
+#include "mpvplayer.h"
 #include "outergeometry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QHash>
+#include <QImage>
+#include <QPair>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <functional>
 #include <vector>
 
 class QComboBox;
@@ -46,8 +51,8 @@ public:
     // Runs the unload sequence and ends the program.
     void Form_Unload();
     // The unload's saving steps for a termination signal: no message box
-    // (a failed save goes to stderr), nothing that needs the display. Ends
-    // with unloaded() like the unload.
+    // (a failed save goes to stderr), nothing that needs the display. The
+    // caller ends the process right after.
     void terminateQuietly();
 
     // --- catalogue ------------------------------------------------------
@@ -56,6 +61,21 @@ public:
     Q_INVOKABLE void loadChannels(bool showFavorites = false);
     Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
     void applyCountry();
+
+    // --- other sources of channels (the viewer's playlists) -----------------
+    // Rows every load appends after the catalogue file's; once the list has
+    // been shown, a change reloads it at once with the selected country.
+    void setChannelSources(std::vector<ChannelList::SourceRows> sources);
+    // The playlists the panel's menu offers to remove: address and name.
+    void setPlaylistSources(const QList<QPair<QString, QString>> &sources);
+    // One line over the panel's title (progress, a failed refresh); empty
+    // hides it. A message without progress hides itself after a while.
+    void setStatusText(const QString &text, bool transient = false);
+    // Request headers a channel is played with, by its address (playlists).
+    using StreamOptionsLookup = std::function<MpvPlayer::FileOptions(const QByteArray &address)>;
+    void setStreamOptionsLookup(StreamOptionsLookup lookup) { m_streamOptions = std::move(lookup); }
+    // The logo of a channel, shown on its button wherever it is on the page.
+    void setChannelLogo(const QByteArray &address, const QImage &logo);
 
     // --- layout and modes -------------------------------------------------
     void escaped();
@@ -122,9 +142,18 @@ public:
 signals:
     // The unload finished; the program is about to end.
     void unloaded();
+    // The first page of channels was shown (the first load finished).
+    void channelListShown();
+    // The page now shows these addresses (for logos and the like).
+    void pageShown(const QList<QByteArray> &addresses);
+    // From the channel panel's menu.
+    void addPlaylistRequested(const QString &fileOrAddress);
+    void removePlaylistRequested(const QString &address);
+    void playlistsWindowRequested();
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -149,6 +178,9 @@ private:
     void markCurrent();
     void playChannel(int row);
     void showNoChannels(bool show);
+    void showPage();
+    void restoreLayout();
+    bool inChannelPanel(const QPoint &pos) const;
     void Form_Resize();
     void fullScreenClick();
     void alwaysOnTopClick();
@@ -163,4 +195,21 @@ private:
     OuterGeometry m_outer{this};
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
+    StreamOptionsLookup m_streamOptions;
+    // The layout as it was before full screen: every control's place and the
+    // outer size the layout had then.
+    struct LayoutSnapshot
+    {
+        QList<QPair<QPointer<QWidget>, QRect>> controls;
+        int w1 = 0;
+        int h1 = 0;
+        QSize client;
+    };
+    LayoutSnapshot m_layoutBeforeFullScreen;
+    QElapsedTimer m_leftFullScreen;
+    QLabel *m_status = nullptr;
+    QTimer *m_statusTimer = nullptr;
+    bool m_listShown = false;
+    QList<QPair<QString, QString>> m_playlistSources;
+    QHash<QByteArray, QImage> m_logos; // prepared for the buttons, by address
 };

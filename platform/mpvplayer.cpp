@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QtGlobal>
 #include <dlfcn.h>
+#include <vector>
 // Types and constants only; the functions come from api().
 #include <mpv/client.h>
 
@@ -80,7 +81,7 @@ struct MpvPlayer::Api {
     decltype(&::mpv_request_log_messages) request_log_messages;
     decltype(&::mpv_set_wakeup_callback) set_wakeup_callback;
     decltype(&::mpv_command) command;
-    decltype(&::mpv_command_ret) command_ret;
+    decltype(&::mpv_command_node) command_node;
     decltype(&::mpv_command_node_async) command_node_async;
     decltype(&::mpv_free_node_contents) free_node_contents;
     decltype(&::mpv_set_property_string) set_property_string;
@@ -108,7 +109,7 @@ const MpvPlayer::Api *MpvPlayer::api()
             VISTREL_MPV_RESOLVE(set_option) && VISTREL_MPV_RESOLVE(set_option_string) &&
             VISTREL_MPV_RESOLVE(initialize) && VISTREL_MPV_RESOLVE(observe_property) &&
             VISTREL_MPV_RESOLVE(request_log_messages) && VISTREL_MPV_RESOLVE(set_wakeup_callback) &&
-            VISTREL_MPV_RESOLVE(command) && VISTREL_MPV_RESOLVE(command_ret) &&
+            VISTREL_MPV_RESOLVE(command) && VISTREL_MPV_RESOLVE(command_node) &&
             VISTREL_MPV_RESOLVE(command_node_async) && VISTREL_MPV_RESOLVE(free_node_contents) &&
             VISTREL_MPV_RESOLVE(set_property_string) && VISTREL_MPV_RESOLVE(get_property_string) &&
             VISTREL_MPV_RESOLVE(free) && VISTREL_MPV_RESOLVE(wait_event) && VISTREL_MPV_RESOLVE(terminate_destroy);
@@ -182,13 +183,65 @@ bool MpvPlayer::start()
 
 qint64 MpvPlayer::load(const QString &address)
 {
+    return load(address, FileOptions());
+}
+
+namespace {
+
+mpv_node stringNode(const QByteArray &s)
+{
+    mpv_node n {};
+    n.format = MPV_FORMAT_STRING;
+    n.u.string = const_cast<char *>(s.constData());
+    return n;
+}
+
+} // namespace
+
+qint64 MpvPlayer::load(const QString &address, const FileOptions &options)
+{
     if (!m_running)
         return -1;
     qCDebug(lcPlayer).noquote() << "loading" << logging::maskedAddress(address);
     const QByteArray url = address.toUtf8();
-    const char *args[] = { "loadfile", url.constData(), "replace", nullptr };
+
+    // loadfile by named arguments: url, flags and a map of per-file options
+    // whose values stay whole whatever characters they hold.
+    std::vector<const char *> optionKeys;
+    std::vector<mpv_node> optionValues;
+    std::vector<mpv_node> headerNodes;
+    for (const QByteArray &h : options.headerFields)
+        headerNodes.push_back(stringNode(h));
+    mpv_node_list headerList {int(headerNodes.size()), headerNodes.data(), nullptr};
+    if (!options.userAgent.isEmpty()) {
+        optionKeys.push_back("user-agent");
+        optionValues.push_back(stringNode(options.userAgent));
+    }
+    if (!options.referrer.isEmpty()) {
+        optionKeys.push_back("referrer");
+        optionValues.push_back(stringNode(options.referrer));
+    }
+    if (!headerNodes.empty()) {
+        optionKeys.push_back("http-header-fields");
+        mpv_node n {};
+        n.format = MPV_FORMAT_NODE_ARRAY;
+        n.u.list = &headerList;
+        optionValues.push_back(n);
+    }
+    mpv_node_list optionList {int(optionValues.size()), optionValues.data(), const_cast<char **>(optionKeys.data())};
+
+    const QByteArray replace("replace");
+    const char *keys[] = {"name", "url", "flags", "options"};
+    mpv_node values[4] = {stringNode(QByteArrayLiteral("loadfile")), stringNode(url), stringNode(replace), {}};
+    values[3].format = MPV_FORMAT_NODE_MAP;
+    values[3].u.list = &optionList;
+    mpv_node_list commandList {options.isEmpty() ? 3 : 4, values, const_cast<char **>(keys)};
+    mpv_node command {};
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &commandList;
+
     mpv_node result {};
-    if (const int error = m_api->command_ret(m_handle, args, &result); error < 0) {
+    if (const int error = m_api->command_node(m_handle, &command, &result); error < 0) {
         qCWarning(lcPlayer).noquote() << "could not load" << logging::maskedAddress(address) << "-"
                                       << m_api->error_string(error);
         return -1;

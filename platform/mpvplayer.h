@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QList>
 #include <QString>
 #include <atomic>
 
@@ -42,6 +43,18 @@ public:
     // new file (its start/end events carry it), 0 if mpv gave none, -1 on
     // failure.
     qint64 load(const QString &address);
+
+    // Per-file settings a channel may bring (from a playlist): only these,
+    // each set as its own value of mpv's structured per-file options, so no
+    // text inside a value can name another option.
+    struct FileOptions
+    {
+        QByteArray userAgent;
+        QByteArray referrer;
+        QList<QByteArray> headerFields; // "Name: value"
+        bool isEmpty() const { return userAgent.isEmpty() && referrer.isEmpty() && headerFields.isEmpty(); }
+    };
+    qint64 load(const QString &address, const FileOptions &options);
     void stop();
 
     bool setProperty(const QString &name, const QString &value);

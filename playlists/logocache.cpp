@@ -166,7 +166,10 @@ QImage LogoCache::prepared(const QImage &logo, int side, const QColor &key)
     out.fill(key);
     if (logo.isNull() || side <= 0)
         return out;
-    const QImage scaled = logo.scaled(side, side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+    // One pixel of key colour all round: the control takes its key from the
+    // picture's top-left pixel, which must never be part of the logo.
+    const int inner = std::max(1, side - 2);
+    const QImage scaled = logo.scaled(inner, inner, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     QPainter p(&out);
     // Drawn over an opaque key-coloured square: partly transparent pixels
     // blend into the key, fully transparent ones become the key itself.

@@ -66,3 +66,14 @@ QByteArray toCatalogueText(const m3u::Playlist &p)
 }
 
 } // namespace playlistrecords
+
+namespace playlistrecords {
+
+QByteArray catalogueFromReply(const QByteArray &reply, const QUrl &from)
+{
+    if (!m3u::isPlaylist(reply))
+        return reply;
+    return toCatalogueText(m3u::read(reply, from));
+}
+
+} // namespace playlistrecords

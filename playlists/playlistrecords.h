@@ -29,4 +29,8 @@ Record toRecord(const m3u::Entry &entry);
 // A playlist as catalogue text (records joined by "}"), each address once.
 QByteArray toCatalogueText(const m3u::Playlist &playlist);
 
+// A catalogue server's reply as catalogue text: a playlist (it starts with
+// #EXTM3U) is converted, anything else is returned as it is.
+QByteArray catalogueFromReply(const QByteArray &reply, const QUrl &from);
+
 } // namespace playlistrecords

@@ -133,7 +133,8 @@ void Form5::Inet1_finished(const Fetch::Result &result)
     // The old file stays whole unless the reply holds a loadable catalogue
     // and the new one was written completely.
     QString error;
-    if (cataloguefile::storeReply(QString::fromLatin1(cataloguefile::FileName), result.body, &error)) {
+    const QByteArray reply = m_convert ? m_convert(result.body, result.url) : result.body;
+    if (cataloguefile::storeReply(QString::fromLatin1(cataloguefile::FileName), reply, &error)) {
         qCDebug(lcUpdate) << "catalogue stored";
         report(UpdatedText, true);
     } else if (error == NoChannelReason) {

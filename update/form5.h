@@ -5,6 +5,8 @@
 
 #include <QList>
 #include <QWidget>
+#include <QUrl>
+#include <functional>
 
 class GifAnimator;
 class QLabel;
@@ -29,6 +31,11 @@ public:
 
     explicit Form5(const CatalogueServers &servers, QWidget *parent = nullptr);
     ~Form5() override;
+
+    // Turns a reply in another format (a playlist) into catalogue text before
+    // it is stored; replies it leaves alone are stored as they are.
+    using ReplyConverter = std::function<QByteArray(const QByteArray &reply, const QUrl &from)>;
+    void setReplyConverter(ReplyConverter converter) { m_convert = std::move(converter); }
 
     QLabel *Label1;
     QList<QLabel *> AnimatedGIF;
@@ -58,6 +65,7 @@ private slots:
     void Inet1_finished(const Fetch::Result &result);
 
 private:
+    ReplyConverter m_convert;
     enum class Step { Idle, Waiting, Primary, Fallback, Loading, Done, Aborted };
 
     void OpenURL(const QString &base, const QString &path);

@@ -1,5 +1,7 @@
 #include "shockwaveflash.h"
 
+#include <utility>
+
 #include "streamaddress.h"
 
 #include <QDir>
@@ -101,6 +103,7 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
     if (name != QLatin1String("l"))
         return;
     m_address = value;
+    const MpvPlayer::FileOptions options = std::exchange(m_nextOptions, {});
     m_entryId = -1;
     m_started = false;
     m_showing = false;
@@ -111,7 +114,7 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
         return;
     }
     setStatus(connectingText());
-    const qint64 id = m_player->load(value);
+    const qint64 id = m_player->load(value, options);
     if (id < 0) {
         fail();
         return;

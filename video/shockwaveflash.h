@@ -30,6 +30,9 @@ public:
     // "l" = stream address: replaces the current channel. Other names are
     // movie variables this surface does not have.
     void SetVariable(const QString &name, const QString &value);
+    // Request headers the next "l" is played with (a playlist's user agent,
+    // referrer and header lines), for that channel only.
+    void setNextStreamOptions(const MpvPlayer::FileOptions &options) { m_nextOptions = options; }
 
     QString currentAddress() const { return m_address; }
     QString statusText() const { return m_status; }
@@ -53,6 +56,7 @@ private slots:
     void application_aboutToQuit();
 
 private:
+    MpvPlayer::FileOptions m_nextOptions;
     bool ensurePlayer();
     void fail();
     void setStatus(const QString &text);

@@ -83,7 +83,9 @@ TEST(LogoCache, PreparedPictureSitsOnTheKeyColour)
     const QColor key(255, 0, 255);
     const QImage out = LogoCache::prepared(halfTransparent(), 32, key);
     ASSERT_EQ(out.size(), QSize(32, 32));
-    // Aspect kept: 32 x 16 centred, so rows above and below are key.
+    // Aspect kept: 30 x 15 centred inside a one-pixel key border, so rows
+    // above and below are key, and so is the top-left pixel.
+    EXPECT_EQ(out.pixelColor(0, 0), key);
     EXPECT_EQ(out.pixelColor(16, 2), key);
     EXPECT_EQ(out.pixelColor(16, 29), key);
     EXPECT_EQ(out.pixelColor(4, 16), QColor(Qt::red));

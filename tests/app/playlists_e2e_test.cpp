@@ -1,0 +1,172 @@
+// The viewer's playlists end to end: the real application object, windows on
+// the test display, a real player, HTTP on 127.0.0.1.
+#include "application.h"
+#include "form1.h"
+#include "form5.h"
+#include "gxbuttons.h"
+#include "localhttpserver.h"
+#include "testsupport.h"
+
+#include <QBuffer>
+#include <QComboBox>
+#include <QFile>
+#include <QImage>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// Settings, data and caches of the test's own: nothing leaks into the
+// viewer's or into other tests. Set before anything reads them.
+QTemporaryDir &home()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+const bool homeIsolated = [] {
+    qputenv("XDG_CONFIG_HOME", home().filePath(QStringLiteral("config")).toUtf8());
+    qputenv("XDG_DATA_HOME", home().filePath(QStringLiteral("data")).toUtf8());
+    qputenv("XDG_CACHE_HOME", home().filePath(QStringLiteral("cache")).toUtf8());
+    return true;
+}();
+
+QByteArray png(QColor colour)
+{
+    QImage img(32, 32, QImage::Format_ARGB32);
+    img.fill(colour);
+    QByteArray bytes;
+    QBuffer b(&bytes);
+    b.open(QIODevice::WriteOnly);
+    img.save(&b, "PNG");
+    return bytes;
+}
+
+QByteArray playlist(const QString &base, const QByteArray &prefix, int channels)
+{
+    QByteArray m3u = "#EXTM3U\n";
+    for (int i = 0; i < channels; ++i) {
+        m3u += "#EXTINF:-1 tvg-id=\"" + prefix + QByteArray::number(i) + "\" group-title=\"" +
+               (i % 2 ? "Kids" : "News") + "\" tvg-logo=\"" + base.toUtf8() + "/logo.png\"," + prefix + " " +
+               QByteArray::number(i) + "\n";
+        if (i == 0)
+            m3u += "#EXTVLCOPT:http-user-agent=Vistrel-Test/1.0 (probe)\n";
+        m3u += base.toUtf8() + "/" + prefix + QByteArray::number(i) + ".ts\n";
+    }
+    return m3u;
+}
+
+class PlaylistsEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(homeIsolated);
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).remove(QStringLiteral("playlists"));
+        // The working folder as the launcher leaves it.
+        QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+        server.serve("/logo.png", png(Qt::red));
+    }
+
+    std::unique_ptr<Application> start(const AppSettings &settings)
+    {
+        auto app = std::make_unique<Application>(settings, nullptr);
+        app->start();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+        return app;
+    }
+
+    static QStringList captions(Form1 *f)
+    {
+        QStringList out;
+        for (int i = 0; i < f->cnt; ++i)
+            out << QString::fromUtf8(f->viewTable[size_t(i)][0]);
+        return out;
+    }
+
+    WorkDir dir;
+    MessageCatcher messages;
+    LocalHttpServer server;
+};
+
+} // namespace
+
+// The catalogue server answers a standard playlist: it fills the page and
+// the selector lists its groups.
+TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
+{
+    dir.write(QStringLiteral("uninit.dll"), "\r\n");
+    server.serve("/list.php?key=", playlist(server.base(), "srv", 9));
+    AppSettings settings;
+    settings.primary = server.base();
+    auto app = start(settings);
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("srv 0;News"));
+    EXPECT_GE(f->Combo1->findText(QStringLiteral("News")), 1);
+    EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
+    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+}
+
+// --playlist with a file and an address: their union, each address once,
+// after the catalogue's own channels; the first channel plays with its own
+// user agent; logos reach the buttons.
+TEST_F(PlaylistsEndToEnd, CommandLinePlaylistsUserAgentAndLogos)
+{
+    dir.write(QStringLiteral("uninit.dll"), "Own;Peru`http://127.0.0.1:9/own.ts``\r\n");
+    server.serve("/web.m3u", playlist(server.base(), "web", 4));
+    const QByteArray local = playlist(server.base(), "file", 3) + "#EXTINF:-1,Same as web 1\n" +
+                             server.base().toUtf8() + "/web1.ts\n";
+    dir.write(QStringLiteral("mine.m3u"), local);
+
+    AppSettings settings;
+    settings.playlists = {dir.file(QStringLiteral("mine.m3u")), server.base() + QStringLiteral("/web.m3u")};
+    auto app = start(settings);
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 8; }, 20000)) << captions(f).join('|').toStdString();
+    // web1.ts is listed by both: it appears once, where the first source has it.
+    EXPECT_EQ(captions(f), (QStringList{"Own;Peru", "file 0;News", "file 1;Kids", "file 2;News", "Same as web 1",
+                                        "web 0;News", "web 2;News", "web 3;Kids"}));
+
+    // Logos: the page's playlist channels get a picture, the catalogue's own none.
+    ASSERT_TRUE(waitUntil([&] { return !f->gxButtons_H1[1]->Picture().isEmpty(); }, 10000));
+    EXPECT_TRUE(f->gxButtons_H1[0]->Picture().isEmpty());
+
+    // The channel with a user-agent option is requested with it.
+    QTest::mouseClick(f->gxButtons_H1[1], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &r : server.requests)
+            if (r.path == "/file0.ts")
+                return true;
+        return false;
+    }, 10000));
+    for (const auto &r : server.requests) {
+        if (r.path == "/file0.ts")
+            EXPECT_EQ(r.headers.value("user-agent"), "Vistrel-Test/1.0 (probe)");
+    }
+    // The catalogue file keeps its own record only.
+    app.reset();
+    EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), QByteArray("Own;Peru`http://127.0.0.1:9/own.ts``\r\n"));
+}
+
+// A playlist added from the panel's menu survives a restart with its server down.
+TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
+{
+    dir.write(QStringLiteral("uninit.dll"), "\r\n");
+    server.serve("/added.m3u", playlist(server.base(), "add", 5));
+    {
+        auto app = start({});
+        Form1 *f = app->mainWindow();
+        ASSERT_TRUE(waitUntil([&] { return f->update != nullptr && !f->update->isVisible(); }, 10000));
+        emit f->addPlaylistRequested(server.base() + QStringLiteral("/added.m3u"));
+        ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
+    }
+    server.stop();
+    auto app = start({});
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("add 0;News"));
+}
