@@ -124,10 +124,10 @@ void Application::setupPlaylistConnections()
     });
     form->setStreamOptionsLookup([this](const QByteArray &address) {
         MpvPlayer::FileOptions options;
-        const auto found = m_headersOf.constFind(address);
-        if (found == m_headersOf.cend())
+        const m3u::Entry *entry = m_playlists->entryFor(address);
+        if (!entry)
             return options;
-        for (const m3u::Header &h : *found) {
+        for (const m3u::Header &h : entry->headers) {
             if (h.name == "User-Agent")
                 options.userAgent = h.value;
             else if (h.name == "Referer")
@@ -143,23 +143,13 @@ void Application::setupPlaylistConnections()
 
 void Application::playlists_changed()
 {
-    std::vector<ChannelList::SourceRows> rows;
-    m_logoOf.clear();
+    std::vector<ChannelList::Source> sources;
     m_logoUsers.clear();
-    m_headersOf.clear();
     for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
         // Shares the parsed copy: the rows live as long as the list holds them.
-        rows.emplace_back(c, &c->records);
-        for (size_t i = 0; i < c->records.size(); ++i) {
-            const m3u::Entry &entry = c->playlist.entries[i];
-            if (!entry.headers.empty() && !m_headersOf.contains(c->records[i][1]))
-                m_headersOf.insert(c->records[i][1], entry.headers);
-            const QByteArray &logo = entry.tvgLogo;
-            if (!logo.isEmpty() && !m_logoOf.contains(c->records[i][1]))
-                m_logoOf.insert(c->records[i][1], QString::fromUtf8(logo));
-        }
+        sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
     }
-    m_main->setChannelSources(std::move(rows));
+    m_main->setChannelSources(std::move(sources));
 }
 
 void Application::showPlaylistSources()
@@ -179,13 +169,14 @@ void Application::setupLogoConnections()
     connect(m_main.get(), &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
         m_logos->clearPending();
         for (const QByteArray &a : addresses) {
-            const auto logo = m_logoOf.constFind(a);
-            if (logo == m_logoOf.cend())
+            const m3u::Entry *entry = m_playlists->entryFor(a);
+            if (!entry || entry->tvgLogo.isEmpty())
                 continue;
-            QList<QByteArray> &channels = m_logoUsers[*logo];
+            const QString logo = QString::fromUtf8(entry->tvgLogo);
+            QList<QByteArray> &channels = m_logoUsers[logo];
             if (!channels.contains(a))
                 channels << a;
-            m_logos->request(*logo);
+            m_logos->request(logo);
         }
     });
     connect(m_logos, &LogoCache::ready, this, [this](const QString &logoAddress, const QImage &image) {

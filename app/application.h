@@ -44,10 +44,6 @@ private:
     PlaylistLibrary *m_playlists = nullptr;
     LogoCache *m_logos = nullptr;
     PlaylistsWindow *m_playlistsWindow = nullptr;
-    // Logo address of each channel address, from the playlists.
-    QHash<QByteArray, QString> m_logoOf;
-    // Request headers of the channels that have any, by address.
-    QHash<QByteArray, std::vector<m3u::Header>> m_headersOf;
     // Channels on screen waiting for each logo.
     QHash<QString, QList<QByteArray>> m_logoUsers;
 };

@@ -501,7 +501,7 @@ void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
     }
 }
 
-void Form1::setChannelSources(std::vector<ChannelList::SourceRows> sources)
+void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
 {
     m_channels.setSources(std::move(sources));
     // Before the first load nothing is shown yet; that load takes them.

@@ -65,7 +65,7 @@ public:
     // --- other sources of channels (the viewer's playlists) -----------------
     // Rows every load appends after the catalogue file's; once the list has
     // been shown, a change reloads it at once with the selected country.
-    void setChannelSources(std::vector<ChannelList::SourceRows> sources);
+    void setChannelSources(std::vector<ChannelList::Source> sources);
     // The playlists the panel's menu offers to remove: address and name.
     void setPlaylistSources(const QList<QPair<QString, QString>> &sources);
     // One line over the panel's title (progress, a failed refresh); empty

@@ -67,33 +67,48 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
 {
     fileRows = int(masterTable.size());
     if (!m_sources.empty()) {
-        // Each address once: the catalogue's own rows first, then each source
-        // in order.
-        QSet<QByteArray> addresses;
         size_t total = masterTable.size();
-        for (const SourceRows &rows : m_sources)
-            total += rows ? rows->size() : 0;
-        addresses.reserve(qsizetype(total));
+        for (const Source &source : m_sources)
+            total += source.rows ? source.rows->size() : 0;
         masterTable.reserve(total);
+        // Each address once: the catalogue's own rows first, then each source
+        // in order. Indexed sources are only looked up; others are collected.
+        QSet<QByteArray> taken;
         for (const MasterRow &m : masterTable)
-            addresses.insert(m[1]);
-        QByteArray lastTitleCountryKey;
+            taken.insert(m[1]);
+        auto takenEarlier = [&](const QByteArray &address, size_t sourceIndex) {
+            if (taken.contains(address))
+                return true;
+            for (size_t k = 0; k < sourceIndex; ++k)
+                if (m_sources[k].firstRow && m_sources[k].firstRow->contains(address))
+                    return true;
+            return false;
+        };
+        QByteArray lastGroupKey;
         QString lastCountry;
-        for (const SourceRows &rows : m_sources) {
-            if (!rows)
+        for (size_t k = 0; k < m_sources.size(); ++k) {
+            const Source &source = m_sources[k];
+            if (!source.rows)
                 continue;
-            for (const MasterRow &m : *rows) {
-                if (addresses.contains(m[1]))
-                    continue;
-                addresses.insert(m[1]);
+            const std::vector<MasterRow> &rows = *source.rows;
+            for (size_t r = 0; r < rows.size(); ++r) {
+                const MasterRow &m = rows[r];
+                if (source.firstRow) {
+                    if (source.firstRow->value(m[1], -1) != qsizetype(r) || takenEarlier(m[1], k))
+                        continue;
+                } else {
+                    if (takenEarlier(m[1], k))
+                        continue;
+                    taken.insert(m[1]);
+                }
                 QString country;
                 const qsizetype semi = m[0].indexOf(';');
                 if (semi >= 0) {
                     // Playlists list a group's channels together: decode the
                     // group once per run of equal groups.
-                    const QByteArray key = m[0].mid(semi);
-                    if (key != lastTitleCountryKey) {
-                        lastTitleCountryKey = key;
+                    const QByteArrayView key = QByteArrayView(m[0]).sliced(semi);
+                    if (key != lastGroupKey) {
+                        lastGroupKey = key.toByteArray();
                         lastCountry = cataloguefile::countryOf(m[0]);
                     }
                     country = lastCountry;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,12 +31,21 @@ public:
 
     enum class FileState { Missing, Unreadable, Read };
 
-    // Rows of another source (a playlist), kept by its owner and shared.
+    // Rows of another source (a playlist), kept by its owner and shared, with
+    // an optional index of each address's first row, made where the source
+    // was read so that a load only looks addresses up.
     using SourceRows = std::shared_ptr<const std::vector<MasterRow>>;
+    using AddressIndex = std::shared_ptr<const QHash<QByteArray, qsizetype>>;
+    struct Source
+    {
+        Source(SourceRows r, AddressIndex i = {}) : rows(std::move(r)), firstRow(std::move(i)) {}
+        SourceRows rows;
+        AddressIndex firstRow;
+    };
     // Sources whose rows every load appends after the catalogue file's, in
     // this order, each address once. They are never saved.
-    void setSources(std::vector<SourceRows> sources) { m_sources = std::move(sources); }
-    const std::vector<SourceRows> &sources() const { return m_sources; }
+    void setSources(std::vector<Source> sources) { m_sources = std::move(sources); }
+    const std::vector<Source> &sources() const { return m_sources; }
 
     // Replaces masterTable with the records of the catalogue file that the
     // filter admits, then those of the sources. In fill mode, countries not
@@ -77,5 +87,5 @@ public:
 private:
     void appendSources(const Filter &filter, QSet<QString> &seen, QStringList *newCountries);
 
-    std::vector<SourceRows> m_sources;
+    std::vector<Source> m_sources;
 };

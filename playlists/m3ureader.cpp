@@ -2,6 +2,8 @@
 
 #include "cataloguefile.h"
 
+#include <algorithm>
+
 
 namespace m3u {
 namespace {
@@ -28,15 +30,17 @@ bool startsWithNoCase(View line, View prefix)
 }
 
 // Text for a field: no control characters, so a value can never end a
-// record, a line or a header.
+// record, a line or a header; surrounding spaces removed.
 QByteArray cleanText(View v)
 {
-    QByteArray out;
-    out.reserve(v.size());
-    for (char c : v) {
-        const auto u = static_cast<unsigned char>(c);
-        out += (u < 0x20 || u == 0x7F) ? ' ' : c;
-    }
+    v = trimmed(v);
+    const auto isControl = [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7F; };
+    if (std::none_of(v.begin(), v.end(), isControl))
+        return v.toByteArray();
+    QByteArray out = v.toByteArray();
+    for (char &c : out)
+        if (isControl(c))
+            c = ' ';
     return out;
 }
 
@@ -202,33 +206,41 @@ struct Pending
     QByteArray extGroup;
 };
 
+// Keys as real files write them (lower case) are matched at once; others
+// case-insensitively.
+bool keyIs(View key, View name)
+{
+    return key.size() == name.size() && (key == name || key.compare(name, Qt::CaseInsensitive) == 0);
+}
+
 void applyAttribute(Entry &e, View key, View rawValue)
 {
-    auto is = [&](const char *k) { return key.compare(View(k), Qt::CaseInsensitive) == 0; };
-    const QByteArray value = cleanText(rawValue);
-    if (is("tvg-id")) {
-        e.tvgId = value.trimmed();
-    } else if (is("tvg-name")) {
-        e.tvgName = value.trimmed();
-    } else if (is("tvg-logo") || is("logo")) {
-        e.tvgLogo = value.trimmed();
-    } else if (is("group-title")) {
-        const qsizetype semi = value.indexOf(';');
-        e.group = (semi < 0 ? value : value.left(semi)).trimmed();
-    } else if (is("tvg-country")) {
-        e.tvgCountry = value.trimmed();
-    } else if (is("tvg-language")) {
-        e.tvgLanguage = value.trimmed();
-    } else if (is("tvg-chno") || is("channel-number")) {
+    if (key.size() < 4)
+        return;
+    if (keyIs(key, "tvg-id")) {
+        e.tvgId = cleanText(rawValue);
+    } else if (keyIs(key, "tvg-name")) {
+        e.tvgName = cleanText(rawValue);
+    } else if (keyIs(key, "tvg-logo") || keyIs(key, "logo")) {
+        e.tvgLogo = cleanText(rawValue);
+    } else if (keyIs(key, "group-title")) {
+        const qsizetype semi = rawValue.indexOf(';');
+        e.group = cleanText(semi < 0 ? rawValue : rawValue.first(semi));
+    } else if (keyIs(key, "tvg-country")) {
+        e.tvgCountry = cleanText(rawValue);
+    } else if (keyIs(key, "tvg-language")) {
+        e.tvgLanguage = cleanText(rawValue);
+    } else if (keyIs(key, "tvg-chno") || keyIs(key, "channel-number")) {
         bool ok = false;
-        const int n = value.trimmed().toInt(&ok);
+        const int n = trimmed(rawValue).toInt(&ok);
         e.channelNumber = ok && n > 0 ? n : 0;
-    } else if (is("tvg-shift")) {
-        e.tvgShift = value.trimmed();
-    } else if (is("radio")) {
-        e.radio = value.trimmed().compare("true", Qt::CaseInsensitive) == 0;
-    } else if (is("http-user-agent") || is("user-agent") || is("http-referrer") || is("http-referer")) {
-        addHeader(e.headers, key, value.trimmed());
+    } else if (keyIs(key, "tvg-shift")) {
+        e.tvgShift = cleanText(rawValue);
+    } else if (keyIs(key, "radio")) {
+        e.radio = trimmed(rawValue).compare(View("true"), Qt::CaseInsensitive) == 0;
+    } else if (keyIs(key, "http-user-agent") || keyIs(key, "user-agent") || keyIs(key, "http-referrer") ||
+               keyIs(key, "http-referer")) {
+        addHeader(e.headers, key, cleanText(rawValue));
     }
 }
 

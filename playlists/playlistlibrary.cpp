@@ -182,6 +182,16 @@ std::vector<PlaylistLibrary::ChannelsPtr> PlaylistLibrary::channels() const
     return out;
 }
 
+const m3u::Entry *PlaylistLibrary::entryFor(const QByteArray &address) const
+{
+    for (const ChannelsPtr &c : channels()) {
+        const qsizetype row = c->firstRow.value(address, -1);
+        if (row >= 0)
+            return &c->playlist.entries[size_t(row)];
+    }
+    return nullptr;
+}
+
 void PlaylistLibrary::startNext()
 {
     if (m_running)
@@ -264,8 +274,17 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         return out;
     }
     channels->records.reserve(channels->playlist.entries.size());
-    for (const m3u::Entry &e : channels->playlist.entries)
+    channels->firstRow.reserve(qsizetype(channels->playlist.entries.size()));
+    qsizetype row = 0;
+    for (m3u::Entry &e : channels->playlist.entries) {
         channels->records.push_back(playlistrecords::toRecord(e));
+        channels->firstRow.insert(channels->records.back()[1], row++);
+        e.name.clear();
+        e.tvgName.clear();
+        e.group.clear();
+        e.tvgCountry.clear();
+        e.tvgLanguage.clear();
+    }
     out.ok = true;
     out.channels = std::move(channels);
     if (!job.fromKeptCopy)

@@ -5,6 +5,7 @@
 #include "playlistrecords.h"
 
 #include <QFutureWatcher>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -29,8 +30,12 @@ public:
     struct Channels
     {
         QString address;
+        // Entries keep only what the records cannot carry: guide id, logo,
+        // number, headers (names and groups live in the records).
         m3u::Playlist playlist;
         std::vector<playlistrecords::Record> records; // parallel to playlist.entries
+        // Each address's first row, made on the worker thread.
+        QHash<QByteArray, qsizetype> firstRow;
     };
     using ChannelsPtr = std::shared_ptr<const Channels>;
 
@@ -63,6 +68,9 @@ public:
 
     // The channels of every source that has any, in source order.
     std::vector<ChannelsPtr> channels() const;
+    // The entry of a channel address (the first source that lists it), or
+    // null: its logo, guide id, number and headers.
+    const m3u::Entry *entryFor(const QByteArray &address) const;
     bool busy() const;
 
     // Where the copy of a source lives.

@@ -1,11 +1,15 @@
 #include "playlistrecords.h"
 
 #include <QSet>
+#include <algorithm>
 
 namespace playlistrecords {
 
 QByteArray safeText(const QByteArray &text)
 {
+    // Most names need nothing: they stay shared with the entry.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == ';' || c == '}' || c == '`' || c == '"' || c == '\r' || c == '\n'; }))
+        return text;
     QByteArray out = text;
     for (char &c : out) {
         switch (c) {
@@ -23,6 +27,8 @@ QByteArray safeText(const QByteArray &text)
 
 QByteArray safeAddress(const QByteArray &address)
 {
+    if (std::none_of(address.begin(), address.end(), [](char c) { return c == '}' || c == '`' || c == '"' || c == ' ' || c == '\r' || c == '\n'; }))
+        return address;
     QByteArray out;
     out.reserve(address.size());
     for (char c : address) {
@@ -41,10 +47,13 @@ QByteArray safeAddress(const QByteArray &address)
 
 Record toRecord(const m3u::Entry &e)
 {
-    QByteArray title = safeText(e.name);
+    const QByteArray name = safeText(e.name);
     const QByteArray group = safeText(!e.group.isEmpty() ? e.group : e.tvgCountry).trimmed();
-    if (!group.isEmpty())
-        title += ';' + group;
+    if (group.isEmpty())
+        return {name, safeAddress(e.address), QByteArray(), QByteArray()};
+    QByteArray title;
+    title.reserve(name.size() + 1 + group.size());
+    title.append(name).append(';').append(group);
     return {title, safeAddress(e.address), QByteArray(), QByteArray()};
 }
 
@@ -65,9 +74,6 @@ QByteArray toCatalogueText(const m3u::Playlist &p)
     return text;
 }
 
-} // namespace playlistrecords
-
-namespace playlistrecords {
 
 QByteArray catalogueFromReply(const QByteArray &reply, const QUrl &from)
 {
