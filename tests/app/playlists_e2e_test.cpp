@@ -20,19 +20,7 @@ using namespace testsupport;
 
 namespace {
 
-// Settings, data and caches of the test's own: nothing leaks into the
-// viewer's or into other tests. Set before anything reads them.
-QTemporaryDir &home()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-const bool homeIsolated = [] {
-    qputenv("XDG_CONFIG_HOME", home().filePath(QStringLiteral("config")).toUtf8());
-    qputenv("XDG_DATA_HOME", home().filePath(QStringLiteral("data")).toUtf8());
-    qputenv("XDG_CACHE_HOME", home().filePath(QStringLiteral("cache")).toUtf8());
-    return true;
-}();
+const bool homeIsolated = isolateUserFolders();
 
 QByteArray png(QColor colour)
 {
@@ -137,16 +125,15 @@ TEST_F(PlaylistsEndToEnd, CommandLinePlaylistsUserAgentAndLogos)
 
     // The channel with a user-agent option is requested with it.
     QTest::mouseClick(f->gxButtons_H1[1], Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] {
-        for (const auto &r : server.requests)
+    auto streamRequest = [&]() -> const LocalHttpServer::Request * {
+        for (const auto &r : server.requests) {
             if (r.path == "/file0.ts")
-                return true;
-        return false;
-    }, 10000));
-    for (const auto &r : server.requests) {
-        if (r.path == "/file0.ts")
-            EXPECT_EQ(r.headers.value("user-agent"), "Vistrel-Test/1.0 (probe)");
-    }
+                return &r;
+        }
+        return nullptr;
+    };
+    ASSERT_TRUE(waitUntil([&] { return streamRequest() != nullptr; }, 10000));
+    EXPECT_EQ(streamRequest()->headers.value("user-agent"), "Vistrel-Test/1.0 (probe)");
     // The catalogue file keeps its own record only.
     app.reset();
     EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), QByteArray("Own;Peru`http://127.0.0.1:9/own.ts``\r\n"));

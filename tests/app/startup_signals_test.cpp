@@ -74,6 +74,34 @@ TEST(StartupSignals, EachTerminationSignalSavesAndExitsZero)
     }
 }
 
+// Every record survives a start and a close of the real program, however
+// many there are (the tables once held 2001 rows and the close saved those).
+TEST(StartupSignals, LargeCatalogueSurvivesAStartAndAClose)
+{
+    const QString display = qEnvironmentVariable("DISPLAY");
+    auto x = finderOn(display);
+    ASSERT_TRUE(x->isOpen()) << "needs DISPLAY";
+    QByteArray large;
+    for (int i = 0; i < 2500; ++i) {
+        if (i > 0)
+            large += '}';
+        large += "Channel " + QByteArray::number(i) + ";Peru`http://127.0.0.1:9/" + QByteArray::number(i) + ".mp4``" +
+                 (i % 7 ? "" : "1");
+    }
+    large += "\r\n";
+    Session s(display);
+    startup::writeFile(s.work.filePath(QStringLiteral("uninit.dll")), large);
+    ASSERT_TRUE(s.program->start(s.work.path()));
+    std::vector<unsigned long> windows;
+    ASSERT_TRUE(waitUntil([&] { return !(windows = x->find(s.program->pid(), QStringLiteral("Vistrel"))).empty(); },
+                          15000));
+    testsupport::pump(3000);
+    x->requestClose(windows.front());
+    ASSERT_TRUE(s.program->finish(15000));
+    EXPECT_EQ(s.program->process().exitCode(), 0);
+    EXPECT_EQ(s.catalogue(), large);
+}
+
 // A failed save would have been a message box: with nobody to answer it the
 // program would hang; it reports on stderr instead and still ends.
 TEST(StartupSignals, FailedSaveIsReportedOnStderrNotInABox)

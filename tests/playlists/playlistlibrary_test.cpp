@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -12,16 +13,7 @@ using namespace testsupport;
 
 namespace {
 
-// Settings go to a folder of the test's own, before anything reads them.
-QTemporaryDir &configHome()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-const bool configIsolated = [] {
-    qputenv("XDG_CONFIG_HOME", configHome().path().toUtf8());
-    return true;
-}();
+const bool configIsolated = isolateUserFolders();
 
 const QByteArray ThreeChannels = "#EXTM3U\n"
                                  "#EXTINF:-1 group-title=\"News\",One\nhttp://s/1\n"
@@ -34,7 +26,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(configIsolated);
-        QFile::remove(configHome().filePath(QStringLiteral("vistrel/vistrel.conf")));
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).remove(QStringLiteral("playlists"));
     }
 
     std::unique_ptr<PlaylistLibrary> library()

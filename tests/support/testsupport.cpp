@@ -97,4 +97,12 @@ void pactlSetPercent(int percent)
 QString sourceDir() { return QStringLiteral(VISTREL_SOURCE_DIR_FALLBACK); }
 QString binaryDir() { return QStringLiteral(VISTREL_BINARY_DIR_FALLBACK); }
 
+bool isolateUserFolders()
+{
+    static QTemporaryDir home;
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toUtf8());
+    return home.isValid();
+}
+
 } // namespace testsupport

@@ -46,6 +46,11 @@ private:
 int pactlPercent();
 void pactlSetPercent(int percent);
 
+// Settings, data and caches in folders of the test process's own, so that
+// nothing leaks into the viewer's or into other tests. Call before anything
+// reads them (Qt keeps the settings folder once it has looked it up).
+bool isolateUserFolders();
+
 QString sourceDir();
 QString binaryDir();
 
