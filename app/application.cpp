@@ -124,10 +124,10 @@ void Application::setupPlaylistConnections()
     });
     form->setStreamOptionsLookup([this](const QByteArray &address) {
         MpvPlayer::FileOptions options;
-        const m3u::Entry *entry = m_playlists->entryFor(address);
-        if (!entry)
+        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        if (!extras)
             return options;
-        for (const m3u::Header &h : entry->headers) {
+        for (const m3u::Header &h : extras->headers) {
             if (h.name == "User-Agent")
                 options.userAgent = h.value;
             else if (h.name == "Referer")
@@ -169,10 +169,10 @@ void Application::setupLogoConnections()
     connect(m_main.get(), &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
         m_logos->clearPending();
         for (const QByteArray &a : addresses) {
-            const m3u::Entry *entry = m_playlists->entryFor(a);
-            if (!entry || entry->tvgLogo.isEmpty())
+            const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(a);
+            if (!extras || extras->tvgLogo.isEmpty())
                 continue;
-            const QString logo = QString::fromUtf8(entry->tvgLogo);
+            const QString logo = QString::fromUtf8(extras->tvgLogo);
             QList<QByteArray> &channels = m_logoUsers[logo];
             if (!channels.contains(a))
                 channels << a;

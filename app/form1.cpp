@@ -33,6 +33,7 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <QWindow>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <cstdio>
 
@@ -91,6 +92,7 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
     m_outer.adoptWindowGeometry();
 
     createControls();
+    connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &Form1::reload_finished);
 
     Timer3 = new QTimer(this);
     Timer3->setInterval(1000);
@@ -382,10 +384,9 @@ void Form1::loadChannelsFromFile()
     for (int k = 0; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(true);
 
-    ChannelList::Filter filter;
-    filter.fillMode = Combo1->count() < 2;
-    filter.selected = Combo1->currentText();
-    filter.allSelected = filter.selected == AllCountries;
+    // A load of its own supersedes a list still being built elsewhere.
+    ++m_loadGeneration;
+    const ChannelList::Filter filter = currentFilter();
     QSet<QString> known;
     for (int i = 0; i < Combo1->count(); ++i)
         known.insert(Combo1->itemText(i));
@@ -445,7 +446,12 @@ void Form1::loadChannels(bool showFavorites)
     VScroll1->setValue(0);
 
     m_channels.buildView();
+    showView();
+}
 
+// The page of the view just built: scroll range, captions, first page.
+void Form1::showView()
+{
     {
         // The range shrinks before the captions are set; the value is already 0.
         const QSignalBlocker block(VScroll1);
@@ -503,12 +509,53 @@ void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
 
 void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
 {
-    m_channels.setSources(std::move(sources));
+    m_channels.setSources(sources);
     // Before the first load nothing is shown yet; that load takes them.
-    if (m_listShown && !m_unloading) {
-        loadChannelsFromFile();
-        loadChannels(false);
+    if (!m_listShown || m_unloading)
+        return;
+    // A playlist of any size arrives while the viewer watches: the list is
+    // built on a worker with the selected country, as a load would, and put
+    // in place at once when done. A load of the window's own meanwhile wins.
+    ChannelList::Filter filter = currentFilter();
+    QSet<QString> known;
+    for (int i = 0; i < Combo1->count(); ++i)
+        known.insert(Combo1->itemText(i));
+    const quint64 generation = ++m_loadGeneration;
+    const QString path = QFileInfo(QString::fromLatin1(cataloguefile::FileName)).absoluteFilePath();
+    m_reload.setFuture(QtConcurrent::run([sources = std::move(sources), filter, known, path, generation] {
+        auto r = std::make_shared<Reload>();
+        r->generation = generation;
+        r->list.setSources(sources);
+        r->list.loadFile(path, filter, known, &r->countries);
+        r->list.buildView();
+        return r;
+    }));
+}
+
+void Form1::reload_finished()
+{
+    const std::shared_ptr<Reload> r = m_reload.result();
+    if (!r || r->generation != m_loadGeneration || m_unloading)
+        return;
+    m_channels = std::move(r->list);
+    Combo1->addItems(r->countries);
+    for (int k = 0; k < 7; ++k)
+        gxButtons_H1[k]->setEnabled(k < cntMaster);
+    {
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setValue(0);
     }
+    showView();
+    markCurrent();
+}
+
+ChannelList::Filter Form1::currentFilter() const
+{
+    ChannelList::Filter filter;
+    filter.fillMode = Combo1->count() < 2;
+    filter.selected = Combo1->currentText();
+    filter.allSelected = filter.selected == AllCountries;
+    return filter;
 }
 
 void Form1::setPlaylistSources(const QList<QPair<QString, QString>> &sources)

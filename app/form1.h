@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QElapsedTimer>
+#include <QFutureWatcher>
 #include <QHash>
 #include <QImage>
 #include <QPair>
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <array>
+#include <memory>
 #include <functional>
 #include <vector>
 
@@ -161,6 +163,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private slots:
+    void reload_finished();
     void Command1_clicked();
     void Timer3_timeout();
     void Timer7_timeout();
@@ -179,6 +182,8 @@ private:
     void playChannel(int row);
     void showNoChannels(bool show);
     void showPage();
+    void showView();
+    ChannelList::Filter currentFilter() const;
     void restoreLayout();
     bool inChannelPanel(const QPoint &pos) const;
     void Form_Resize();
@@ -196,6 +201,15 @@ private:
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
+    // A list built on a worker for new sources (see setChannelSources).
+    struct Reload
+    {
+        quint64 generation = 0;
+        ChannelList list;
+        QStringList countries;
+    };
+    QFutureWatcher<std::shared_ptr<Reload>> m_reload;
+    quint64 m_loadGeneration = 0;
     // The layout as it was before full screen: every control's place and the
     // outer size the layout had then.
     struct LayoutSnapshot

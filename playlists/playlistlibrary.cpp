@@ -182,12 +182,12 @@ std::vector<PlaylistLibrary::ChannelsPtr> PlaylistLibrary::channels() const
     return out;
 }
 
-const m3u::Entry *PlaylistLibrary::entryFor(const QByteArray &address) const
+const PlaylistLibrary::Extras *PlaylistLibrary::extrasFor(const QByteArray &address) const
 {
     for (const ChannelsPtr &c : channels()) {
         const qsizetype row = c->firstRow.value(address, -1);
         if (row >= 0)
-            return &c->playlist.entries[size_t(row)];
+            return &c->extras[size_t(row)];
     }
     return nullptr;
 }
@@ -255,11 +255,12 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
 void PlaylistLibrary::parseInBackground(const Job &job, QByteArray bytes, bool readFile)
 {
     const QString path = job.fromKeptCopy ? keptPath(job.address) : job.address;
-    m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path));
+    m_watcher.setFuture(
+        QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path, keptPath(job.address)));
 }
 
 PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray bytes, bool readFile,
-                                                   const QString &filePath)
+                                                   const QString &filePath, const QString &keptFile)
 {
     Outcome out;
     out.address = job.address;
@@ -268,27 +269,34 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         return out;
     auto channels = std::make_shared<Channels>();
     channels->address = job.address;
-    channels->playlist = m3u::read(bytes, baseOf(job.address));
-    if (channels->playlist.entries.empty()) {
-        out.error = channels->playlist.error;
+    m3u::Playlist playlist = m3u::read(bytes, baseOf(job.address));
+    if (playlist.entries.empty()) {
+        out.error = playlist.error;
         return out;
     }
-    channels->records.reserve(channels->playlist.entries.size());
-    channels->firstRow.reserve(qsizetype(channels->playlist.entries.size()));
-    qsizetype row = 0;
-    for (m3u::Entry &e : channels->playlist.entries) {
+    channels->guideAddresses = std::move(playlist.guideAddresses);
+    channels->tvgShift = playlist.tvgShift;
+    const size_t n = playlist.entries.size();
+    channels->records.reserve(n);
+    channels->extras.reserve(n);
+    channels->firstRow.reserve(qsizetype(n));
+    for (size_t row = 0; row < n; ++row) {
+        m3u::Entry &e = playlist.entries[row];
         channels->records.push_back(playlistrecords::toRecord(e));
-        channels->firstRow.insert(channels->records.back()[1], row++);
-        e.name.clear();
-        e.tvgName.clear();
-        e.group.clear();
-        e.tvgCountry.clear();
-        e.tvgLanguage.clear();
+        channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
+        channels->firstRow.insert(channels->records.back()[1], qsizetype(row));
+        e = {}; // the rest lives in the record
+    }
+    // The kept copy is written here, off the user-interface thread; a failed
+    // write keeps the previous copy.
+    if (!job.fromKeptCopy) {
+        QDir().mkpath(QFileInfo(keptFile).absolutePath());
+        QString error;
+        if (!writeAtomically(keptFile, bytes, &error))
+            out.keepError = error;
     }
     out.ok = true;
     out.channels = std::move(channels);
-    if (!job.fromKeptCopy)
-        out.bytes = std::move(bytes);
     return out;
 }
 
@@ -298,6 +306,9 @@ void PlaylistLibrary::worker_finished()
     m_running = false;
     const QString name = displayName(out.address);
     if (!m_addresses.contains(out.address)) {
+        // Removed while it was read: nothing of it stays.
+        if (!out.fromKeptCopy)
+            QFile::remove(keptPath(out.address));
         startNext();
         return;
     }
@@ -309,12 +320,8 @@ void PlaylistLibrary::worker_finished()
         startNext();
         return;
     }
-    if (!out.fromKeptCopy) {
-        QDir().mkpath(m_dataDir + QStringLiteral("/playlists"));
-        QString error;
-        if (!writeAtomically(keptPath(out.address), out.bytes, &error))
-            qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
-    }
+    if (!out.keepError.isEmpty())
+        qCWarning(lcCatalogue) << "playlist copy not kept:" << out.keepError;
     bool replaced = false;
     for (auto &c : m_channels) {
         if (c.first == out.address) {

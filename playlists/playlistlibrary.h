@@ -25,15 +25,24 @@ class PlaylistLibrary : public QObject
 {
     Q_OBJECT
 public:
-    // One source's channels as last read: its entries (what the catalogue
-    // cannot carry: guide id, logo, number, headers) and their records.
+    // What a channel of a playlist has that its catalogue record cannot
+    // carry: guide id, logo, number, request headers.
+    struct Extras
+    {
+        QByteArray tvgId;
+        QByteArray tvgLogo;
+        int channelNumber = 0;
+        std::vector<m3u::Header> headers;
+    };
+    // One source's channels as last read: their records, what the records
+    // cannot carry, and the playlist's own header (guide addresses, shift).
     struct Channels
     {
         QString address;
-        // Entries keep only what the records cannot carry: guide id, logo,
-        // number, headers (names and groups live in the records).
-        m3u::Playlist playlist;
-        std::vector<playlistrecords::Record> records; // parallel to playlist.entries
+        std::vector<QByteArray> guideAddresses;
+        QByteArray tvgShift;
+        std::vector<playlistrecords::Record> records;
+        std::vector<Extras> extras; // parallel to records
         // Each address's first row, made on the worker thread.
         QHash<QByteArray, qsizetype> firstRow;
     };
@@ -68,9 +77,9 @@ public:
 
     // The channels of every source that has any, in source order.
     std::vector<ChannelsPtr> channels() const;
-    // The entry of a channel address (the first source that lists it), or
-    // null: its logo, guide id, number and headers.
-    const m3u::Entry *entryFor(const QByteArray &address) const;
+    // What the first source that lists a channel address knows of it beyond
+    // its record, or null.
+    const Extras *extrasFor(const QByteArray &address) const;
     bool busy() const;
 
     // Where the copy of a source lives.
@@ -101,13 +110,14 @@ private:
         bool ok = false;
         QString error;
         ChannelsPtr channels;
-        QByteArray bytes; // what to keep, when read from the source
+        QString keepError; // the copy could not be kept
     };
 
     void save();
     void startNext();
     void parseInBackground(const Job &job, QByteArray bytes, bool readFile);
-    static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath);
+    static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath,
+                            const QString &keptFile);
 
     QString m_dataDir;
     QStringList m_addresses;

@@ -474,3 +474,36 @@ TEST(Form1Catalogue, FullDiskAtCloseKeepsTheOldCatalogue)
     QDir::setCurrent(oldDir);
     umount2(mountPoint.constData(), MNT_DETACH);
 }
+
+// Channels of another source (a playlist) arrive while the list is shown:
+// they are put in place when built, each address once and never saved; a
+// load of the window's own made meanwhile is not overwritten by them.
+TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    ASSERT_EQ(f->cnt, 2);
+    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+        {"P1;Kids", "http://p/1", "", ""}, {"Dup;Kids", "http://s/1", "", ""}, {"P2;UK", "http://p/2", "", ""}});
+
+    f->setChannelSources({ChannelList::Source(rows)});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
+    EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
+    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QStringLiteral("P1;Kids"));
+
+    // New sources, then at once "Apply country" for UK: the applied filter stands.
+    f->setChannelSources({ChannelList::Source(rows)});
+    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("UK")));
+    f->applyCountry();
+    testsupport::pump(500);
+    EXPECT_EQ(f->cnt, 2); // One;UK and P2;UK
+    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("P2;UK"));
+
+    f->Combo1->setCurrentIndex(0);
+    f->applyCountry();
+    f->saveToFile();
+    EXPECT_EQ(dir.read("uninit.dll"), QByteArray("One;UK`http://s/1``}Two;FR`http://s/2``\r\n"));
+}
