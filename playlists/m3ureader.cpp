@@ -275,6 +275,21 @@ bool isPlaylist(const QByteArray &bytes)
 Playlist read(const QByteArray &input, const QUrl &base)
 {
     Playlist p;
+    // Entries average ~120 bytes in real lists; a good guess saves regrowth.
+    p.entries.reserve(size_t(std::min<qsizetype>(input.size() / 160, 4'000'000)));
+    const Playlist header = read(input, base, [&p](Entry &&e) { p.entries.push_back(std::move(e)); });
+    p.hasHeader = header.hasHeader;
+    p.guideAddresses = header.guideAddresses;
+    p.tvgShift = header.tvgShift;
+    p.skipped = header.skipped;
+    p.error = header.error;
+    return p;
+}
+
+Playlist read(const QByteArray &input, const QUrl &base, const EntrySink &sink)
+{
+    Playlist p;
+    qsizetype delivered = 0;
     if (input.size() > MaxPlaylistBytes) {
         p.error = QStringLiteral("the playlist is larger than %1 MB").arg(MaxPlaylistBytes / (1024 * 1024));
         return p;
@@ -293,8 +308,6 @@ Playlist read(const QByteArray &input, const QUrl &base)
     bool firstLine = true;
     qsizetype pos = 0;
     const qsizetype size = text.size();
-    // Entries average ~120 bytes in real lists; a good guess saves regrowth.
-    p.entries.reserve(size_t(std::min<qsizetype>(size / 160, 4'000'000)));
     while (pos < size) {
         qsizetype end = pos;
         while (end < size && text[end] != '\n' && text[end] != '\r')
@@ -377,11 +390,12 @@ Playlist read(const QByteArray &input, const QUrl &base)
             e.tvgLogo = absoluteAddress(e.tvgLogo, base);
         if (e.name.isEmpty())
             e.name = !e.tvgName.isEmpty() ? e.tvgName : e.address;
-        p.entries.push_back(std::move(e));
+        sink(std::move(e));
+        ++delivered;
     }
     if (pending.haveInfo)
         ++p.skipped;
-    if (p.entries.empty() && p.error.isEmpty())
+    if (delivered == 0 && p.error.isEmpty())
         p.error = p.hasHeader ? QStringLiteral("the playlist lists no channel")
                               : QStringLiteral("not a playlist (no #EXTM3U and no channel address)");
     return p;

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
+#include <functional>
 #include <utility>
 #include <vector>
 
@@ -63,5 +64,10 @@ bool isPlaylist(const QByteArray &bytes);
 
 // base: the playlist's own address (http(s) or file), for relative entries.
 Playlist read(const QByteArray &bytes, const QUrl &base = {});
+
+// The same, each entry handed to sink as it is read instead of kept: the
+// returned playlist carries the header, the counts and the error only.
+using EntrySink = std::function<void(Entry &&)>;
+Playlist read(const QByteArray &bytes, const QUrl &base, const EntrySink &sink);
 
 } // namespace m3u

@@ -80,6 +80,14 @@ PlaylistLibrary::~PlaylistLibrary()
     // A parse in flight owns only its own data; wait so it never outlives
     // the watcher it reports to.
     m_watcher.waitForFinished();
+    waitForKeeping();
+}
+
+void PlaylistLibrary::waitForKeeping()
+{
+    for (QFuture<void> &f : m_keeping)
+        f.waitForFinished();
+    m_keeping.clear();
 }
 
 QString PlaylistLibrary::displayName(const QString &address)
@@ -128,6 +136,7 @@ void PlaylistLibrary::remove(const QString &address)
     if (!m_addresses.removeAll(address))
         return;
     save();
+    waitForKeeping();
     QFile::remove(keptPath(address));
     m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [&](const Job &j) { return j.address == address; }),
                   m_queue.end());
@@ -167,7 +176,8 @@ void PlaylistLibrary::refresh(const QString &address)
 
 bool PlaylistLibrary::busy() const
 {
-    return m_running || !m_queue.empty();
+    return m_running || !m_queue.empty() ||
+           std::any_of(m_keeping.begin(), m_keeping.end(), [](const QFuture<void> &f) { return !f.isFinished(); });
 }
 
 std::vector<PlaylistLibrary::ChannelsPtr> PlaylistLibrary::channels() const
@@ -255,12 +265,11 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
 void PlaylistLibrary::parseInBackground(const Job &job, QByteArray bytes, bool readFile)
 {
     const QString path = job.fromKeptCopy ? keptPath(job.address) : job.address;
-    m_watcher.setFuture(
-        QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path, keptPath(job.address)));
+    m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path));
 }
 
 PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray bytes, bool readFile,
-                                                   const QString &filePath, const QString &keptFile)
+                                                   const QString &filePath)
 {
     Outcome out;
     out.address = job.address;
@@ -269,32 +278,26 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         return out;
     auto channels = std::make_shared<Channels>();
     channels->address = job.address;
-    m3u::Playlist playlist = m3u::read(bytes, baseOf(job.address));
-    if (playlist.entries.empty()) {
+    // Converted as read: a whole list of parsed entries never exists.
+    channels->records.reserve(size_t(bytes.size() / 160));
+    channels->extras.reserve(size_t(bytes.size() / 160));
+    channels->firstRow.reserve(bytes.size() / 160);
+    const m3u::Playlist playlist = m3u::read(bytes, baseOf(job.address), [&](m3u::Entry &&e) {
+        channels->records.push_back(playlistrecords::toRecord(e));
+        channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
+        // The first row of an address wins.
+        const QByteArray &address = channels->records.back()[1];
+        if (!channels->firstRow.contains(address))
+            channels->firstRow.insert(address, qsizetype(channels->records.size() - 1));
+    });
+    if (channels->records.empty()) {
         out.error = playlist.error;
         return out;
     }
-    channels->guideAddresses = std::move(playlist.guideAddresses);
+    channels->guideAddresses = playlist.guideAddresses;
     channels->tvgShift = playlist.tvgShift;
-    const size_t n = playlist.entries.size();
-    channels->records.reserve(n);
-    channels->extras.reserve(n);
-    channels->firstRow.reserve(qsizetype(n));
-    for (size_t row = 0; row < n; ++row) {
-        m3u::Entry &e = playlist.entries[row];
-        channels->records.push_back(playlistrecords::toRecord(e));
-        channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
-        channels->firstRow.insert(channels->records.back()[1], qsizetype(row));
-        e = {}; // the rest lives in the record
-    }
-    // The kept copy is written here, off the user-interface thread; a failed
-    // write keeps the previous copy.
-    if (!job.fromKeptCopy) {
-        QDir().mkpath(QFileInfo(keptFile).absolutePath());
-        QString error;
-        if (!writeAtomically(keptFile, bytes, &error))
-            out.keepError = error;
-    }
+    if (!job.fromKeptCopy)
+        out.bytes = bytes;
     out.ok = true;
     out.channels = std::move(channels);
     return out;
@@ -307,8 +310,10 @@ void PlaylistLibrary::worker_finished()
     const QString name = displayName(out.address);
     if (!m_addresses.contains(out.address)) {
         // Removed while it was read: nothing of it stays.
-        if (!out.fromKeptCopy)
+        if (!out.fromKeptCopy) {
+            waitForKeeping();
             QFile::remove(keptPath(out.address));
+        }
         startNext();
         return;
     }
@@ -320,8 +325,17 @@ void PlaylistLibrary::worker_finished()
         startNext();
         return;
     }
-    if (!out.keepError.isEmpty())
-        qCWarning(lcCatalogue) << "playlist copy not kept:" << out.keepError;
+    if (!out.fromKeptCopy) {
+        // Kept after the channels are out: the write ends with a sync to the
+        // disk, which may take long. A failed write keeps the previous copy.
+        const QString path = keptPath(out.address);
+        m_keeping.append(QtConcurrent::run([path, bytes = out.bytes] {
+            QDir().mkpath(QFileInfo(path).absolutePath());
+            QString error;
+            if (!writeAtomically(path, bytes, &error))
+                qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
+        }));
+    }
     bool replaced = false;
     for (auto &c : m_channels) {
         if (c.first == out.address) {

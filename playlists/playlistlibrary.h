@@ -110,14 +110,15 @@ private:
         bool ok = false;
         QString error;
         ChannelsPtr channels;
-        QString keepError; // the copy could not be kept
+        QByteArray bytes; // what to keep, when read from the source
     };
 
     void save();
+    // Copies still being written (remove and the end wait for them).
+    void waitForKeeping();
     void startNext();
     void parseInBackground(const Job &job, QByteArray bytes, bool readFile);
-    static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath,
-                            const QString &keptFile);
+    static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath);
 
     QString m_dataDir;
     QStringList m_addresses;
@@ -127,4 +128,5 @@ private:
     Job m_current;
     Fetch *m_fetch = nullptr;
     QFutureWatcher<Outcome> m_watcher;
+    QList<QFuture<void>> m_keeping;
 };

@@ -60,7 +60,7 @@ TEST_F(PlaylistLibraryTest, LocalFileIsRememberedKeptAndRemoved)
     QSignalSpy changed(lib.get(), &PlaylistLibrary::changed);
     ASSERT_TRUE(lib->add(path));
     EXPECT_FALSE(lib->add(path)); // listed once
-    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty(); }));
+    ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty() && !lib->busy(); }));
     EXPECT_EQ(channelCount(*lib), 3u);
     EXPECT_EQ(lib->channels()[0]->records[0][0], "One;News");
     EXPECT_TRUE(QFile::exists(lib->keptPath(path)));
@@ -141,4 +141,23 @@ TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
         EXPECT_EQ(f.readAll(), ThreeChannels);
     }
+}
+
+// An address a list repeats is one channel, at its first place.
+TEST_F(PlaylistLibraryTest, RepeatedAddressIndexesItsFirstRow)
+{
+    const QString path = files.filePath(QStringLiteral("dups.m3u"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://l/a.png\",A\nhttp://s/x\n"
+                "#EXTINF:-1 tvg-logo=\"http://l/b.png\",B\nhttp://s/x\n");
+    }
+    auto lib = library();
+    ASSERT_TRUE(lib->add(path));
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    ASSERT_EQ(lib->channels().size(), 1u);
+    EXPECT_EQ(lib->channels()[0]->firstRow.value("http://s/x"), 0);
+    ASSERT_NE(lib->extrasFor("http://s/x"), nullptr);
+    EXPECT_EQ(lib->extrasFor("http://s/x")->tvgLogo, "http://l/a.png");
 }
