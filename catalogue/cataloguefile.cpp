@@ -1,9 +1,8 @@
 #include "cataloguefile.h"
 
-#include <QSaveFile>
-#include <QStringDecoder>
+#include "atomicfile.h"
 
-#include <cerrno>
+#include <QStringDecoder>
 
 namespace cataloguefile {
 
@@ -164,27 +163,7 @@ QString address(const QByteArray &bytes)
 
 bool write(const QString &path, const QByteArray &text, QString *error)
 {
-    QSaveFile f(path);
-    auto fail = [&f, error] {
-        // A short write on a full disk may leave no error of its own.
-        const QString reason = f.error() != QFileDevice::NoError ? f.errorString() : qt_error_string(ENOSPC);
-        f.cancelWriting();
-        if (error)
-            *error = reason;
-        return false;
-    };
-    if (!f.open(QIODevice::WriteOnly))
-        return fail();
-    const QByteArray item = encodeItem(text) + "\r\n";
-    // QSaveFile renames even a truncated file into place: every byte is checked.
-    if (f.write(item) != item.size() || !f.flush())
-        return fail();
-    if (!f.commit()) {
-        if (error)
-            *error = f.errorString();
-        return false;
-    }
-    return true;
+    return writeFileAtomically(path, encodeItem(text) + "\r\n", error);
 }
 
 static QByteArray withoutTrailingBreaks(QByteArray text)

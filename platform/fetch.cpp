@@ -6,11 +6,6 @@
 
 namespace {
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
-}
 
 void startIfSet(QTimer &timer, int ms)
 {
@@ -21,6 +16,12 @@ void startIfSet(QTimer &timer, int ms)
 }
 
 } // namespace
+
+bool Fetch::isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+}
 
 Fetch::Fetch(QObject *parent)
     : QObject(parent)

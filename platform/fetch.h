@@ -31,6 +31,9 @@ public:
         QUrl url;           // the address as requested, before any redirect
     };
 
+    // The only addresses fetched, and the only ones a redirect may lead to.
+    static bool isWebAddress(const QUrl &url);
+
     explicit Fetch(QObject *parent = nullptr);
     ~Fetch() override;
 

@@ -1,5 +1,6 @@
 #include "logocache.h"
 
+#include "atomicfile.h"
 #include "logging.h"
 
 #include <QBuffer>
@@ -10,7 +11,6 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QPainter>
-#include <QSaveFile>
 #include <QtConcurrent/QtConcurrentRun>
 
 namespace {
@@ -122,11 +122,8 @@ void LogoCache::fetch_finished(Fetch *fetch, const Fetch::Result &result)
             m_failed.insert(address);
     } else {
         QDir().mkpath(m_dir);
-        QSaveFile f(pathFor(address));
-        if (f.open(QIODevice::WriteOnly) && f.write(result.body) == result.body.size() && f.flush())
-            f.commit();
-        else
-            f.cancelWriting();
+        // A logo not kept is fetched again next time; it still shows now.
+        writeFileAtomically(pathFor(address), result.body);
         decode(address, result.body);
     }
     startFetches();

@@ -1,12 +1,12 @@
 #include "playlistlibrary.h"
 
+#include "atomicfile.h"
 #include "logging.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QSettings>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
@@ -17,9 +17,7 @@ const QString SourcesKey = QStringLiteral("playlists/sources");
 
 bool isWebAddress(const QString &address)
 {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty() && (scheme == u"http" || scheme == u"https");
+    return Fetch::isWebAddress(QUrl(address));
 }
 
 QUrl baseOf(const QString &address)
@@ -42,23 +40,6 @@ bool readBounded(const QString &path, QByteArray *bytes, QString *error)
     *bytes = f.read(m3u::MaxPlaylistBytes + 1);
     if (bytes->size() > m3u::MaxPlaylistBytes) {
         *error = QStringLiteral("the file is larger than %1 MB").arg(m3u::MaxPlaylistBytes / (1024 * 1024));
-        return false;
-    }
-    return true;
-}
-
-// Every write checked: a short write on a full disk must not replace the
-// previous good copy.
-bool writeAtomically(const QString &path, const QByteArray &bytes, QString *error)
-{
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.flush()) {
-        *error = f.errorString();
-        f.cancelWriting();
-        return false;
-    }
-    if (!f.commit()) {
-        *error = f.errorString();
         return false;
     }
     return true;
@@ -332,7 +313,7 @@ void PlaylistLibrary::worker_finished()
         m_keeping.append(QtConcurrent::run([path, bytes = out.bytes] {
             QDir().mkpath(QFileInfo(path).absolutePath());
             QString error;
-            if (!writeAtomically(path, bytes, &error))
+            if (!writeFileAtomically(path, bytes, &error))
                 qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
         }));
     }

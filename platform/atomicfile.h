@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+// Writes a whole file through a new file renamed over the old one, every
+// byte checked: on a full disk QSaveFile would rename even a truncated file
+// into place. False on any failure, with *error set and the old file whole.
+bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
