@@ -386,13 +386,9 @@ void Form1::loadChannelsFromFile()
 
     // A load of its own supersedes a list still being built elsewhere.
     ++m_loadGeneration;
-    const ChannelList::Filter filter = currentFilter();
-    QSet<QString> known;
-    for (int i = 0; i < Combo1->count(); ++i)
-        known.insert(Combo1->itemText(i));
-
     QStringList countries;
-    const auto state = m_channels.loadFile(QString::fromLatin1(cataloguefile::FileName), filter, known, &countries);
+    const auto state = m_channels.loadFile(QString::fromLatin1(cataloguefile::FileName), currentFilter(),
+                                           selectorItems(), &countries);
     if (state == ChannelList::FileState::Missing)
         loadFallbackRows();
     Combo1->addItems(countries);
@@ -482,8 +478,7 @@ void Form1::showPage()
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
         const QByteArray address = row < viewTable.size() ? viewTable[row][1] : QByteArray();
-        const QImage logo = m_logos.value(address);
-        gxButtons_H1[k]->setPicture(logo.isNull() ? GxPicture() : GxPicture(logo, GxPicture::Type::Bitmap));
+        showLogo(k, m_logos.value(address));
         if (!address.isEmpty())
             addresses << address;
     }
@@ -496,15 +491,27 @@ void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
 {
     // Prepared for the button: the picture's top-left pixel is its key colour.
     const QImage prepared = LogoCache::prepared(logo, 24, QColor(255, 0, 255));
+    // Kept for the pages the viewer comes back to, within a bound.
+    if (m_logos.size() >= LogoCache::MaxMemoryEntries)
+        m_logos.clear();
     m_logos.insert(address, prepared);
     const int first = VScroll1->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
-        if (row < viewTable.size() && viewTable[row][1] == address) {
-            gxButtons_H1[k]->setPictureSize(1);
-            gxButtons_H1[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
-        }
+        if (row < viewTable.size() && viewTable[row][1] == address)
+            showLogo(k, prepared);
     }
+}
+
+// A prepared logo on channel button k (24 x 24 pixels), or no picture.
+void Form1::showLogo(int k, const QImage &prepared)
+{
+    if (prepared.isNull()) {
+        gxButtons_H1[k]->setPicture(GxPicture());
+        return;
+    }
+    gxButtons_H1[k]->setPictureSize(1);
+    gxButtons_H1[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
 }
 
 void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
@@ -516,10 +523,8 @@ void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
     // A playlist of any size arrives while the viewer watches: the list is
     // built on a worker with the selected country, as a load would, and put
     // in place at once when done. A load of the window's own meanwhile wins.
-    ChannelList::Filter filter = currentFilter();
-    QSet<QString> known;
-    for (int i = 0; i < Combo1->count(); ++i)
-        known.insert(Combo1->itemText(i));
+    const ChannelList::Filter filter = currentFilter();
+    const QSet<QString> known = selectorItems();
     const quint64 generation = ++m_loadGeneration;
     const QString path = QFileInfo(QString::fromLatin1(cataloguefile::FileName)).absoluteFilePath();
     m_reload.setFuture(QtConcurrent::run([sources = std::move(sources), filter, known, path, generation] {
@@ -547,6 +552,14 @@ void Form1::reload_finished()
     }
     showView();
     markCurrent();
+}
+
+QSet<QString> Form1::selectorItems() const
+{
+    QSet<QString> items;
+    for (int i = 0; i < Combo1->count(); ++i)
+        items.insert(Combo1->itemText(i));
+    return items;
 }
 
 ChannelList::Filter Form1::currentFilter() const
@@ -688,9 +701,9 @@ void Form1::playChannel(int row)
     const ViewRow &v = viewTable[size_t(row)];
     if (v[2] == "r")
         return;
-    // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
     if (m_streamOptions)
         ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v[1]));
+    // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
     ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v[1]));
 }
 

@@ -11,6 +11,7 @@
 #include <QHash>
 #include <QImage>
 #include <QPair>
+#include <QSet>
 #include <QList>
 #include <QPointer>
 #include <QWidget>
@@ -184,6 +185,8 @@ private:
     void showPage();
     void showView();
     ChannelList::Filter currentFilter() const;
+    QSet<QString> selectorItems() const;
+    void showLogo(int k, const QImage &prepared);
     void restoreLayout();
     bool inChannelPanel(const QPoint &pos) const;
     void Form_Resize();

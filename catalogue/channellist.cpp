@@ -58,7 +58,6 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
         if (include)
             masterTable.push_back({f[0], f[1], f[2], f[3]});
     }
-    fileRows = int(masterTable.size());
     appendSources(filter, seen, newCountries);
     return FileState::Read;
 }
