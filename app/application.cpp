@@ -137,6 +137,7 @@ void Application::setupPlaylistConnections()
         }
         return options;
     });
+    connect(form, &Form1::catalogueReplyStored, m_playlists, &PlaylistLibrary::setCatalogueReply);
     // Refreshed once per run, after the first list is on screen.
     connect(form, &Form1::channelListShown, m_playlists, &PlaylistLibrary::refreshAll);
 }
@@ -167,20 +168,28 @@ void Application::showPlaylistSources()
 void Application::setupLogoConnections()
 {
     connect(m_main.get(), &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
-        m_logos->clearPending();
-        for (const QByteArray &a : addresses) {
-            const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(a);
-            if (!extras || extras->tvgLogo.isEmpty())
-                continue;
-            const QString logo = QString::fromUtf8(extras->tvgLogo);
-            QList<QByteArray> &channels = m_logoUsers[logo];
-            if (!channels.contains(a))
-                channels << a;
-            m_logos->request(logo);
-        }
+        m_shownAddresses = addresses;
+        requestLogos();
     });
+    // The catalogue's playlist is read after its rows are on screen.
+    connect(m_playlists, &PlaylistLibrary::extrasChanged, this, &Application::requestLogos);
     connect(m_logos, &LogoCache::ready, this, [this](const QString &logoAddress, const QImage &image) {
         for (const QByteArray &channel : m_logoUsers.value(logoAddress))
             m_main->setChannelLogo(channel, image);
     });
+}
+
+void Application::requestLogos()
+{
+    m_logos->clearPending();
+    for (const QByteArray &a : std::as_const(m_shownAddresses)) {
+        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(a);
+        if (!extras || extras->tvgLogo.isEmpty())
+            continue;
+        const QString logo = QString::fromUtf8(extras->tvgLogo);
+        QList<QByteArray> &channels = m_logoUsers[logo];
+        if (!channels.contains(a))
+            channels << a;
+        m_logos->request(logo);
+    }
 }

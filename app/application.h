@@ -36,6 +36,7 @@ private:
     void setupLogoConnections();
     void playlists_changed();
     void showPlaylistSources();
+    void requestLogos();
 
     AppSettings m_settings;
     SingleInstance *m_instance;
@@ -46,4 +47,5 @@ private:
     PlaylistsWindow *m_playlistsWindow = nullptr;
     // Channels on screen waiting for each logo.
     QHash<QString, QList<QByteArray>> m_logoUsers;
+    QList<QByteArray> m_shownAddresses;
 };

@@ -1,9 +1,11 @@
 #include "form1.h"
+
 #include "startuptrace.h"
 
 #include "cataloguefile.h"
 #include "controlstyle.h"
 #include "displaycheck.h"
+#include "freedmemory.h"
 #include "keyboardhandler.h"
 #include "mouse.h"
 #include "topmost.h"
@@ -336,6 +338,7 @@ void Form1::Timer7_timeout()
         update = new Form5(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
         // A server may answer with a standard playlist instead of a catalogue.
         update->setReplyConverter(&playlistrecords::catalogueFromReply);
+        connect(update, &Form5::replyStored, this, &Form1::catalogueReplyStored);
         // The stored file first, then its first page.
         connect(update, &Form5::loadRequested, this, [this] {
             loadChannelsFromFile();
@@ -539,10 +542,12 @@ void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
 
 void Form1::reload_finished()
 {
-    const std::shared_ptr<Reload> r = m_reload.result();
+    const std::shared_ptr<Reload> r = m_reload.future().takeResult();
     if (!r || r->generation != m_loadGeneration || m_unloading)
         return;
     m_channels = std::move(r->list);
+    // The previous list's rows were just freed, the worker's scratch before.
+    freedmemory::release();
     Combo1->addItems(r->countries);
     for (int k = 0; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(k < cntMaster);

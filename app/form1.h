@@ -153,6 +153,8 @@ signals:
     void addPlaylistRequested(const QString &fileOrAddress);
     void removePlaylistRequested(const QString &address);
     void playlistsWindowRequested();
+    // The update stored a server's reply as the catalogue file.
+    void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

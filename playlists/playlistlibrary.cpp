@@ -1,6 +1,7 @@
 #include "playlistlibrary.h"
 
 #include "atomicfile.h"
+#include "freedmemory.h"
 #include "logging.h"
 
 #include <QCryptographicHash>
@@ -10,10 +11,12 @@
 #include <QSettings>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace {
 
 const QString SourcesKey = QStringLiteral("playlists/sources");
+const QString CatalogueAddressKey = QStringLiteral("playlists/catalogueReplyAddress");
 
 bool isWebAddress(const QString &address)
 {
@@ -53,6 +56,7 @@ PlaylistLibrary::PlaylistLibrary(const QString &dataDir, QObject *parent)
 {
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     m_addresses = settings.value(SourcesKey).toStringList();
+    m_catalogueAddress = settings.value(CatalogueAddressKey).toString();
     connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &PlaylistLibrary::worker_finished);
 }
 
@@ -60,7 +64,9 @@ PlaylistLibrary::~PlaylistLibrary()
 {
     // A parse in flight owns only its own data; wait so it never outlives
     // the watcher it reports to.
-    m_watcher.waitForFinished();
+    // (A taken result leaves no future to wait for.)
+    if (m_watcher.isRunning())
+        m_watcher.waitForFinished();
     waitForKeeping();
 }
 
@@ -85,6 +91,41 @@ QString PlaylistLibrary::keptPath(const QString &address) const
 {
     const QByteArray hash = QCryptographicHash::hash(address.toUtf8(), QCryptographicHash::Sha1).toHex();
     return m_dataDir + QStringLiteral("/playlists/") + QString::fromLatin1(hash) + QStringLiteral(".m3u");
+}
+
+QString PlaylistLibrary::catalogueCopyPath() const
+{
+    return m_dataDir + QStringLiteral("/playlists/catalogue.m3u");
+}
+
+void PlaylistLibrary::setCatalogueReply(const QByteArray &reply, const QUrl &from)
+{
+    ++m_catalogueGeneration;
+    m_queue.erase(std::remove_if(m_queue.begin(), m_queue.end(), [](const Job &j) { return j.catalogue; }),
+                  m_queue.end());
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    if (!m3u::isPlaylist(reply)) {
+        // A catalogue of the own format carries everything itself.
+        settings.remove(CatalogueAddressKey);
+        m_catalogueAddress.clear();
+        waitForKeeping();
+        QFile::remove(catalogueCopyPath());
+        if (m_catalogue) {
+            m_catalogue.reset();
+            emit extrasChanged();
+        }
+        return;
+    }
+    // The key in the query is not needed to resolve relative addresses.
+    m_catalogueAddress = from.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    settings.setValue(CatalogueAddressKey, m_catalogueAddress);
+    Job job;
+    job.address = m_catalogueAddress;
+    job.catalogue = true;
+    job.bytes = reply;
+    job.generation = m_catalogueGeneration;
+    m_queue.insert(m_queue.begin(), job);
+    startNext();
 }
 
 bool PlaylistLibrary::add(const QString &given, QString *why)
@@ -137,21 +178,29 @@ void PlaylistLibrary::save()
 
 void PlaylistLibrary::loadKept()
 {
+    if (!m_catalogueAddress.isEmpty() && QFileInfo::exists(catalogueCopyPath())) {
+        Job job;
+        job.address = m_catalogueAddress;
+        job.fromKeptCopy = true;
+        job.catalogue = true;
+        job.generation = m_catalogueGeneration;
+        m_queue.push_back(job);
+    }
     for (const QString &a : m_addresses)
-        m_queue.push_back({a, true});
+        m_queue.push_back({a, true, false, {}, 0});
     startNext();
 }
 
 void PlaylistLibrary::refreshAll()
 {
     for (const QString &a : m_addresses)
-        m_queue.push_back({a, false});
+        m_queue.push_back({a, false, false, {}, 0});
     startNext();
 }
 
 void PlaylistLibrary::refresh(const QString &address)
 {
-    m_queue.push_back({address, false});
+    m_queue.push_back({address, false, false, {}, 0});
     startNext();
 }
 
@@ -175,6 +224,12 @@ std::vector<PlaylistLibrary::ChannelsPtr> PlaylistLibrary::channels() const
 
 const PlaylistLibrary::Extras *PlaylistLibrary::extrasFor(const QByteArray &address) const
 {
+    // The catalogue file's rows come first in the list.
+    if (m_catalogue) {
+        const qsizetype row = m_catalogue->firstRow.value(address, -1);
+        if (row >= 0)
+            return &m_catalogue->extras[size_t(row)];
+    }
     for (const ChannelsPtr &c : channels()) {
         const qsizetype row = c->firstRow.value(address, -1);
         if (row >= 0)
@@ -190,6 +245,11 @@ void PlaylistLibrary::startNext()
     while (!m_queue.empty()) {
         m_current = m_queue.front();
         m_queue.erase(m_queue.begin());
+        if (m_current.catalogue) {
+            m_running = true;
+            parseInBackground(m_current, std::exchange(m_current.bytes, {}), m_current.fromKeptCopy);
+            return;
+        }
         if (!m_addresses.contains(m_current.address))
             continue;
         m_running = true;
@@ -245,7 +305,7 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
 
 void PlaylistLibrary::parseInBackground(const Job &job, QByteArray bytes, bool readFile)
 {
-    const QString path = job.fromKeptCopy ? keptPath(job.address) : job.address;
+    const QString path = job.catalogue ? catalogueCopyPath() : job.fromKeptCopy ? keptPath(job.address) : job.address;
     m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path));
 }
 
@@ -253,6 +313,7 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
                                                    const QString &filePath)
 {
     Outcome out;
+    out.job = job;
     out.address = job.address;
     out.fromKeptCopy = job.fromKeptCopy;
     if (readFile && !readBounded(filePath, &bytes, &out.error))
@@ -275,6 +336,10 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         out.error = playlist.error;
         return out;
     }
+    if (job.catalogue) {
+        // Its records are the catalogue file's; only the lookup stays.
+        std::vector<playlistrecords::Record>().swap(channels->records);
+    }
     channels->guideAddresses = playlist.guideAddresses;
     channels->tvgShift = playlist.tvgShift;
     if (!job.fromKeptCopy)
@@ -284,10 +349,34 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
     return out;
 }
 
+// Kept after the channels are out: the write ends with a sync to the disk,
+// which may take long. A failed write keeps the previous copy.
+void PlaylistLibrary::keepCopy(const QString &path, const QByteArray &bytes)
+{
+    m_keeping.append(QtConcurrent::run([path, bytes] {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QString error;
+        if (!writeFileAtomically(path, bytes, &error))
+            qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
+    }).then([] { freedmemory::release(); }));
+}
+
 void PlaylistLibrary::worker_finished()
 {
-    Outcome out = m_watcher.result();
+    // Taken, not copied: the watcher would hold the outcome (the file's
+    // bytes, a removed source's channels) until the next parse.
+    Outcome out = m_watcher.future().takeResult();
     m_running = false;
+    if (out.job.catalogue) {
+        if (out.job.generation == m_catalogueGeneration && out.ok) {
+            if (!out.fromKeptCopy)
+                keepCopy(catalogueCopyPath(), out.bytes);
+            m_catalogue = std::move(out.channels);
+            emit extrasChanged();
+        }
+        startNext();
+        return;
+    }
     const QString name = displayName(out.address);
     if (!m_addresses.contains(out.address)) {
         // Removed while it was read: nothing of it stays.
@@ -307,15 +396,7 @@ void PlaylistLibrary::worker_finished()
         return;
     }
     if (!out.fromKeptCopy) {
-        // Kept after the channels are out: the write ends with a sync to the
-        // disk, which may take long. A failed write keeps the previous copy.
-        const QString path = keptPath(out.address);
-        m_keeping.append(QtConcurrent::run([path, bytes = out.bytes] {
-            QDir().mkpath(QFileInfo(path).absolutePath());
-            QString error;
-            if (!writeFileAtomically(path, bytes, &error))
-                qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
-        }));
+        keepCopy(keptPath(out.address), out.bytes);
     }
     bool replaced = false;
     for (auto &c : m_channels) {

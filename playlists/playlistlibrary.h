@@ -9,6 +9,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QUrl>
 #include <QStringList>
 #include <memory>
 #include <vector>
@@ -85,8 +86,17 @@ public:
     // Where the copy of a source lives.
     QString keptPath(const QString &address) const;
 
+    // The catalogue server's reply, stored as the catalogue file: when it
+    // is a playlist, what its records cannot carry is kept beside the file
+    // (its own copy, read again at the next start); any other reply drops
+    // the previous one's.
+    void setCatalogueReply(const QByteArray &reply, const QUrl &from);
+    QString catalogueCopyPath() const;
+
 signals:
     void changed();
+    // Only what extrasFor() answers changed (the catalogue's playlist).
+    void extrasChanged();
     // Long work: text for a status line and a percentage (-1 unknown); an
     // empty text means done.
     void progress(const QString &text, int percent);
@@ -102,9 +112,13 @@ private:
     {
         QString address;
         bool fromKeptCopy = false; // else from the source itself
+        bool catalogue = false;    // the catalogue's playlist: extras only
+        QByteArray bytes;          // already in hand (the catalogue's reply)
+        int generation = 0;        // of the catalogue's reply
     };
     struct Outcome
     {
+        Job job;
         QString address;
         bool fromKeptCopy = false;
         bool ok = false;
@@ -114,6 +128,7 @@ private:
     };
 
     void save();
+    void keepCopy(const QString &path, const QByteArray &bytes);
     // Copies still being written (remove and the end wait for them).
     void waitForKeeping();
     void startNext();
@@ -123,6 +138,9 @@ private:
     QString m_dataDir;
     QStringList m_addresses;
     std::vector<std::pair<QString, ChannelsPtr>> m_channels;
+    ChannelsPtr m_catalogue;
+    QString m_catalogueAddress; // where its relative addresses resolve
+    int m_catalogueGeneration = 0;
     std::vector<Job> m_queue;
     bool m_running = false;
     Job m_current;

@@ -8,6 +8,8 @@
 #include <QPointer>
 #include <QTimer>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <utility>
 
 namespace {
 
@@ -25,6 +27,10 @@ const QString FallbackPath = QStringLiteral("/Vistrel/list.php?key=");
 
 // storeReply's reason for a reply without any channel; any other reason is
 // a failed write.
+// A catalogue is small, but a server may answer with a playlist as large as
+// the viewer's own may be.
+constexpr qint64 MaxReplyBytes = qint64(256) * 1024 * 1024;
+
 const QString NoChannelReason = QStringLiteral("no channel in the reply");
 
 } // namespace
@@ -48,12 +54,16 @@ Form5::Form5(const CatalogueServers &servers, QWidget *parent)
     AnimatedGIF.append(image);
     AnimationTimer = &m_animator->AnimationTimer;
 
-    // A catalogue is small; a server that takes longer than this is down.
+    // A server that does not connect within this is down. The reply may be
+    // a large playlist, so a silent server is given up on, a slow one only
+    // after two minutes.
     Inet1->setConnectTimeout(10000);
-    Inet1->setTransferTimeout(15000);
-    Inet1->setMaxReplySize(4 * 1024 * 1024);
+    Inet1->setInactivityTimeout(15000);
+    Inet1->setTransferTimeout(120000);
+    Inet1->setMaxReplySize(MaxReplyBytes);
     Inet1->setMaxRedirects(3);
     connect(Inet1, &Fetch::finished, this, &Form5::Inet1_finished);
+    connect(&m_store, &QFutureWatcher<Stored>::finished, this, &Form5::store_finished);
 
     Timer1->setInterval(1000);
     Timer2->setInterval(2000);
@@ -87,6 +97,9 @@ void Form5::abortUpdate()
 {
     Timer1->stop();
     Inet1->abort();
+    // A write in flight finishes first, so whoever reads or saves the
+    // catalogue next meets one whole file, the new one.
+    m_store.waitForFinished();
     if (m_step != Step::Done) {
         if (m_step != Step::Aborted)
             qCDebug(lcUpdate) << "update aborted";
@@ -132,17 +145,35 @@ void Form5::Inet1_finished(const Fetch::Result &result)
 
     // The old file stays whole unless the reply holds a loadable catalogue
     // and the new one was written completely.
-    QString error;
-    const QByteArray reply = m_convert ? m_convert(result.body, result.url) : result.body;
-    if (cataloguefile::storeReply(QString::fromLatin1(cataloguefile::FileName), reply, &error)) {
+    m_storingFrom = m_step;
+    m_step = Step::Storing;
+    m_reply = result;
+    m_store.setFuture(QtConcurrent::run([convert = m_convert, body = result.body, url = result.url] {
+        Stored out;
+        const QByteArray reply = convert ? convert(body, url) : body;
+        out.ok = cataloguefile::storeReply(QString::fromLatin1(cataloguefile::FileName), reply, &out.error);
+        return out;
+    }));
+}
+
+void Form5::store_finished()
+{
+    const Stored stored = m_store.result();
+    const Fetch::Result reply = std::exchange(m_reply, {});
+    if (m_step != Step::Storing)
+        return; // aborted meanwhile: nothing is loaded
+    const QString address = logging::maskedAddress(reply.url.toString());
+    if (stored.ok) {
         qCDebug(lcUpdate) << "catalogue stored";
+        emit replyStored(reply.body, reply.url);
         report(UpdatedText, true);
-    } else if (error == NoChannelReason) {
-        qCWarning(lcUpdate).noquote() << "reply of" << address << "unusable:" << error;
+    } else if (stored.error == NoChannelReason) {
+        qCWarning(lcUpdate).noquote() << "reply of" << address << "unusable:" << stored.error;
+        m_step = m_storingFrom;
         tryFallbackOrFail();
     } else {
         // The next server's reply would meet the same disk.
-        qCWarning(lcUpdate).noquote() << "could not store the catalogue:" << error;
+        qCWarning(lcUpdate).noquote() << "could not store the catalogue:" << stored.error;
         report(SaveFailedText, false);
     }
 }

@@ -3,6 +3,7 @@
 #include "catalogueservers.h"
 #include "fetch.h"
 
+#include <QFutureWatcher>
 #include <QList>
 #include <QWidget>
 #include <QUrl>
@@ -55,6 +56,10 @@ signals:
     void loadRequested();
     // After the load (true: a new catalogue was stored).
     void updateFinished(bool updated);
+    // A reply was stored as the catalogue file, before loadRequested: the
+    // reply as received, for what its records cannot carry (a playlist's
+    // logos and headers).
+    void replyStored(const QByteArray &reply, const QUrl &from);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -63,10 +68,16 @@ private slots:
     void Timer1_timeout();
     void Timer2_timeout();
     void Inet1_finished(const Fetch::Result &result);
+    void store_finished();
 
 private:
     ReplyConverter m_convert;
-    enum class Step { Idle, Waiting, Primary, Fallback, Loading, Done, Aborted };
+    enum class Step { Idle, Waiting, Primary, Fallback, Storing, Loading, Done, Aborted };
+    struct Stored
+    {
+        bool ok = false;
+        QString error;
+    };
 
     void OpenURL(const QString &base, const QString &path);
     void tryFallbackOrFail();
@@ -78,4 +89,9 @@ private:
     Step m_step = Step::Idle;
     bool m_shown = false;
     bool m_updated = false;
+    // Converting and writing run on a worker: a large playlist reply takes
+    // longer than the window may stop responding.
+    QFutureWatcher<Stored> m_store;
+    Fetch::Result m_reply;
+    Step m_storingFrom = Step::Idle;
 };

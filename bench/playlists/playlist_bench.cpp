@@ -98,6 +98,8 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    // Reference: the program with an empty list.
+    std::printf("empty_rss_mb=%.1f\n", residentKb() / 1024.0);
     double stall = 0;
     for (int size : {10000, 100000, 200000}) {
         const QString path = home.filePath(QStringLiteral("list%1.m3u").arg(size));

@@ -83,20 +83,41 @@ protected:
 } // namespace
 
 // The catalogue server answers a standard playlist: it fills the page and
-// the selector lists its groups.
+// the selector lists its groups; its logos and request headers, which the
+// catalogue file cannot carry, are kept beside it and outlive a restart
+// with the server down.
 TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
 {
     dir.write(QStringLiteral("uninit.dll"), "\r\n");
     server.serve("/list.php?key=", playlist(server.base(), "srv", 9));
     AppSettings settings;
     settings.primary = server.base();
+    {
+        auto app = start(settings);
+        Form1 *f = app->mainWindow();
+        ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
+        EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("srv 0;News"));
+        EXPECT_GE(f->Combo1->findText(QStringLiteral("News")), 1);
+        EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
+        EXPECT_TRUE(waitUntil([&] { return !f->gxButtons_H1[0]->Picture().isEmpty(); }, 10000));
+        EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+        QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
+        auto streamRequest = [&]() -> const LocalHttpServer::Request * {
+            for (const auto &r : server.requests) {
+                if (r.path == "/srv0.ts")
+                    return &r;
+            }
+            return nullptr;
+        };
+        ASSERT_TRUE(waitUntil([&] { return streamRequest() != nullptr; }, 10000));
+        EXPECT_EQ(streamRequest()->headers.value("user-agent"), "Vistrel-Test/1.0 (probe)");
+    }
+    server.stop();
     auto app = start(settings);
     Form1 *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("srv 0;News"));
-    EXPECT_GE(f->Combo1->findText(QStringLiteral("News")), 1);
-    EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
-    EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 9; }, 20000)) << f->cnt;
+    // The logo's address came from the kept reply (the picture from the cache).
+    EXPECT_TRUE(waitUntil([&] { return !f->gxButtons_H1[0]->Picture().isEmpty(); }, 10000));
 }
 
 // --playlist with a file and an address: their union, each address once,

@@ -161,3 +161,36 @@ TEST_F(PlaylistLibraryTest, RepeatedAddressIndexesItsFirstRow)
     ASSERT_NE(lib->extrasFor("http://s/x"), nullptr);
     EXPECT_EQ(lib->extrasFor("http://s/x")->tvgLogo, "http://l/a.png");
 }
+
+// The catalogue server's playlist reply: its extras are kept beside the
+// catalogue (also across a restart), not listed as a source of rows; a later
+// reply in the own format drops them and their copy.
+TEST_F(PlaylistLibraryTest, CatalogueReplyExtrasAreKeptUntilAnOwnFormatReply)
+{
+    const QByteArray reply = "#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://l/one.png\",One\nrel/1.m3u8\n";
+    const QUrl from(QStringLiteral("http://srv.example/list.php?key=secret"));
+    {
+        auto lib = library();
+        QSignalSpy extras(lib.get(), &PlaylistLibrary::extrasChanged);
+        lib->setCatalogueReply(reply, from);
+        ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+        EXPECT_EQ(extras.size(), 1);
+        EXPECT_TRUE(lib->channels().empty());
+        ASSERT_NE(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
+        EXPECT_EQ(lib->extrasFor("http://srv.example/rel/1.m3u8")->tvgLogo, "http://l/one.png");
+    }
+    {
+        // The server's key stays out of the settings file.
+        QFile settings(QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).fileName());
+        ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(settings.readAll().contains("secret"));
+    }
+    auto lib = library();
+    lib->loadKept();
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    ASSERT_NE(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
+
+    lib->setCatalogueReply("One`http://srv.example/rel/1.m3u8``", from);
+    EXPECT_EQ(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
+    EXPECT_FALSE(QFile::exists(lib->catalogueCopyPath()));
+}
