@@ -1,7 +1,12 @@
 #include "application.h"
 
+#include "channelmatcher.h"
+#include "favourites.h"
+#include "guidelibrary.h"
 #include "form1.h"
 #include "logocache.h"
+#include "mprisservice.h"
+#include "shockwaveflash.h"
 #include "logging.h"
 #include "playlistlibrary.h"
 #include "playlistswindow.h"
@@ -10,7 +15,9 @@
 #include "terminationsignals.h"
 
 #include <QApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QSettings>
 #include <QStandardPaths>
 #include <cstdio>
 #include <cstdlib>
@@ -25,11 +32,16 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel");
     m_playlists = new PlaylistLibrary(data, this);
     m_logos = new LogoCache(cache, this);
+    m_favourites = std::make_unique<Favourites>(data + QStringLiteral("/favourites"));
+    m_guide = new GuideLibrary(this);
     setupShutdownConnections();
     setupInstanceConnections();
     setupSignalConnections();
     setupPlaylistConnections();
     setupLogoConnections();
+    setupChannelConnections();
+    setupMprisConnections();
+    setupGuideConnections();
 }
 
 Application::~Application() = default;
@@ -45,6 +57,11 @@ void Application::start()
         if (!m_playlists->add(p, &why) && !m_playlists->addresses().contains(p))
             std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
     }
+    m_favourites->load();
+    m_main->setFavourites(m_favourites->marks());
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    if (settings.value(QStringLiteral("player/resumeLastChannel"), true).toBool())
+        m_main->setResumeAddress(settings.value(QStringLiteral("player/lastChannel")).toByteArray());
     m_main->Form_Load();
     m_main->show();
     startuptrace::markFirstExpose(m_main->windowHandle());
@@ -151,6 +168,16 @@ void Application::playlists_changed()
         sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
     }
     m_main->setChannelSources(std::move(sources));
+    // The playlists' headers name their guides.
+    QStringList guides;
+    for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
+        for (const QByteArray &a : c->guideAddresses) {
+            guides << QString::fromUtf8(a);
+            if (!c->tvgShift.isEmpty())
+                m_guide->setShift(QString::fromUtf8(a), {c->tvgShift.toDouble(), {}});
+        }
+    }
+    m_guide->setPlaylistGuides(guides);
 }
 
 void Application::showPlaylistSources()
@@ -192,4 +219,169 @@ void Application::requestLogos()
             channels << a;
         m_logos->request(logo);
     }
+}
+
+// Favourite marks and the last channel, kept across runs.
+void Application::setupChannelConnections()
+{
+    Form1 *form = m_main.get();
+    connect(form, &Form1::favouriteChangeRequested, this, [this, form](const QByteArray &address, bool favourite) {
+        QString error;
+        if (!m_favourites->set(address, favourite, &error)) {
+            form->setStatusText(QStringLiteral("Favourite not saved: ") + error, true);
+            return;
+        }
+        form->setFavourites(m_favourites->marks());
+    });
+    connect(form, &Form1::channelStarted, this, [](const QByteArray &address) {
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).setValue(QStringLiteral("player/lastChannel"), address);
+    });
+}
+
+// Desktop media keys and the desktop's player controls. Without a session
+// bus there are none, silently.
+void Application::setupMprisConnections()
+{
+    m_mpris = new MprisService(this);
+    if (!m_mpris->start())
+        return;
+    Form1 *form = m_main.get();
+    ShockwaveFlash *video = form->ShockwaveFlash1;
+    using Status = MprisService::Status;
+    connect(form, &Form1::channelStarted, m_mpris, [this, form, video](const QByteArray &address, const QString &title) {
+        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        const QString logo =
+            extras && !extras->tvgLogo.isEmpty() ? m_logos->filePath(QString::fromUtf8(extras->tvgLogo)) : QString();
+        m_mpris->setTrack({address, title, logo});
+        m_mpris->setCanGoNext(form->canZap());
+        m_mpris->setCanGoPrevious(form->canZap());
+        m_mpris->setVolume(video->volume());
+        m_mpris->setPlaybackStatus(Status::Playing);
+    });
+    connect(video, &ShockwaveFlash::playbackEnded, m_mpris, [this] { m_mpris->setPlaybackStatus(Status::Stopped); });
+    connect(m_mpris, &MprisService::nextRequested, form, [form] { form->zapBy(1); });
+    connect(m_mpris, &MprisService::previousRequested, form, [form] { form->zapBy(-1); });
+    connect(m_mpris, &MprisService::pauseRequested, form, [this, video] {
+        video->setPaused(true);
+        m_mpris->setPlaybackStatus(Status::Paused);
+    });
+    connect(m_mpris, &MprisService::playRequested, form, [this, form, video] {
+        if (video->isPaused()) {
+            video->setPaused(false);
+            m_mpris->setPlaybackStatus(Status::Playing);
+        } else {
+            // After Stop: the current channel again.
+            form->zapToRow(form->VScroll1Tag.toInt());
+        }
+    });
+    connect(m_mpris, &MprisService::stopRequested, form, [this, video] {
+        video->stopStream();
+        m_mpris->setPlaybackStatus(Status::Stopped);
+    });
+    connect(m_mpris, &MprisService::volumeRequested, form, [this, video](double v) {
+        video->setVolume(v);
+        m_mpris->setVolume(video->volume());
+    });
+    connect(m_mpris, &MprisService::fullscreenRequested, form, [this, form](bool on) {
+        if (on != form->fullScreenOn)
+            form->toggleFullScreen();
+        m_mpris->setFullscreen(form->fullScreenOn);
+    });
+    connect(form, &Form1::fullScreenChanged, m_mpris, &MprisService::setFullscreen);
+    connect(m_mpris, &MprisService::raiseRequested, form, [form] {
+        form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
+        form->show();
+        form->raise();
+        form->activateWindow();
+    });
+    // The close runs the unload, which saves.
+    connect(m_mpris, &MprisService::quitRequested, form, &QWidget::close);
+}
+
+// The programme guide: its sources, what the buttons' tips and the banner
+// say, and its refresh once the list is on screen.
+void Application::setupGuideConnections()
+{
+    Form1 *form = m_main.get();
+    for (const QString &g : std::as_const(m_settings.guides)) {
+        QString why;
+        if (!m_guide->add(g, &why) && !m_guide->ownSources().contains(g))
+            std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
+    }
+    form->setGuideSources(m_guide->ownSources());
+    connect(m_guide, &GuideLibrary::progress, form, [form](const QString &text, int percent) {
+        form->setStatusText(text.isEmpty() || percent < 0 ? text : QStringLiteral("%1 … %2%").arg(text).arg(percent));
+    });
+    connect(m_guide, &GuideLibrary::message, form, [form](const QString &line) { form->setStatusText(line, true); });
+    connect(m_guide, &GuideLibrary::changed, this, [this, form] {
+        m_matcher.reset();
+        m_guideIds.clear();
+        form->refreshGuideTips();
+    });
+    connect(form, &Form1::channelListShown, m_guide, &GuideLibrary::refreshAll);
+    connect(form, &Form1::addGuideRequested, this, [this, form](const QString &address) {
+        QString why;
+        if (!m_guide->add(address, &why))
+            form->setStatusText(why, true);
+        form->setGuideSources(m_guide->ownSources());
+    });
+    connect(form, &Form1::removeGuideRequested, this, [this, form](const QString &address) {
+        m_guide->remove(address);
+        form->setGuideSources(m_guide->ownSources());
+    });
+    connect(form, &Form1::infoRequested, form, &Form1::showInfo);
+    form->setGuideLines([this](const QByteArray &address, const QString &title, bool banner) {
+        return guideLines(address, title, banner);
+    });
+    connect(form, &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
+        QStringList ids;
+        for (const QByteArray &a : addresses) {
+            const QString id = m_guideIds.value(a);
+            if (!id.isEmpty())
+                ids << id;
+        }
+        m_guide->setShownChannels(ids);
+    });
+}
+
+QString Application::guideIdFor(const QByteArray &address, const QString &title)
+{
+    const auto known = m_guideIds.constFind(address);
+    if (known != m_guideIds.cend())
+        return known.value();
+    if (!m_matcher) {
+        m_matcher = std::make_unique<ChannelMatcher>();
+        for (const auto &c : m_guide->store().channels())
+            m_matcher->add(c.id, c.displayNames);
+    }
+    QString id;
+    if (!m_matcher->isEmpty()) {
+        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        id = m_matcher->match(extras ? QString::fromUtf8(extras->tvgId) : QString(), QString(), title);
+    }
+    m_guideIds.insert(address, id);
+    return id;
+}
+
+QString Application::guideLines(const QByteArray &address, const QString &title, bool banner)
+{
+    const QString id = guideIdFor(address, title);
+    if (id.isEmpty())
+        return {};
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const GuideStore::NowNext nn = m_guide->store().nowNext(id, now);
+    auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("HH:mm")); };
+    QStringList lines;
+    if (nn.now) {
+        QString line = QStringLiteral("Now: %1 (%2-%3)").arg(nn.now->title, hm(nn.now->start), hm(nn.now->stop));
+        if (banner && nn.now->stop > nn.now->start) {
+            line += QStringLiteral(", %1 of %2 min")
+                        .arg((now - nn.now->start) / 60)
+                        .arg((nn.now->stop - nn.now->start) / 60);
+        }
+        lines << line;
+    }
+    if (nn.next)
+        lines << QStringLiteral("Next: %1 (%2)").arg(nn.next->title, hm(nn.next->start));
+    return lines.join(QLatin1Char('\n'));
 }

@@ -7,8 +7,12 @@
 #include <QObject>
 #include <memory>
 
+class ChannelMatcher;
+class Favourites;
+class GuideLibrary;
 class Form1;
 class LogoCache;
+class MprisService;
 class PlaylistLibrary;
 class PlaylistsWindow;
 class SingleInstance;
@@ -34,6 +38,12 @@ private:
     void setupSignalConnections();
     void setupPlaylistConnections();
     void setupLogoConnections();
+    void setupChannelConnections();
+    void setupMprisConnections();
+    void setupGuideConnections();
+    // The guide's id of a channel of the list, or empty.
+    QString guideIdFor(const QByteArray &address, const QString &title);
+    QString guideLines(const QByteArray &address, const QString &title, bool banner);
     void playlists_changed();
     void showPlaylistSources();
     void requestLogos();
@@ -45,6 +55,11 @@ private:
     PlaylistLibrary *m_playlists = nullptr;
     LogoCache *m_logos = nullptr;
     PlaylistsWindow *m_playlistsWindow = nullptr;
+    std::unique_ptr<Favourites> m_favourites;
+    MprisService *m_mpris = nullptr;
+    GuideLibrary *m_guide = nullptr;
+    std::unique_ptr<ChannelMatcher> m_matcher;
+    QHash<QByteArray, QString> m_guideIds;
     // Channels on screen waiting for each logo.
     QHash<QString, QList<QByteArray>> m_logoUsers;
     QList<QByteArray> m_shownAddresses;

@@ -27,7 +27,10 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     const QCommandLineOption playlist(QStringLiteral("playlist"),
         QStringLiteral("An M3U/M3U8 playlist (a file or an http(s) address) to add to the channel list; may be "
                        "given more than once. Added playlists are remembered."), QStringLiteral("FILE-OR-URL"));
-    p.addOptions({help, version, primary, fallback, key, newInstance, playlist});
+    const QCommandLineOption guide(QStringLiteral("guide"),
+        QStringLiteral("An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more "
+                       "than once. Added guides are remembered."), QStringLiteral("FILE-OR-URL"));
+    p.addOptions({help, version, primary, fallback, key, newInstance, playlist, guide});
 
     if (!p.parse(arguments)) {
         s.action = Action::Error;
@@ -52,5 +55,6 @@ AppSettings AppSettings::parse(const QStringList &arguments)
         s.key = p.value(key);
     s.newInstance = p.isSet(newInstance);
     s.playlists = p.values(playlist);
+    s.guides = p.values(guide);
     return s;
 }

@@ -12,6 +12,7 @@ struct AppSettings
     QString key;       // installation key sent with each request
     bool newInstance = false; // run beside an already running copy
     QStringList playlists;    // --playlist FILE-OR-URL, remembered with the others
+    QStringList guides;       // --guide FILE-OR-URL, remembered with the others
 
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;

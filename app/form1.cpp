@@ -3,17 +3,21 @@
 #include "startuptrace.h"
 
 #include "cataloguefile.h"
+#include "channelkeys.h"
+#include "searchfield.h"
 #include "controlstyle.h"
 #include "displaycheck.h"
 #include "freedmemory.h"
 #include "keyboardhandler.h"
 #include "mouse.h"
 #include "topmost.h"
+#include "typeahead.h"
 #include "volumecontrol.h"
 #include "form4.h"
 #include "form5.h"
 #include "gxbuttons.h"
 #include "gxdesigntable.h"
+#include "logging.h"
 #include "logocache.h"
 #include "playlistrecords.h"
 #include "playlistswindow.h"
@@ -23,12 +27,15 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
@@ -273,9 +280,20 @@ void Form1::Form_Load()
 
     Keyboardhandler::hookKeyboard(this);
     mouse::hookWheel(this);
+    setupChannelKeys();
+    // A double click on the picture toggles full screen.
+    ShockwaveFlash1->installEventFilter(this);
+    // An item picked from the selector's open list gives the keys back to
+    // the channels; moving through it with the list closed keeps them there.
+    Combo1->view()->window()->installEventFilter(this);
+    connect(Combo1, &QComboBox::activated, this, [this] {
+        if (m_pickingFromList)
+            QTimer::singleShot(0, this, [this] { setFocus(); });
+    });
     // The wheel pages the list over the country selector too, but picks no
     // country there (see eventFilter).
     Combo1->installEventFilter(this);
+    new TypeAhead(Combo1);
 
     for (auto *b : gxButtons_H1)
         b->setCaptionAlign(0);
@@ -384,6 +402,8 @@ void Form1::terminateQuietly()
 
 void Form1::loadChannelsFromFile()
 {
+    // The load replaces the list a search was made in.
+    closeSearch();
     for (int k = 0; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(true);
 
@@ -438,13 +458,13 @@ void Form1::gxButtons_H8_Click()
 
 void Form1::loadChannels(bool showFavorites)
 {
-    Q_UNUSED(showFavorites); // no caller asks for favourites only
     Combo1->setEnabled(true);
     gxButtons_H8->setEnabled(true);
 
     VScroll1->setValue(0);
 
-    m_channels.buildView();
+    // Favourites only, when asked for here or chosen from the menu.
+    m_channels.buildView(showFavorites || m_favouritesOnly);
     showView();
 }
 
@@ -465,10 +485,18 @@ void Form1::showView()
     showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
     if (cnt > 0)
         startuptrace::mark("first-page");
+    // The mark follows the current channel to wherever the rebuild put it.
+    followCurrent();
+    markCurrent();
     showPage();
     if (!m_listShown) {
         m_listShown = true;
         emit channelListShown();
+        // The channel of the last run, if it is still listed.
+        const QByteArray resume = std::exchange(m_resumeAddress, {});
+        const int row = m_channels.firstViewRow(resume);
+        if (row >= 0)
+            zapToRow(row);
     }
 }
 
@@ -487,6 +515,7 @@ void Form1::showPage()
     }
     for (int row = first + 7; row < first + 14 && size_t(row) < viewTable.size(); ++row)
         addresses << viewTable[size_t(row)][1];
+    refreshGuideTips();
     emit pageShown(addresses);
 }
 
@@ -530,12 +559,14 @@ void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
     const QSet<QString> known = selectorItems();
     const quint64 generation = ++m_loadGeneration;
     const QString path = QFileInfo(QString::fromLatin1(cataloguefile::FileName)).absoluteFilePath();
-    m_reload.setFuture(QtConcurrent::run([sources = std::move(sources), filter, known, path, generation] {
+    m_reload.setFuture(QtConcurrent::run([sources = std::move(sources), filter, known, path, generation,
+                                          marks = m_channels.favourites(), favouritesOnly = m_favouritesOnly] {
         auto r = std::make_shared<Reload>();
         r->generation = generation;
         r->list.setSources(sources);
+        r->list.setFavourites(marks);
         r->list.loadFile(path, filter, known, &r->countries);
-        r->list.buildView();
+        r->list.buildView(favouritesOnly);
         return r;
     }));
 }
@@ -545,6 +576,7 @@ void Form1::reload_finished()
     const std::shared_ptr<Reload> r = m_reload.future().takeResult();
     if (!r || r->generation != m_loadGeneration || m_unloading)
         return;
+    closeSearch();
     m_channels = std::move(r->list);
     // The previous list's rows were just freed, the worker's scratch before.
     freedmemory::release();
@@ -625,6 +657,37 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
         return;
     }
     QMenu menu(this);
+    // A channel button: its own entries first.
+    for (int k = 0; k < 7; ++k) {
+        const int row = gxButtons_H1[k]->Tag().toInt();
+        if (!gxButtons_H1[k]->geometry().contains(event->pos()) || !gxButtons_H1[k]->isEnabled() || row < 0 ||
+            row >= cnt)
+            continue;
+        const QByteArray address = viewTable[size_t(row)][1];
+        const bool favourite = ChannelList::isFavourite(viewTable[size_t(row)]);
+        menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
+                       [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
+        menu.addSeparator();
+    }
+    menu.addAction(QStringLiteral("Search…"), this, &Form1::openSearch);
+    QAction *favouritesOnly = menu.addAction(QStringLiteral("Show favourites only"), this,
+                                             [this] { showFavouritesOnly(!m_favouritesOnly); });
+    favouritesOnly->setCheckable(true);
+    favouritesOnly->setChecked(m_favouritesOnly);
+    menu.addAction(QStringLiteral("Guide…"), this, &Form1::guideRequested);
+    menu.addAction(QStringLiteral("Add guide address…"), this, [this] {
+        bool ok = false;
+        const QString address = QInputDialog::getText(this, QStringLiteral("Add guide address"),
+                                                      QStringLiteral("Address of an XMLTV guide (http or https, gzip or not):"),
+                                                      QLineEdit::Normal, QString(), &ok).trimmed();
+        if (ok && !address.isEmpty())
+            emit addGuideRequested(address);
+    });
+    QMenu *removeGuide = menu.addMenu(QStringLiteral("Remove guide"));
+    removeGuide->setEnabled(!m_guideSources.isEmpty());
+    for (const QString &address : std::as_const(m_guideSources))
+        removeGuide->addAction(logging::maskedAddress(address), this, [this, address] { emit removeGuideRequested(address); });
+    menu.addSeparator();
     menu.addAction(QStringLiteral("Add playlist file…"), this, [this] {
         const QString file = PlaylistsWindow::askForFile(this);
         if (!file.isEmpty())
@@ -643,6 +706,8 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Playlists…"), this, &Form1::playlistsWindowRequested);
+    menu.addSeparator();
+    menu.addAction(QStringLiteral("Keys"), this, &Form1::showKeys);
     menu.exec(event->globalPos());
 }
 
@@ -685,9 +750,12 @@ void Form1::VScroll1_valueChanged(int value)
 
 void Form1::markCurrent()
 {
+    const QString highlight = isSearching() && m_highlight >= 0 ? QString::number(m_highlight) : QString();
     for (int k = 0; k < 7; ++k) {
         const bool current = gxButtons_H1[k]->Tag() == VScroll1Tag;
-        setLabelColour(Label1[k], bgr(current ? 0x80FF80 : 0x808080));
+        // Search results: the one Enter would play is yellow.
+        const bool highlighted = !current && !highlight.isEmpty() && gxButtons_H1[k]->Tag() == highlight;
+        setLabelColour(Label1[k], bgr(current ? 0x80FF80 : highlighted ? 0x00FFFF : 0x808080));
     }
 }
 
@@ -696,6 +764,11 @@ void Form1::gxButtons_H1_Click(int index)
     const QString tag = gxButtons_H1[index]->Tag();
     playChannel(tag.toInt());
     VScroll1Tag = tag;
+    const int row = tag.toInt();
+    if (row >= 0 && row < cnt)
+        m_currentAddress = viewTable[size_t(row)][1];
+    if (isSearching())
+        m_highlight = row;
     markCurrent();
 }
 
@@ -710,6 +783,7 @@ void Form1::playChannel(int row)
         ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v[1]));
     // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
     ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v[1]));
+    rememberStart(v);
 }
 
 void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
@@ -727,6 +801,377 @@ void Form1::ShockwaveFlash1_FSCommand(const QString &, const QString &)
 {
     if (fullScreenOn)
         setSize();
+}
+
+// ---------------------------------------------------------------------------
+// Finding and switching channels
+
+void Form1::setupChannelKeys()
+{
+    m_keys = new ChannelKeys(this);
+    connect(m_keys, &ChannelKeys::stepRequested, this, [this](int steps, bool held) {
+        if (!held) {
+            m_heldMoved = false;
+            zapBy(steps, true);
+            return;
+        }
+        // Held: the mark runs through the list; only where it stops plays.
+        zapBy(steps, false);
+        m_heldMoved = true;
+        m_heldTimer->start();
+    });
+    auto startHeld = [this] {
+        m_heldTimer->stop();
+        if (!m_heldMoved)
+            return;
+        m_heldMoved = false;
+        startRow(currentRow());
+    };
+    connect(m_keys, &ChannelKeys::stepReleased, this, startHeld);
+    m_heldTimer = new QTimer(this);
+    m_heldTimer->setSingleShot(true);
+    // Some keyboards send no release between repeats: the pause starts it.
+    m_heldTimer->setInterval(600);
+    connect(m_heldTimer, &QTimer::timeout, this, startHeld);
+    connect(m_keys, &ChannelKeys::firstRequested, this, [this] { zapToRow(0); });
+    connect(m_keys, &ChannelKeys::lastRequested, this, [this] { zapToRow(cnt - 1); });
+    connect(m_keys, &ChannelKeys::backRequested, this, &Form1::zapBack);
+    connect(m_keys, &ChannelKeys::fullScreenRequested, this, &Form1::toggleFullScreen);
+    connect(m_keys, &ChannelKeys::muteRequested, this, &Form1::toggleMute);
+    connect(m_keys, &ChannelKeys::volumeRequested, this, [this](int direction) {
+        gxButtons_H2_Click(direction > 0 ? 1 : 0);
+    });
+    connect(m_keys, &ChannelKeys::searchRequested, this, &Form1::openSearch);
+    connect(m_keys, &ChannelKeys::guideRequested, this, &Form1::guideRequested);
+    connect(m_keys, &ChannelKeys::infoRequested, this, &Form1::infoRequested);
+
+    m_digitTimer = new QTimer(this);
+    m_digitTimer->setSingleShot(true);
+    m_digitTimer->setInterval(1500);
+    connect(m_digitTimer, &QTimer::timeout, this, &Form1::digitTimer_timeout);
+    connect(m_keys, &ChannelKeys::digitTyped, this, [this](int digit) {
+        if (m_digits.size() >= 7)
+            return;
+        m_digits += QString::number(digit);
+        ShockwaveFlash1->showNote(m_digits + QLatin1Char('_'), 0);
+        setStatusText(QStringLiteral("Channel ") + m_digits + QLatin1Char('_'));
+        m_digitTimer->start();
+    });
+    connect(m_keys, &ChannelKeys::enterPressed, this, [this] {
+        if (!m_digits.isEmpty())
+            digitTimer_timeout();
+    });
+}
+
+void Form1::digitTimer_timeout()
+{
+    m_digitTimer->stop();
+    const QString digits = std::exchange(m_digits, {});
+    ShockwaveFlash1->clearNote();
+    setStatusText({});
+    if (!digits.isEmpty())
+        zapToNumber(digits.toInt());
+}
+
+void Form1::zapToNumber(int number)
+{
+    if (number < 1 || number > cnt) {
+        const QString line = QStringLiteral("No channel %1 in this list").arg(number);
+        setStatusText(line, true);
+        ShockwaveFlash1->showNote(line, 2000);
+        return;
+    }
+    zapToRow(number - 1);
+}
+
+int Form1::currentRow() const
+{
+    bool ok = false;
+    const int row = VScroll1Tag.toInt(&ok);
+    return ok && row >= 0 && row < cnt ? row : -1;
+}
+
+bool Form1::canZap() const
+{
+    return cnt > 1;
+}
+
+void Form1::zapBy(int steps, bool start)
+{
+    if (cnt <= 0 || steps == 0)
+        return;
+    const int from = currentRow();
+    int row;
+    if (from < 0) {
+        row = steps > 0 ? 0 : cnt - 1;
+    } else if (std::abs(steps) == 1) {
+        row = (from + steps + cnt) % cnt; // the ends wrap, as on a remote
+    } else {
+        row = std::clamp(from + steps, 0, cnt - 1);
+    }
+    // Rows that cannot be played are passed over, in the direction of travel.
+    const int direction = steps > 0 ? 1 : -1;
+    for (int tries = 0; tries < cnt && viewTable[size_t(row)][2] == "r"; ++tries) {
+        const int next = row + direction;
+        if (std::abs(steps) == 1)
+            row = (next + cnt) % cnt;
+        else if (next < 0 || next >= cnt)
+            break;
+        else
+            row = next;
+    }
+    zapToRow(row, start);
+}
+
+void Form1::zapToRow(int row, bool start)
+{
+    if (row < 0 || row >= cnt)
+        return;
+    // The page follows so that the channel stays in sight; otherwise the
+    // paging stays the viewer's.
+    const int first = VScroll1->value();
+    int page = first;
+    if (row < first)
+        page = row;
+    else if (row > first + ChannelList::PageSize - 1)
+        page = row - (ChannelList::PageSize - 1);
+    page = std::clamp(page, VScroll1->minimum(), VScroll1->maximum());
+    if (page != first)
+        VScroll1->setValue(page);
+    VScroll1Tag = QString::number(row);
+    m_currentAddress = viewTable[size_t(row)][1];
+    if (isSearching())
+        m_highlight = row;
+    markCurrent();
+    if (start)
+        startRow(row);
+}
+
+void Form1::startRow(int row)
+{
+    if (row < 0 || row >= cnt)
+        return;
+    playChannel(row);
+}
+
+void Form1::rememberStart(const ViewRow &row)
+{
+    if (row[1] != m_playing[1])
+        m_playedBefore = m_playing;
+    m_playing = row;
+    showInfo();
+    emit channelStarted(row[1], cataloguefile::decode(ChannelSearch::shownTitle(row[0])));
+}
+
+void Form1::showInfo()
+{
+    if (m_playing[1].isEmpty())
+        return;
+    // The name (and what is on) over the bottom of the picture for a while.
+    const QString title = cataloguefile::decode(ChannelSearch::shownTitle(m_playing[0]));
+    const QString guide = m_guideLines ? m_guideLines(m_playing[1], title, true) : QString();
+    ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
+}
+
+void Form1::refreshGuideTips()
+{
+    const int first = VScroll1->value();
+    for (int k = 0; k < 7; ++k) {
+        const size_t row = size_t(first + k);
+        QString tip;
+        if (m_guideLines && row < viewTable.size())
+            tip = m_guideLines(viewTable[row][1], cataloguefile::decode(ChannelSearch::shownTitle(viewTable[row][0])), false);
+        gxButtons_H1[k]->setToolTip(tip);
+    }
+}
+
+void Form1::zapBack()
+{
+    if (m_playedBefore[1].isEmpty())
+        return;
+    const ViewRow before = m_playedBefore;
+    const int row = m_channels.firstViewRow(before[1]);
+    if (row >= 0) {
+        zapToRow(row);
+        return;
+    }
+    // Not in the list shown now (another country, a search): played all the
+    // same, marked nowhere.
+    VScroll1Tag.clear();
+    m_currentAddress = before[1];
+    markCurrent();
+    if (m_streamOptions)
+        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(before[1]));
+    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(before[1]));
+    rememberStart(before);
+}
+
+QString Form1::currentTitle() const
+{
+    return cataloguefile::decode(ChannelSearch::shownTitle(m_playing[0]));
+}
+
+// After any rebuild the mark goes where the current channel now is.
+void Form1::followCurrent()
+{
+    const int row = m_channels.firstViewRow(m_currentAddress);
+    VScroll1Tag = row >= 0 ? QString::number(row) : QString();
+}
+
+void Form1::toggleMute()
+{
+    const bool muted = !ShockwaveFlash1->isMuted();
+    ShockwaveFlash1->setMuted(muted);
+    ShockwaveFlash1->showNote(muted ? QStringLiteral("Muted") : QStringLiteral("Sound on"), 2000);
+    setStatusText(muted ? QStringLiteral("Muted") : QStringLiteral("Sound on"), true);
+}
+
+void Form1::toggleFullScreen()
+{
+    if (fullScreenOn)
+        escaped();
+    else
+        fullScreenClick();
+}
+
+void Form1::setFavourites(ChannelList::Marks marks)
+{
+    m_channels.setFavourites(marks);
+    if (!marks)
+        return;
+    // The list shown takes the marks at once; the next load takes them too.
+    auto apply = [&](auto &rows) {
+        for (auto &r : rows) {
+            const auto it = marks->constFind(r[1]);
+            if (it != marks->cend())
+                r[3] = it.value() ? QByteArray("1") : QByteArray();
+        }
+    };
+    apply(masterTable);
+    apply(viewTable);
+    apply(m_viewBeforeSearch);
+    if (m_favouritesOnly && !isSearching())
+        showFavouritesOnly(true);
+}
+
+void Form1::showFavouritesOnly(bool on)
+{
+    if (isSearching())
+        closeSearch();
+    m_favouritesOnly = on;
+    {
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setValue(0);
+    }
+    m_channels.buildView(on);
+    showView();
+    markCurrent();
+    if (on && cnt == 0)
+        setStatusText(QStringLiteral("No favourites yet: right-click a channel to add it"), true);
+}
+
+bool Form1::isSearching() const
+{
+    return m_search && m_search->isVisible();
+}
+
+void Form1::openSearch()
+{
+    if (!m_search) {
+        m_search = new SearchField(this);
+        connect(m_search, &QLineEdit::textChanged, this, &Form1::showSearchResults);
+        connect(m_search, &SearchField::highlightMoved, this, &Form1::moveSearchHighlight);
+        connect(m_search, &SearchField::accepted, this, &Form1::acceptSearch);
+        connect(m_search, &SearchField::closed, this, &Form1::closeSearch);
+    }
+    if (!isSearching()) {
+        // Over the panel's title; the list and page come back on Escape.
+        m_viewBeforeSearch = viewTable;
+        m_scrollBeforeSearch = VScroll1->value();
+        m_searchIndex.buildFromRows(m_viewBeforeSearch);
+        m_highlight = -1;
+        const QRect title = Label2->geometry();
+        m_search->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
+        m_search->clear();
+        m_search->show();
+        m_search->raise();
+    }
+    m_search->setFocus();
+    m_search->selectAll();
+}
+
+void Form1::showSearchResults(const QString &text)
+{
+    if (!isSearching())
+        return;
+    const std::vector<int> &hits = m_searchIndex.find(text);
+    std::vector<ViewRow> rows;
+    rows.reserve(hits.size());
+    for (int i : hits)
+        rows.push_back(m_viewBeforeSearch[size_t(i)]);
+    viewTable = std::move(rows);
+    cnt = int(viewTable.size());
+    m_highlight = cnt > 0 ? 0 : -1;
+    {
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
+        VScroll1->setValue(0);
+    }
+    followCurrent();
+    VScroll1_valueChanged(0);
+}
+
+void Form1::moveSearchHighlight(int steps)
+{
+    if (cnt <= 0)
+        return;
+    m_highlight = std::clamp(m_highlight + steps, 0, cnt - 1);
+    const int first = VScroll1->value();
+    if (m_highlight < first)
+        VScroll1->setValue(m_highlight);
+    else if (m_highlight > first + ChannelList::PageSize - 1)
+        VScroll1->setValue(m_highlight - (ChannelList::PageSize - 1));
+    markCurrent();
+}
+
+void Form1::acceptSearch()
+{
+    if (cnt <= 0)
+        return;
+    zapToRow(std::max(m_highlight, 0));
+}
+
+void Form1::closeSearch()
+{
+    if (!isSearching())
+        return;
+    m_search->hide();
+    viewTable = std::move(m_viewBeforeSearch);
+    m_viewBeforeSearch.clear();
+    m_searchIndex.clear();
+    cnt = int(viewTable.size());
+    m_highlight = -1;
+    {
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
+        VScroll1->setValue(std::min(m_scrollBeforeSearch, VScroll1->maximum()));
+    }
+    followCurrent();
+    VScroll1_valueChanged(VScroll1->value());
+    setFocus();
+}
+
+void Form1::showKeys()
+{
+    MessageBox::show(QStringLiteral(
+        "Up / Down: previous / next channel (hold to run through the list)\n"
+        "Page Up / Page Down: a page of seven;  Home / End: first / last channel\n"
+        "0-9: a channel by its number (Enter starts it at once)\n"
+        "Backspace: back to the previous channel (again: toggle)\n"
+        "Ctrl+F or /: search;  Enter plays, Up / Down choose, Escape closes\n"
+        "F or double click on the picture: full screen;  Escape leaves it\n"
+        "M: mute;  + / -: volume\n"
+        "G: programme guide;  I: what is on"));
 }
 
 // ---------------------------------------------------------------------------
@@ -983,6 +1428,16 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
         autoHide();
+    if (Combo1 && watched == Combo1->view()->window()) {
+        if (event->type() == QEvent::Show)
+            m_pickingFromList = true;
+        else if (event->type() == QEvent::Hide)
+            QTimer::singleShot(0, this, [this] { m_pickingFromList = false; });
+    }
+    if (event->type() == QEvent::MouseButtonDblClick && watched == ShockwaveFlash1) {
+        toggleFullScreen();
+        return true;
+    }
     // The selector changes only when the user picks an item; the window's
     // wheel handling has already paged the list by then.
     if (event->type() == QEvent::Wheel && watched == Combo1) {
@@ -1051,6 +1506,7 @@ void Form1::fullScreenClick()
 
     coverScreen();
     fullScreenOn = true;
+    emit fullScreenChanged(true);
 }
 
 void Form1::escaped()
@@ -1091,6 +1547,7 @@ void Form1::escaped()
             });
     }
     fullScreenOn = false;
+    emit fullScreenChanged(false);
 }
 
 void Form1::restoreLayout()

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "channellist.h"
+#include "channelsearch.h"
 #include "mpvplayer.h"
 #include "outergeometry.h"
 
@@ -30,6 +31,8 @@ class Form4;
 class Form5;
 class ShockwaveFlash;
 class gxButtons_H;
+class ChannelKeys;
+class SearchField;
 
 // The main window: channel tables, the page of seven channel buttons, the
 // country filter, the video surface, the volume display and the viewing
@@ -71,14 +74,53 @@ public:
     void setChannelSources(std::vector<ChannelList::Source> sources);
     // The playlists the panel's menu offers to remove: address and name.
     void setPlaylistSources(const QList<QPair<QString, QString>> &sources);
+    // The guides the panel's menu offers to remove.
+    void setGuideSources(const QStringList &addresses) { m_guideSources = addresses; }
     // One line over the panel's title (progress, a failed refresh); empty
     // hides it. A message without progress hides itself after a while.
     void setStatusText(const QString &text, bool transient = false);
     // Request headers a channel is played with, by its address (playlists).
     using StreamOptionsLookup = std::function<MpvPlayer::FileOptions(const QByteArray &address)>;
     void setStreamOptionsLookup(StreamOptionsLookup lookup) { m_streamOptions = std::move(lookup); }
+    // What the guide says of a channel: a tool tip for its button, or the
+    // banner's lines under its name (empty: nothing known).
+    using GuideLines = std::function<QString(const QByteArray &address, const QString &title, bool banner)>;
+    void setGuideLines(GuideLines lines) { m_guideLines = std::move(lines); }
+    // The current channel's name and guide over the picture again.
+    void showInfo();
+    // The page's tool tips again (the guide changed).
+    void refreshGuideTips();
     // The logo of a channel, shown on its button wherever it is on the page.
     void setChannelLogo(const QByteArray &address, const QImage &logo);
+
+    // --- finding and switching channels ----------------------------------
+    // Every way of changing channel ends in the click's operations: the row
+    // is started (playChannel), made current (VScroll1Tag) and marked.
+    // steps: +-1 the next/previous channel (rows of type "r" skipped, the
+    // ends wrap), +-7 a page; start false only moves the mark (a held key).
+    void zapBy(int steps, bool start = true);
+    void zapToRow(int row, bool start = true);
+    // The channel playing before the current one; again toggles.
+    void zapBack();
+    // A channel by the number its label shows, or a one-line refusal.
+    void zapToNumber(int number);
+    void toggleMute();
+    void openSearch();
+    void closeSearch();
+    bool isSearching() const;
+    // The viewer's favourite marks, applied to every load and to the list
+    // shown now.
+    void setFavourites(ChannelList::Marks marks);
+    void showFavouritesOnly(bool on);
+    bool favouritesOnly() const { return m_favouritesOnly; }
+    // Start the channel playing when the program last closed, once the
+    // first list is shown (no start when it is gone).
+    void setResumeAddress(const QByteArray &address) { m_resumeAddress = address; }
+    QByteArray currentAddress() const { return m_currentAddress; }
+    QString currentTitle() const;
+    bool canZap() const;
+    // Full screen on or off (the mode button's operation).
+    void toggleFullScreen();
 
     // --- layout and modes -------------------------------------------------
     void escaped();
@@ -153,6 +195,17 @@ signals:
     void addPlaylistRequested(const QString &fileOrAddress);
     void removePlaylistRequested(const QString &address);
     void playlistsWindowRequested();
+    // A channel was started (by any means): for the player's widgets, the
+    // last-channel setting and the guide.
+    void channelStarted(const QByteArray &address, const QString &title);
+    // Marks from the channel menu, for whoever keeps them.
+    void favouriteChangeRequested(const QByteArray &address, bool favourite);
+    void fullScreenChanged(bool on);
+    // Keys for windows of their own.
+    void guideRequested();
+    void addGuideRequested(const QString &fileOrAddress);
+    void removeGuideRequested(const QString &address);
+    void infoRequested();
     // The update stored a server's reply as the catalogue file.
     void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
 
@@ -180,6 +233,16 @@ private slots:
 
 private:
     void createControls();
+    void setupChannelKeys();
+    void startRow(int row);
+    void rememberStart(const ViewRow &row);
+    int currentRow() const;
+    void followCurrent();
+    void digitTimer_timeout();
+    void showSearchResults(const QString &text);
+    void moveSearchHighlight(int steps);
+    void acceptSearch();
+    void showKeys();
     void loadFallbackRows();
     void markCurrent();
     void playChannel(int row);
@@ -206,6 +269,8 @@ private:
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
+    GuideLines m_guideLines;
+    QStringList m_guideSources;
     // A list built on a worker for new sources (see setChannelSources).
     struct Reload
     {
@@ -231,4 +296,25 @@ private:
     bool m_listShown = false;
     QList<QPair<QString, QString>> m_playlistSources;
     QHash<QByteArray, QImage> m_logos; // prepared for the buttons, by address
+
+    // The current channel is a channel, not a row: its address, marked on
+    // the first row that has it wherever a rebuild puts it.
+    QByteArray m_currentAddress;
+    ViewRow m_playing{};       // last started
+    ViewRow m_playedBefore{};  // started before it (Backspace)
+    QByteArray m_resumeAddress;
+    ChannelKeys *m_keys = nullptr;
+    QString m_digits;
+    QTimer *m_digitTimer = nullptr;
+    bool m_heldMoved = false;
+    QTimer *m_heldTimer = nullptr;
+    bool m_favouritesOnly = false;
+    bool m_pickingFromList = false;
+    // Search: the list shown before it (given back by Escape) and the
+    // results, as rows of that list.
+    SearchField *m_search = nullptr;
+    ChannelSearch m_searchIndex;
+    std::vector<ViewRow> m_viewBeforeSearch;
+    int m_scrollBeforeSearch = 0;
+    int m_highlight = -1;
 };

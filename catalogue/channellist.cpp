@@ -123,6 +123,19 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
         }
     }
     cntMaster = int(masterTable.size());
+    applyFavourites();
+}
+
+void ChannelList::applyFavourites()
+{
+    if (!m_favourites || m_favourites->isEmpty())
+        return;
+    static const QByteArray Marked("1");
+    for (MasterRow &m : masterTable) {
+        const auto it = m_favourites->constFind(m[1]);
+        if (it != m_favourites->cend())
+            m[3] = it.value() ? Marked : QByteArray();
+    }
 }
 
 void ChannelList::loadFallbackRows()
@@ -163,16 +176,29 @@ ChannelList::SaveResult ChannelList::save(const QString &path, QString *error) c
     return cataloguefile::write(path, catalogueText(), error) ? SaveResult::Saved : SaveResult::NotSaved;
 }
 
-void ChannelList::buildView()
+void ChannelList::buildView(bool favouritesOnly)
 {
     viewTable.clear();
     const int rows = int(std::min(size_t(std::max(cntMaster, 0)), masterTable.size()));
-    viewTable.reserve(size_t(rows));
+    viewTable.reserve(favouritesOnly ? 0 : size_t(rows));
     for (int i = 0; i < rows; ++i) {
         const MasterRow &m = masterTable[size_t(i)];
+        if (favouritesOnly && !isFavourite(m))
+            continue;
         viewTable.push_back({m[0], m[1], m[2], m[3], QByteArray::number(i)});
     }
-    cnt = rows;
+    cnt = int(viewTable.size());
+}
+
+int ChannelList::firstViewRow(const QByteArray &address) const
+{
+    if (address.isEmpty())
+        return -1;
+    for (size_t i = 0; i < viewTable.size(); ++i) {
+        if (viewTable[i][1] == address)
+            return int(i);
+    }
+    return -1;
 }
 
 int ChannelList::wheelTarget(int value, int rotation, int count)

@@ -47,6 +47,14 @@ public:
     void setSources(std::vector<Source> sources) { m_sources = std::move(sources); }
     const std::vector<Source> &sources() const { return m_sources; }
 
+    // The viewer's favourite marks by address: every load writes them into
+    // the admitted rows' marks ("1" or empty), whatever the source said.
+    using Marks = std::shared_ptr<const QHash<QByteArray, bool>>;
+    void setFavourites(Marks marks) { m_favourites = std::move(marks); }
+    const Marks &favourites() const { return m_favourites; }
+    template<typename Row>
+    static bool isFavourite(const Row &row) { return row[3] == "1"; }
+
     // Replaces masterTable with the records of the catalogue file that the
     // filter admits, then those of the sources. In fill mode, countries not
     // in `known` are appended to newCountries in the order first met (each
@@ -65,8 +73,11 @@ public:
     enum class SaveResult { Saved, FileMissing, NotSaved };
     SaveResult save(const QString &path, QString *error) const;
 
-    // Rebuilds viewTable from masterTable.
-    void buildView();
+    // Rebuilds viewTable from masterTable; favouritesOnly keeps just the
+    // marked rows.
+    void buildView(bool favouritesOnly = false);
+    // The first viewTable row of an address, or -1.
+    int firstViewRow(const QByteArray &address) const;
 
     // The first row of the last page, and the page a wheel step leads to
     // (-1: no move).
@@ -86,6 +97,8 @@ public:
 
 private:
     void appendSources(const Filter &filter, QSet<QString> &seen, QStringList *newCountries);
+    void applyFavourites();
 
     std::vector<Source> m_sources;
+    Marks m_favourites;
 };

@@ -17,7 +17,16 @@ bool Reader::addData(const QByteArray &chunk)
     if (!m_error.isEmpty())
         return false;
     m_xml.addData(chunk);
-    return pump();
+    m_fed += chunk.size();
+    if (!pump())
+        return false;
+    if (m_fed - m_fedAtToken > MaxTokenBytes) {
+        m_error = QStringLiteral("broken guide at line %1: a single item is larger than %2 MB")
+                      .arg(m_xml.lineNumber())
+                      .arg(MaxTokenBytes / (1024 * 1024));
+        return false;
+    }
+    return true;
 }
 
 bool Reader::finish()
@@ -40,6 +49,8 @@ bool Reader::pump()
 {
     while (!m_xml.atEnd()) {
         const auto token = m_xml.readNext();
+        if (token != QXmlStreamReader::Invalid)
+            m_fedAtToken = m_fed;
         switch (token) {
         case QXmlStreamReader::StartElement:
             startElement();

@@ -21,6 +21,10 @@ namespace xmltv {
 
 inline constexpr int MaxTextChars = 4096;     // longer texts are cut
 inline constexpr int MaxDisplayNames = 16;
+// QXmlStreamReader keeps a token's bytes until the token ends: a comment or
+// text gigabytes long would sit in memory, so a guide whose input goes this
+// far without ending a single token is refused.
+inline constexpr qint64 MaxTokenBytes = 4 * 1024 * 1024;
 
 struct Channel
 {
@@ -75,6 +79,8 @@ private:
     int m_skipped = 0;
     int m_unknownZones = 0;
     bool m_sawTv = false;
+    qint64 m_fed = 0;        // bytes given so far
+    qint64 m_fedAtToken = 0; // bytes given when the last token ended
 };
 
 } // namespace xmltv

@@ -1,5 +1,6 @@
 #include "fetch.h"
 
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -54,6 +55,8 @@ bool Fetch::start(const QString &address)
     ++m_generation;
     m_running = true;
     m_body.clear();
+    m_received = 0;
+    m_bodyFile.reset();
     m_url = QUrl(address, QUrl::StrictMode);
     if (!isWebAddress(m_url)) {
         Result result;
@@ -61,6 +64,17 @@ bool Fetch::start(const QString &address)
         result.error = QStringLiteral("not an http or https address");
         finishLater(std::move(result));
         return true;
+    }
+    if (!m_bodyFilePath.isEmpty()) {
+        m_bodyFile = std::make_unique<QFile>(m_bodyFilePath);
+        if (!m_bodyFile->open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            Result result;
+            result.url = m_url;
+            result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+            m_bodyFile.reset();
+            finishLater(std::move(result));
+            return true;
+        }
     }
 
     QNetworkRequest request(m_url);
@@ -95,6 +109,27 @@ void Fetch::abort()
         reply->abort();
         reply->deleteLater();
     }
+    dropBodyFile();
+}
+
+bool Fetch::takeBody(QNetworkReply *reply)
+{
+    const QByteArray data = reply->readAll();
+    m_received += data.size();
+    if (!m_bodyFile) {
+        m_body += data;
+        return true;
+    }
+    return m_bodyFile->write(data) == data.size();
+}
+
+void Fetch::dropBodyFile()
+{
+    if (!m_bodyFile)
+        return;
+    m_bodyFile->close();
+    m_bodyFile->remove();
+    m_bodyFile.reset();
 }
 
 qint64 Fetch::contentLength() const
@@ -117,11 +152,12 @@ void Fetch::reply_readyRead()
 {
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
     // Without a length the body is counted as it streams in.
-    if (m_body.size() + m_reply->bytesAvailable() > m_maxReplySize) {
+    if (m_received + m_reply->bytesAvailable() > m_maxReplySize) {
         fail(QStringLiteral("reply too large"));
         return;
     }
-    m_body += m_reply->readAll();
+    if (!takeBody(m_reply))
+        fail(QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
 }
 
 void Fetch::reply_redirected(const QUrl &to)
@@ -147,16 +183,27 @@ void Fetch::reply_finished()
     Result result;
     result.url = m_url;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    if (m_body.size() + reply->bytesAvailable() > m_maxReplySize)
+    if (m_received + reply->bytesAvailable() > m_maxReplySize)
         result.error = QStringLiteral("reply too large");
     else if (reply->error() != QNetworkReply::NoError)
         result.error = reply->errorString();
     else if (result.status < 200 || result.status > 299)
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
+    if (result.error.isEmpty() && !takeBody(reply))
+        result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+    if (result.error.isEmpty() && m_bodyFile && !m_bodyFile->flush())
+        result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
     result.failed = !result.error.isEmpty();
-    if (!result.failed)
-        result.body = std::exchange(m_body, {}) + reply->readAll();
+    result.size = m_received;
+    if (!result.failed) {
+        result.body = std::exchange(m_body, {});
+        if (m_bodyFile) {
+            m_bodyFile->close();
+            m_bodyFile.reset();
+        }
+    }
     m_body.clear();
+    dropBodyFile();
     finishLater(std::move(result));
 }
 
@@ -184,6 +231,8 @@ void Fetch::fail(const QString &why)
     reply->disconnect(this);
     reply->abort();
     reply->deleteLater();
+    dropBodyFile();
+    m_body.clear();
     Result result;
     result.url = m_url;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();

@@ -7,7 +7,9 @@
 #include <QString>
 #include <QTimer>
 #include <QUrl>
+#include <memory>
 
+class QFile;
 class QNetworkAccessManager;
 class QNetworkReply;
 
@@ -29,6 +31,7 @@ public:
         QString error;      // why it failed, for a log; never holds the address's password
         int status = 0;     // HTTP status of the last response, 0 when none came
         QUrl url;           // the address as requested, before any redirect
+        qint64 size = 0;    // bytes of the body received (in memory or in the body file)
     };
 
     // The only addresses fetched, and the only ones a redirect may lead to.
@@ -60,6 +63,12 @@ public:
     void setUserAgent(const QByteArray &agent) { setRawHeader("User-Agent", agent); }
     // Sent with every request; an empty value removes the header.
     void setRawHeader(const QByteArray &name, const QByteArray &value);
+    // Writes the body to this file as it arrives instead of keeping it in
+    // memory (large downloads); Result::body then stays empty. The file is
+    // created anew at start() and removed again when the request fails or is
+    // aborted, so it exists afterwards only with a whole body. Empty: memory.
+    void setBodyFile(const QString &path) { m_bodyFilePath = path; }
+    QString bodyFile() const { return m_bodyFilePath; }
 
     int connectTimeout() const { return m_connectTimeoutMs; }
     int transferTimeout() const { return m_transferTimeoutMs; }
@@ -87,6 +96,8 @@ private:
     void finish(Result result);
     void stopTimers();
     qint64 contentLength() const;
+    bool takeBody(QNetworkReply *reply); // false when the body file cannot be written
+    void dropBodyFile();
 
     QNetworkAccessManager *m_manager;
     QNetworkReply *m_reply = nullptr;
@@ -97,6 +108,9 @@ private:
     quint64 m_generation = 0; // tells a stale queued failure from the current request
     QUrl m_url;
     QByteArray m_body;
+    qint64 m_received = 0;
+    QString m_bodyFilePath;
+    std::unique_ptr<QFile> m_bodyFile;
     QList<QPair<QByteArray, QByteArray>> m_headers;
 
     int m_connectTimeoutMs = 10000;

@@ -287,26 +287,38 @@ QString MpvPlayer::propertyString(const QString &name) const
 
 bool MpvPlayer::showOsdText(const QString &text)
 {
-    if (!m_running)
-        return false;
-    // Asynchronous, like clearOsdText(): a status line must not add a round
-    // trip to the core in front of every channel switch or first frame.
-    // mpv runs a handle's requests in order, so the text cannot overtake
-    // the load that follows it.
     // Centred, white on a black outline; sizes are relative to res_y.
-    const QByteArray data = QByteArray("{\\an5\\fs48\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text);
+    return setOverlay(kStatusOverlayId, QByteArray("{\\an5\\fs48\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text));
+}
 
+bool MpvPlayer::clearOsdText()
+{
+    return removeOverlay(kStatusOverlayId);
+}
+
+QByteArray MpvPlayer::assText(const QString &text)
+{
+    return assPlainText(text);
+}
+
+bool MpvPlayer::setOverlay(int id, const QByteArray &assEvents)
+{
+    if (!m_running || id <= 0)
+        return false;
+    // Asynchronous: a status line must not add a round trip to the core in
+    // front of every channel switch or first frame. mpv runs a handle's
+    // requests in order, so the text cannot overtake the load that follows.
     mpv_node values[5];
     char *keys[5] = { const_cast<char *>("name"), const_cast<char *>("id"), const_cast<char *>("format"),
                       const_cast<char *>("data"), const_cast<char *>("res_y") };
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char *>("osd-overlay");
     values[1].format = MPV_FORMAT_INT64;
-    values[1].u.int64 = kStatusOverlayId;
+    values[1].u.int64 = id;
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = const_cast<char *>("ass-events");
     values[3].format = MPV_FORMAT_STRING;
-    values[3].u.string = const_cast<char *>(data.constData());
+    values[3].u.string = const_cast<char *>(assEvents.constData());
     values[4].format = MPV_FORMAT_INT64;
     values[4].u.int64 = 720;
     mpv_node_list list { 5, values, keys };
@@ -316,9 +328,9 @@ bool MpvPlayer::showOsdText(const QString &text)
     return m_api->command_node_async(m_handle, 0, &command) >= 0;
 }
 
-bool MpvPlayer::clearOsdText()
+bool MpvPlayer::removeOverlay(int id)
 {
-    if (!m_running)
+    if (!m_running || id <= 0)
         return false;
     // mpv insists on data even when removing the overlay.
     mpv_node values[4];
@@ -327,7 +339,7 @@ bool MpvPlayer::clearOsdText()
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char *>("osd-overlay");
     values[1].format = MPV_FORMAT_INT64;
-    values[1].u.int64 = kStatusOverlayId;
+    values[1].u.int64 = id;
     values[2].format = MPV_FORMAT_STRING;
     values[2].u.string = const_cast<char *>("none");
     values[3].format = MPV_FORMAT_STRING;

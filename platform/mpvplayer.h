@@ -63,6 +63,12 @@ public:
     // One line of text in the middle of the video area until cleared.
     bool showOsdText(const QString &text);
     bool clearOsdText();
+    // Overlays of their own (ids above 1 are the caller's): ASS events at a
+    // height of 720, until replaced or removed.
+    bool setOverlay(int id, const QByteArray &assEvents);
+    bool removeOverlay(int id);
+    // Text as ASS shows it literally (no override tags, no line breaks).
+    static QByteArray assText(const QString &text);
 
     // Teardown in the only safe order; idempotent. Must run while the
     // window given to setWindow() still exists.

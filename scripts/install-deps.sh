@@ -9,13 +9,15 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
-  libmpv-dev libasound2-dev libxi-dev libx11-dev
+  libmpv-dev libasound2-dev libxi-dev libx11-dev zlib1g-dev
   # run
-  qt6-qpa-plugins libxcb-cursor0 libgl1-mesa-dri fonts-liberation
+  qt6-qpa-plugins libxcb-cursor0 libgl1-mesa-dri fonts-liberation libqt6sql6-sqlite
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth openbox xdotool x11-utils imagemagick ffmpeg
   pulseaudio pulseaudio-utils python3 procps
+  # a private session bus and the desktop's player client (media keys)
+  dbus-daemon dbus-bin playerctl libglib2.0-bin
   # a real Wayland session (headless compositor with XWayland) for tests
   weston xwayland qt6-wayland
 )

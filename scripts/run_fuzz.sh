@@ -12,13 +12,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     # fuzz/ configures on its own: only Qt Core, and no g++ build dir involved.
     flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja || exit 2
 fi
-flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv -j2 || exit 2
-for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv; do
+flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip -j2 || exit 2
+for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip; do
     [ -x "$BUILD/$t" ] || { echo "$t was not built (clang with -fsanitize=fuzzer needed)"; exit 2; }
 done
 
 # Seeds: the shipped animation and the local server's sample catalogue.
-mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/artifacts"
+mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/artifacts"
 cp "$ROOT/assets/progress_bar.gif" "$BUILD/corpus/anigif/seed-progress_bar.gif"
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import catalogue_server as c; \
 sys.stdout.buffer.write(c.sample_catalogue('http://127.0.0.1:8000') + b'\r\n')" "$ROOT/scripts" \
@@ -28,9 +28,11 @@ printf '"One, Two;Chile`a``}Three;Peru`b``"\r\n' > "$BUILD/corpus/catalogue/seed
 printf '#EXTM3U x-tvg-url="http://g/a.xml"\r\n#EXTINF:-1 tvg-id="a" group-title="N;B",One, two\r\n#EXTVLCOPT:http-user-agent=A\r\nrel/one.m3u8|Referer=http://r/&User-Agent="B"\r\n' \
     > "$BUILD/corpus/m3u/seed-list"
 cp "$ROOT/tests/guide/fixtures/seed.xml" "$BUILD/corpus/xmltv/seed.xml" 2>/dev/null || true
+# The first byte picks the size of the pieces the stream is fed in.
+{ printf '\007'; gzip -c "$ROOT/tests/guide/fixtures/seed.xml"; } > "$BUILD/corpus/gzip/seed-gz"
 
 status=0
-for t in catalogue anigif m3u xmltv; do
+for t in catalogue anigif m3u xmltv gzip; do
     echo "== fuzz_$t for ${SECONDS_EACH}s"
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -max_len=8192 \
         -artifact_prefix="$BUILD/artifacts/$t-" "$BUILD/corpus/$t" > "$BUILD/fuzz_$t.log" 2>&1

@@ -1,5 +1,6 @@
 #include "shockwaveflash.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "streamaddress.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QTimer>
 
 namespace {
 
@@ -38,7 +40,14 @@ const MovieSettings::Option kFixedOptions[] = {
     // and would open a window of its own under an XWayland session.
     { QStringLiteral("gpu-context"), QStringLiteral("x11egl") },
     { QStringLiteral("audio-client-name"), QStringLiteral("Vistrel") },
+    // No screen saver or display blanking while a picture plays; mpv lets
+    // them come back when nothing does.
+    { QStringLiteral("stop-screensaver"), QStringLiteral("yes") },
 };
+
+// Overlays besides the status line (id 1).
+constexpr int BannerOverlay = 2;
+constexpr int NoteOverlay = 3;
 
 const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"), QStringLiteral("warn"),
                                QStringLiteral("info"), QStringLiteral("v"), QStringLiteral("debug") };
@@ -67,6 +76,11 @@ QString ShockwaveFlash::unavailableText()
     return QStringLiteral("Channel unavailable");
 }
 
+QString ShockwaveFlash::stoppedText()
+{
+    return QStringLiteral("Stopped");
+}
+
 ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     : QWidget(parent)
 {
@@ -79,6 +93,85 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     setPalette(pal);
     setAutoFillBackground(true);
     connect(qApp, &QGuiApplication::aboutToQuit, this, &ShockwaveFlash::application_aboutToQuit);
+    m_bannerTimer = new QTimer(this);
+    m_bannerTimer->setSingleShot(true);
+    connect(m_bannerTimer, &QTimer::timeout, this, [this] {
+        if (m_player)
+            m_player->removeOverlay(BannerOverlay);
+    });
+    m_noteTimer = new QTimer(this);
+    m_noteTimer->setSingleShot(true);
+    connect(m_noteTimer, &QTimer::timeout, this, &ShockwaveFlash::clearNote);
+}
+
+void ShockwaveFlash::showBanner(const QString &text, int ms)
+{
+    if (!m_player)
+        return;
+    // Bottom centre, on a translucent box so it reads over any picture.
+    m_player->setOverlay(BannerOverlay, QByteArray("{\\an2\\fs36\\bord0\\shad0\\3c&H000000&\\4a&H60&\\1c&HFFFFFF&\\be1}") +
+                                            MpvPlayer::assText(text));
+    m_bannerTimer->start(ms);
+}
+
+void ShockwaveFlash::showNote(const QString &text, int ms)
+{
+    if (!m_player)
+        return;
+    m_player->setOverlay(NoteOverlay, QByteArray("{\\an9\\fs44\\bord2\\1c&H80FF80&\\3c&H000000&}") + MpvPlayer::assText(text));
+    if (ms > 0)
+        m_noteTimer->start(ms);
+    else
+        m_noteTimer->stop();
+}
+
+void ShockwaveFlash::clearNote()
+{
+    m_noteTimer->stop();
+    if (m_player)
+        m_player->removeOverlay(NoteOverlay);
+}
+
+void ShockwaveFlash::setMuted(bool muted)
+{
+    m_muted = muted;
+    applySound();
+}
+
+void ShockwaveFlash::setVolume(double volume)
+{
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    applySound();
+}
+
+void ShockwaveFlash::applySound()
+{
+    if (!m_player || !m_player->isRunning())
+        return;
+    m_player->setProperty(QStringLiteral("mute"), m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
+    m_player->setProperty(QStringLiteral("volume"), QString::number(qRound(m_volume * 100)));
+}
+
+void ShockwaveFlash::setPaused(bool paused)
+{
+    if (!m_player || !m_player->isRunning() || m_address.isEmpty())
+        return;
+    m_paused = paused;
+    m_player->setProperty(QStringLiteral("pause"), paused ? QStringLiteral("yes") : QStringLiteral("no"));
+}
+
+void ShockwaveFlash::stopStream()
+{
+    if (!m_player)
+        return;
+    // Its end is not a failure: the entry is forgotten before it ends.
+    m_entryId = -1;
+    m_started = false;
+    m_showing = false;
+    m_paused = false;
+    m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+    m_player->stop();
+    setStatus(stoppedText());
 }
 
 ShockwaveFlash::~ShockwaveFlash()
@@ -114,6 +207,10 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
         return;
     }
     setStatus(connectingText());
+    if (m_paused) {
+        m_paused = false;
+        m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+    }
     const qint64 id = m_player->load(value, options);
     if (id < 0) {
         fail();
@@ -155,7 +252,9 @@ bool ShockwaveFlash::ensurePlayer()
     }
     // A player that failed to start is kept: one handle per surface, and
     // every later channel simply reports itself unavailable.
-    return m_player->start();
+    const bool started = m_player->start();
+    applySound();
+    return started;
 }
 
 void ShockwaveFlash::fail()

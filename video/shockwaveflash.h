@@ -6,6 +6,8 @@
 #include <QString>
 #include <QWidget>
 
+class QTimer;
+
 // The video surface of the main window. It keeps the contract of the movie
 // player it stands in for (LoadMovie, SetVariable "l", FSCommand) but plays
 // the streams itself with one embedded player for its whole life.
@@ -34,6 +36,28 @@ public:
     // referrer and header lines), for that channel only.
     void setNextStreamOptions(const MpvPlayer::FileOptions &options) { m_nextOptions = options; }
 
+    // Text over the bottom of the picture for a while (a channel's name,
+    // the guide's now and next); lines split at '\n'.
+    void showBanner(const QString &text, int ms = 4000);
+    // A short note in the top right corner (a typed number, "Muted"); 0 ms
+    // keeps it until replaced or cleared.
+    void showNote(const QString &text, int ms);
+    void clearNote();
+
+    // Sound of the player itself (the system volume is elsewhere); both
+    // hold across channel changes.
+    void setMuted(bool muted);
+    bool isMuted() const { return m_muted; }
+    void setVolume(double volume); // 0..1
+    double volume() const { return m_volume; }
+    // The picture frozen and resumed; nothing changes when nothing plays.
+    void setPaused(bool paused);
+    bool isPaused() const { return m_paused; }
+    // No stream at all: a black picture and a short status line. The next
+    // "l" plays again.
+    void stopStream();
+    static QString stoppedText();
+
     QString currentAddress() const { return m_address; }
     QString statusText() const { return m_status; }
     bool isShowingVideo() const { return m_showing; }
@@ -61,8 +85,15 @@ private:
     void fail();
     void setStatus(const QString &text);
 
+    void applySound();
+
     MovieSettings m_settings;
     MpvPlayer *m_player = nullptr;
+    QTimer *m_bannerTimer = nullptr;
+    QTimer *m_noteTimer = nullptr;
+    bool m_muted = false;
+    bool m_paused = false;
+    double m_volume = 1.0;
     QString m_address;
     QString m_status;
     // Events of earlier channels can still be queued after a switch; only

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QScrollBar>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -411,7 +412,7 @@ TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
     WorkDir dir;
     QList<QByteArray> recs;
     for (int i = 0; i < 30; ++i)
-        recs << record("ch" + QByteArray::number(i), "http://127.0.0.1:9/x", i == 12 ? "r" : "");
+        recs << record("ch" + QByteArray::number(i), "http://127.0.0.1:9/x" + QByteArray::number(i), i == 12 ? "r" : "");
     dir.write("uninit.dll", catalogue(recs) + "\r\n");
     auto f = window();
     f->loadChannelsFromFile();
@@ -425,12 +426,22 @@ TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
     f->VScroll1->setValue(9);
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
 
-    // A rebuild keeps the row number current, whatever channel is there now.
+    // The mark belongs to the channel: a rebuild that moves it to another
+    // row moves the mark; one without it marks no row.
+    recs.move(12, 5);
+    dir.write("uninit.dll", catalogue(recs) + "\r\n");
     selectCountry(*f, " All");
     f->applyCountry();
     EXPECT_EQ(f->VScroll1->value(), 0);
+    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("5"));
+    EXPECT_EQ(greenNumbers(*f), QStringLiteral("6"));
     f->VScroll1->setValue(12);
-    EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
+    EXPECT_EQ(greenNumbers(*f), QString());
+    recs.removeAt(5);
+    dir.write("uninit.dll", catalogue(recs) + "\r\n");
+    f->applyCountry();
+    EXPECT_EQ(f->VScroll1Tag, QString());
+    EXPECT_EQ(greenNumbers(*f), QString());
 }
 
 // A full disk at the close: the user is told why, and the old catalogue
@@ -506,4 +517,30 @@ TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
     f->applyCountry();
     f->saveToFile();
     EXPECT_EQ(dir.read("uninit.dll"), QByteArray("One;UK`http://s/1``}Two;FR`http://s/2``\r\n"));
+}
+
+// A playlist with thousands of groups: the selector lists each once and a
+// typed name picks its group.
+TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", "\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    std::vector<Form1::MasterRow> list;
+    for (int i = 0; i < 3000; ++i) {
+        const QByteArray n = QByteArray::number(i);
+        // Two channels a group, the groups out of order.
+        list.push_back({"A" + n + ";Group " + QByteArray::number((i * 7) % 1500), "http://p/" + n, "", ""});
+    }
+    f->setChannelSources({ChannelList::Source(std::make_shared<const std::vector<Form1::MasterRow>>(list))});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 3000; }, 10000));
+    EXPECT_EQ(f->Combo1->count(), 1501);
+    f->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
+    f->activateWindow();
+    f->Combo1->setFocus();
+    QTest::keyClicks(f->Combo1, QStringLiteral("Group 1234"));
+    EXPECT_EQ(f->Combo1->currentText(), QStringLiteral("Group 1234"));
 }

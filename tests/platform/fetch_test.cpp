@@ -4,6 +4,8 @@
 #include "testsupport.h"
 
 #include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QHash>
 #include <QPointer>
 #include <QSignalSpy>
@@ -363,4 +365,57 @@ TEST(Fetch, DestroyedWhileRunning)
     delete f;
     pump(200);
     EXPECT_FALSE(finished);
+}
+
+TEST(Fetch, BodyFileHoldsOnlyAWholeBody)
+{
+    TinyHttp server;
+    const QByteArray big(300 * 1000, 'b');
+    server.on("/big", [&](QTcpSocket *s) { TinyHttp::reply(s, 200, big); });
+    testsupport::WorkDir dir;
+    const QString path = dir.file(QStringLiteral("body.part"));
+    Fetch f;
+    apply(f, {2000, 5000, 400, 1024 * 1024});
+    f.setBodyFile(path);
+
+    const auto ok = fetchOnce(f, server.base() + "/big");
+    ASSERT_TRUE(ok.has_value());
+    EXPECT_FALSE(ok->failed) << ok->error.toStdString();
+    EXPECT_TRUE(ok->body.isEmpty());
+    EXPECT_EQ(ok->size, big.size());
+    EXPECT_EQ(dir.read(QStringLiteral("body.part")), big);
+
+    // A failure of any kind leaves no file behind, not even the previous body.
+    const struct { const char *path; qint64 cap; } failures[] = {
+        {"/huge", 256 * 1024}, {"/stall", 1024 * 1024}, {"/missing", 1024 * 1024}};
+    for (const auto &c : failures) {
+        SCOPED_TRACE(c.path);
+        dir.write(QStringLiteral("body.part"), "old");
+        f.setMaxReplySize(c.cap);
+        const auto r = fetchOnce(f, server.base() + c.path);
+        ASSERT_TRUE(r.has_value());
+        EXPECT_TRUE(r->failed);
+        EXPECT_FALSE(QFile::exists(path));
+    }
+
+    // Aborted while the body streams in.
+    f.setMaxReplySize(64 * 1024 * 1024);
+    ASSERT_TRUE(f.start(server.base() + "/huge"));
+    ASSERT_TRUE(waitUntil([&] { return QFile::exists(path) && QFileInfo(path).size() > 0; }));
+    f.abort();
+    EXPECT_FALSE(QFile::exists(path));
+
+    // A file that cannot be made fails through finished().
+    f.setBodyFile(dir.file(QStringLiteral("no/such/folder/body")));
+    const auto unwritable = fetchOnce(f, server.base() + "/ok");
+    ASSERT_TRUE(unwritable.has_value());
+    EXPECT_TRUE(unwritable->failed);
+    EXPECT_TRUE(unwritable->error.contains(QLatin1String("cannot write"))) << unwritable->error.toStdString();
+
+    // Back to memory.
+    f.setBodyFile({});
+    const auto memory = fetchOnce(f, server.base() + "/ok");
+    ASSERT_TRUE(memory.has_value());
+    EXPECT_EQ(memory->body, "hello");
+    EXPECT_EQ(memory->size, 5);
 }

@@ -1,3 +1,5 @@
+#include "testsupport.h"
+
 #include <QApplication>
 #include <clocale>
 #include <gtest/gtest.h>
@@ -5,6 +7,10 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
+    // Settings, data and caches of this test program only: what one test
+    // program leaves (a last channel, favourites, kept playlists) never
+    // reaches another, nor the account's own.
+    testsupport::isolateUserFolders();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     // libmpv refuses to start unless numbers are formatted the C way.

@@ -1,0 +1,283 @@
+#include "guidewindow.h"
+
+#include <QDateTime>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QListWidget>
+#include <QLocale>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSplitter>
+#include <QStandardItemModel>
+#include <QTextBrowser>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+namespace {
+
+// A guide may pack any number of programmes into a day; the list shows the
+// first ones only, so a hostile guide cannot grow the model without bound.
+constexpr int MaxRows = 2000;
+
+const QColor RunningBackground(255, 236, 179);
+
+qint64 dayStart(const QDate &day)
+{
+    return day.startOfDay().toSecsSinceEpoch();
+}
+
+QString clock(qint64 utc)
+{
+    return QDateTime::fromSecsSinceEpoch(utc).toString(QStringLiteral("HH:mm"));
+}
+
+} // namespace
+
+GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
+    : QWidget(parent)
+    , m_store(store)
+{
+    setWindowFlag(Qt::Window);
+    setWindowTitle(tr("Guide"));
+
+    m_channels = new QListWidget;
+    m_channels->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    m_earlier = new QPushButton(tr("◀ Earlier"));
+    m_later = new QPushButton(tr("Later ▶"));
+    m_dayLabel = new QLabel;
+    m_dayLabel->setAlignment(Qt::AlignCenter);
+    QFont dayFont = m_dayLabel->font();
+    dayFont.setBold(true);
+    m_dayLabel->setFont(dayFont);
+
+    m_model = new QStandardItemModel(0, ColumnCount, this);
+    m_model->setHorizontalHeaderLabels({tr("Time"), tr("Title"), tr("Details")});
+    m_view = new QTreeView;
+    m_view->setModel(m_model);
+    m_view->setRootIsDecorated(false);
+    m_view->setUniformRowHeights(true);
+    m_view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_view->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_view->header()->setStretchLastSection(true);
+
+    m_description = new QTextBrowser;
+    m_description->setOpenLinks(false);
+    m_description->setOpenExternalLinks(false);
+    m_description->setMaximumHeight(120);
+
+    auto *nav = new QHBoxLayout;
+    nav->addWidget(m_earlier);
+    nav->addWidget(m_dayLabel, 1);
+    nav->addWidget(m_later);
+
+    auto *right = new QWidget;
+    auto *rightLayout = new QVBoxLayout(right);
+    rightLayout->setContentsMargins(0, 0, 0, 0);
+    rightLayout->addLayout(nav);
+    rightLayout->addWidget(m_view, 1);
+    rightLayout->addWidget(m_description);
+
+    auto *splitter = new QSplitter(Qt::Horizontal);
+    splitter->addWidget(m_channels);
+    splitter->addWidget(right);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({180, 580});
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(splitter);
+    resize(780, 480);
+
+    connect(m_channels, &QListWidget::currentRowChanged, this, &GuideWindow::channels_currentRowChanged);
+    connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            &GuideWindow::view_currentChanged);
+    connect(m_earlier, &QPushButton::clicked, this, &GuideWindow::showEarlier);
+    connect(m_later, &QPushButton::clicked, this, &GuideWindow::showLater);
+
+    showNoGuide(QString());
+}
+
+void GuideWindow::setChannels(const QList<Channel> &channels)
+{
+    const QSignalBlocker block(m_channels);
+    m_channels->clear();
+    for (const Channel &c : channels) {
+        auto *item = new QListWidgetItem(c.title, m_channels);
+        item->setData(Qt::UserRole, c.guideId);
+        if (c.guideId == m_guideId && !m_guideId.isEmpty())
+            m_channels->setCurrentItem(item);
+    }
+}
+
+void GuideWindow::showChannel(const QString &guideId, qint64 nowUtc)
+{
+    m_guideId = guideId;
+    m_now = nowUtc;
+    m_sinceNow.start();
+    m_day = QDateTime::fromSecsSinceEpoch(nowUtc).date();
+    m_fromNow = true;
+
+    const QSignalBlocker block(m_channels);
+    m_channels->setCurrentRow(-1);
+    for (int i = 0; i < m_channels->count(); ++i) {
+        if (m_channels->item(i)->data(Qt::UserRole).toString() == guideId) {
+            m_channels->setCurrentRow(i);
+            break;
+        }
+    }
+    load(-1);
+}
+
+void GuideWindow::refresh()
+{
+    if (m_guideId.isEmpty())
+        return;
+    const QModelIndex current = m_view->currentIndex();
+    const qint64 selected = current.isValid()
+        ? m_model->index(current.row(), TimeColumn).data(StartRole).toLongLong()
+        : -1;
+    load(selected);
+}
+
+void GuideWindow::showEarlier()
+{
+    // The first view starts now: a step back shows the whole of today first.
+    if (m_fromNow)
+        m_fromNow = false;
+    else
+        m_day = m_day.addDays(-1);
+    load(-1);
+}
+
+void GuideWindow::showLater()
+{
+    m_day = m_day.addDays(1);
+    m_fromNow = false;
+    load(-1);
+}
+
+void GuideWindow::channels_currentRowChanged(int row)
+{
+    if (row < 0)
+        return;
+    showChannel(m_channels->item(row)->data(Qt::UserRole).toString(), now());
+}
+
+void GuideWindow::view_currentChanged(const QModelIndex &current)
+{
+    const int row = current.isValid() ? current.row() : -1;
+    updateDescription(row < m_programmes.size() ? row : -1);
+}
+
+qint64 GuideWindow::now() const
+{
+    if (!m_sinceNow.isValid())
+        return QDateTime::currentSecsSinceEpoch();
+    return m_now + m_sinceNow.elapsed() / 1000;
+}
+
+void GuideWindow::load(qint64 keepSelectedStart)
+{
+    m_coverage = m_store && !m_guideId.isEmpty() ? m_store->coverage(m_guideId) : GuideStore::Coverage{};
+    if (m_coverage.firstStart == 0 && m_coverage.lastStop == 0) {
+        showNoGuide(tr("No guide for this channel"));
+        return;
+    }
+
+    const qint64 t = now();
+    const qint64 from = m_fromNow ? t : dayStart(m_day);
+    const qint64 to = dayStart(m_day.addDays(m_fromNow ? 2 : 1));
+    m_programmes = m_store->programmes(m_guideId, from, to);
+    if (m_programmes.size() > MaxRows)
+        m_programmes.resize(MaxRows);
+
+    m_model->setRowCount(0);
+    m_dayLabel->setText(dayText());
+    // Earlier: anything stored before what is shown; Later: anything after this day.
+    m_earlier->setEnabled(m_coverage.firstStart < from);
+    m_later->setEnabled(m_coverage.lastStop > dayStart(m_day.addDays(1)));
+
+    if (m_programmes.isEmpty()) {
+        auto *line = new QStandardItem(tr("No programmes on this day"));
+        line->setSelectable(false);
+        m_model->appendRow(line);
+        m_view->setFirstColumnSpanned(0, QModelIndex(), true);
+        updateDescription(-1);
+        return;
+    }
+
+    int running = -1;
+    int keep = -1;
+    QFont bold = m_view->font();
+    bold.setBold(true);
+    for (int i = 0; i < m_programmes.size(); ++i) {
+        const GuideStore::Programme &p = m_programmes[i];
+        QString details = p.subTitle;
+        if (!p.category.isEmpty())
+            details += (details.isEmpty() ? QString() : QStringLiteral(" · ")) + p.category;
+        const QString time = p.stop > p.start ? clock(p.start) + QLatin1Char('-') + clock(p.stop) : clock(p.start);
+        QList<QStandardItem *> row{new QStandardItem(time), new QStandardItem(p.title), new QStandardItem(details)};
+        row[TimeColumn]->setData(p.start, StartRole);
+        if (p.start <= t && t < p.stop) {
+            running = i;
+            for (QStandardItem *item : row) {
+                item->setFont(bold);
+                item->setBackground(RunningBackground);
+            }
+        }
+        if (p.start == keepSelectedStart)
+            keep = i;
+        m_model->appendRow(row);
+    }
+    m_view->resizeColumnToContents(TimeColumn);
+
+    const int select = keep >= 0 ? keep : running >= 0 ? running : 0;
+    const QModelIndex index = m_model->index(select, TimeColumn);
+    m_view->setCurrentIndex(index);
+    m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
+    updateDescription(select);
+}
+
+void GuideWindow::showNoGuide(const QString &line)
+{
+    m_programmes.clear();
+    m_model->setRowCount(0);
+    if (!line.isEmpty()) {
+        auto *item = new QStandardItem(line);
+        item->setSelectable(false);
+        m_model->appendRow(item);
+        m_view->setFirstColumnSpanned(0, QModelIndex(), true);
+    }
+    m_dayLabel->setText(m_guideId.isEmpty() ? QString() : dayText());
+    m_earlier->setEnabled(false);
+    m_later->setEnabled(false);
+    updateDescription(-1);
+}
+
+void GuideWindow::updateDescription(int programme)
+{
+    if (programme < 0 || programme >= m_programmes.size()) {
+        m_description->clear();
+        return;
+    }
+    // Guide texts are plain: escaped, never read as markup or links.
+    const GuideStore::Programme &p = m_programmes[programme];
+    QString html = QStringLiteral("<b>%1</b>").arg(p.title.toHtmlEscaped());
+    if (!p.subTitle.isEmpty())
+        html += QStringLiteral(" — %1").arg(p.subTitle.toHtmlEscaped());
+    if (!p.description.isEmpty())
+        html += QStringLiteral("<p>%1</p>").arg(p.description.toHtmlEscaped());
+    m_description->setHtml(html);
+}
+
+QString GuideWindow::dayText() const
+{
+    const QDate today = QDateTime::fromSecsSinceEpoch(now()).date();
+    if (m_day == today)
+        return tr("Today");
+    if (m_day == today.addDays(1))
+        return tr("Tomorrow");
+    return QLocale().toString(m_day, QStringLiteral("dddd d MMMM yyyy"));
+}

@@ -1,0 +1,105 @@
+#pragma once
+
+#include "guidestore.h"
+
+#include <QDate>
+#include <QElapsedTimer>
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+class QLabel;
+class QListWidget;
+class QModelIndex;
+class QPushButton;
+class QStandardItemModel;
+class QTextBrowser;
+class QTreeView;
+
+// The programme guide of the viewer's channels, a window of its own:
+//
+//   +-----------+---------------------------------------+
+//   | channels  |  [◀ Earlier]     Today     [Later ▶]  |
+//   |           |  time         title        details    |
+//   |           |  12:00-13:00  News         Part 1 ·.. |  running: bold, tinted
+//   |           |  ...                                  |
+//   |           |  description of the selected programme |
+//   +-----------+---------------------------------------+
+//
+// At first a channel is listed from now to the end of tomorrow; Earlier and
+// Later then step through whole local days as far as the guide reaches. The
+// queries are single index seeks on the user interface's own connection, so
+// they run right here.
+class GuideWindow : public QWidget
+{
+    Q_OBJECT
+
+public:
+    struct Channel
+    {
+        QString title;
+        QString guideId;
+    };
+
+    // Columns of the programme list.
+    enum Column { TimeColumn, TitleColumn, DetailsColumn, ColumnCount };
+    // Item data of the time column: the programme's start (UTC seconds).
+    static constexpr int StartRole = Qt::UserRole + 1;
+
+    explicit GuideWindow(GuideStore *store, QWidget *parent = nullptr);
+
+    // The viewer's channels that have a guide, in the viewer's order.
+    void setChannels(const QList<Channel> &channels);
+    // Selects the channel and lists it from nowUtc to the end of tomorrow,
+    // the running programme selected.
+    void showChannel(const QString &guideId, qint64 nowUtc);
+
+    QString guideId() const { return m_guideId; }
+    QDate shownDay() const { return m_day; }
+    bool showsFromNow() const { return m_fromNow; }
+
+    // The parts, for the tests and the screenshots.
+    QListWidget *channelList() const { return m_channels; }
+    QTreeView *programmeView() const { return m_view; }
+    QStandardItemModel *programmeModel() const { return m_model; }
+    QLabel *dayLabel() const { return m_dayLabel; }
+    QPushButton *earlierButton() const { return m_earlier; }
+    QPushButton *laterButton() const { return m_later; }
+    QTextBrowser *descriptionView() const { return m_description; }
+
+public slots:
+    // Queries again (the guide changed), keeping channel, day and selection.
+    void refresh();
+    void showEarlier();
+    void showLater();
+
+private slots:
+    void channels_currentRowChanged(int row);
+    void view_currentChanged(const QModelIndex &current);
+
+private:
+    qint64 now() const;
+    void load(qint64 keepSelectedStart);
+    void showNoGuide(const QString &line);
+    void updateDescription(int programme);
+    QString dayText() const;
+
+    GuideStore *m_store = nullptr;
+    QListWidget *m_channels = nullptr;
+    QPushButton *m_earlier = nullptr;
+    QPushButton *m_later = nullptr;
+    QLabel *m_dayLabel = nullptr;
+    QTreeView *m_view = nullptr;
+    QStandardItemModel *m_model = nullptr;
+    QTextBrowser *m_description = nullptr;
+
+    QString m_guideId;
+    // The now given to showChannel, moved on by the real time since, so a
+    // window left open keeps its running programme right.
+    qint64 m_now = 0;
+    QElapsedTimer m_sinceNow;
+    QDate m_day;           // local day shown
+    bool m_fromNow = true; // the first view: from now to the end of tomorrow
+    GuideStore::Coverage m_coverage;
+    QList<GuideStore::Programme> m_programmes; // rows of the list, in order
+};

@@ -1,0 +1,210 @@
+// Finding and switching channels with real key presses (xdotool) on the real
+// application under Xvfb: the keys, numbers, the previous channel, search,
+// favourites and the current channel's mark.
+#include "application.h"
+#include "form1.h"
+#include "form5.h"
+#include "gxbuttons.h"
+#include "localhttpserver.h"
+#include "shockwaveflash.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProcess>
+#include <QScrollBar>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+    pump(50);
+}
+
+// Channels "Ch 1".."Ch n" of one country, addresses nobody answers (the
+// player reports them unavailable; what was asked for is what counts).
+QByteArray catalogue(int n, const QByteArray &country = "UK", int from = 1)
+{
+    QByteArray text;
+    for (int i = from; i < from + n; ++i) {
+        if (!text.isEmpty())
+            text += '}';
+        text += "Ch " + QByteArray::number(i) + ';' + country + "`http://127.0.0.1:9/ch" + QByteArray::number(i) + ".ts``";
+    }
+    return text;
+}
+
+QByteArray address(int channel)
+{
+    return "http://127.0.0.1:9/ch" + QByteArray::number(channel) + ".ts";
+}
+
+class ChannelsEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+    }
+
+    Form1 *start(const AppSettings &settings = {})
+    {
+        app = std::make_unique<Application>(settings, nullptr);
+        app->start();
+        Form1 *f = app->mainWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        EXPECT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt > 0; }, 15000));
+        focus(f);
+        return f;
+    }
+
+    static void focus(Form1 *f)
+    {
+        f->activateWindow();
+        f->setFocus();
+        waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
+    }
+
+    static QString playing(Form1 *f) { return f->ShockwaveFlash1->currentAddress(); }
+
+    // The rows whose number is green.
+    static QList<int> greenRows(Form1 *f)
+    {
+        QList<int> rows;
+        for (int k = 0; k < 7; ++k) {
+            if (f->Label1[k]->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
+                rows << f->gxButtons_H1[k]->Tag().toInt();
+        }
+        return rows;
+    }
+
+    WorkDir dir;
+    MessageCatcher messages;
+    std::unique_ptr<Application> app;
+};
+
+} // namespace
+
+// Down, numbers, Backspace and search, as a viewer zaps.
+TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
+{
+    dir.write(QStringLiteral("uninit.dll"), catalogue(16));
+    Form1 *f = start();
+    ASSERT_EQ(f->cnt, 16);
+
+    // Down from nothing starts the first channel; six more reach the last
+    // row of the page, the seventh turns the page and the mark follows.
+    xdotool({"key", "Down"});
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(1)); }, 3000)) << qPrintable(playing(f));
+    for (int i = 0; i < 7; ++i)
+        xdotool({"key", "Down"});
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000)) << qPrintable(playing(f));
+    EXPECT_EQ(f->VScroll1->value(), 1);
+    EXPECT_EQ(greenRows(f), QList<int>{7});
+
+    // "1", "2", then a pause: channel 12.
+    xdotool({"key", "1"});
+    xdotool({"key", "2"});
+    EXPECT_EQ(playing(f), QString::fromLatin1(address(8)));
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(12)); }, 4000));
+    EXPECT_EQ(greenRows(f), QList<int>{11});
+    // A number past the end starts nothing.
+    xdotool({"key", "9", "9", "Return"});
+    pump(300);
+    EXPECT_EQ(playing(f), QString::fromLatin1(address(12)));
+
+    // Backspace toggles between the last two.
+    xdotool({"key", "BackSpace"});
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000));
+    xdotool({"key", "BackSpace"});
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(12)); }, 3000));
+
+    // Search: part of a name, Enter plays the match; Escape gives the list
+    // and page back.
+    const int pageBefore = f->VScroll1->value();
+    xdotool({"key", "ctrl+f"});
+    ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
+    xdotool({"type", "h 15"});
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 15;UK"));
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(15)); }, 3000));
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
+    EXPECT_EQ(f->cnt, 16);
+    EXPECT_EQ(f->VScroll1->value(), pageBefore);
+    EXPECT_EQ(greenRows(f).value(0, -1) == 14 || greenRows(f).isEmpty(), true);
+    EXPECT_EQ(f->currentAddress(), address(15));
+}
+
+// The mark belongs to the channel: after "Apply country" it is on the
+// playing channel, or on no row when that channel is not listed.
+TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
+{
+    dir.write(QStringLiteral("uninit.dll"), catalogue(3, "Japan", 1) + '}' + catalogue(3, "Peru", 4));
+    Form1 *f = start();
+    QTest::mouseClick(f->gxButtons_H1[4], Qt::LeftButton); // Ch 5, Peru
+    ASSERT_EQ(f->currentAddress(), address(5));
+    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Japan")));
+    f->applyCountry();
+    EXPECT_TRUE(greenRows(f).isEmpty()) << greenRows(f).size();
+    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Peru")));
+    f->applyCountry();
+    EXPECT_EQ(greenRows(f), QList<int>{1});
+}
+
+// A favourite marked by right-click survives "Apply country", a restart and
+// an update whose reply does not mark it; "Show favourites only" lists it alone.
+TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
+{
+    LocalHttpServer server;
+    server.serve("/list.php?key=", catalogue(5));
+    dir.write(QStringLiteral("uninit.dll"), catalogue(5));
+    AppSettings settings;
+    settings.primary = server.base();
+    {
+        Form1 *f = start(settings);
+        const QPoint p = f->gxButtons_H1[2]->mapToGlobal(f->gxButtons_H1[2]->rect().center());
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        // The menu runs its own event loop: the keys that choose from it
+        // come from a process of their own meanwhile.
+        QProcess::startDetached(QStringLiteral("xdotool"),
+                                {"click", "3", "sleep", "1", "key", "Down", "sleep", "0.2", "key", "Return"});
+        ASSERT_TRUE(waitUntil([&] { return f->masterTable[2][3] == "1"; }, 3000));
+        f->applyCountry();
+        EXPECT_EQ(f->masterTable[2][3], "1");
+        app.reset();
+    }
+    // The close wrote the mark into the catalogue file, the next update
+    // replaces the file with an unmarked one: the mark stays.
+    Form1 *f = start(settings);
+    ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 1 && !f->update->isVisible(); }, 10000));
+    EXPECT_EQ(f->masterTable[2][3], "1");
+    f->showFavouritesOnly(true);
+    ASSERT_EQ(f->cnt, 1);
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 3;UK"));
+    f->showFavouritesOnly(false);
+    EXPECT_EQ(f->cnt, 5);
+}
+
+// The channel playing at the close starts again at the next run.
+TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
+{
+    dir.write(QStringLiteral("uninit.dll"), catalogue(4));
+    {
+        Form1 *f = start();
+        QTest::mouseClick(f->gxButtons_H1[2], Qt::LeftButton);
+        app.reset();
+    }
+    Form1 *f = start();
+    ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(3)); }, 5000));
+    EXPECT_EQ(greenRows(f), QList<int>{2});
+}

@@ -1,0 +1,80 @@
+// The desktop's player controls drive the real application: a private
+// session bus, real streams, playerctl as the desktop's client.
+#include "application.h"
+#include "form1.h"
+#include "form5.h"
+#include "gxbuttons.h"
+#include "localstreams.h"
+#include "shockwaveflash.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QProcess>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+// playerctl's answer, with the event loop running meanwhile (the program
+// answers the bus on this thread).
+QString playerctl(const QStringList &args)
+{
+    QProcess p;
+    p.start(QStringLiteral("playerctl"), QStringList{QStringLiteral("--player=vistrel")} + args);
+    if (!p.waitForStarted(5000))
+        return QStringLiteral("<no playerctl>");
+    waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
+    return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+}
+
+} // namespace
+
+TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
+{
+    QProcess bus;
+    bus.start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+    ASSERT_TRUE(bus.waitForStarted(5000)) << "dbus-daemon is not installed";
+    ASSERT_TRUE(waitUntil([&] { return bus.canReadLine(); }, 10000));
+    // Read before the program's first use of the session bus.
+    qputenv("DBUS_SESSION_BUS_ADDRESS", bus.readLine().trimmed());
+
+    LocalStreams streams(sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 10);
+    ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
+    WorkDir dir;
+    MessageCatcher messages;
+    QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+    const QString a = streams.url(QStringLiteral("a.mp4"));
+    const QString b = streams.url(QStringLiteral("b/index.m3u8"));
+    dir.write(QStringLiteral("uninit.dll"), ("Alpha;UK`" + a + "``}Beta;UK`" + b + "``}Gamma;UK`" + a + "?c``").toUtf8());
+
+    auto app = std::make_unique<Application>(AppSettings{}, nullptr);
+    app->start();
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
+    ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 3; }, 15000));
+
+    QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
+    EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Alpha"));
+
+    playerctl({"next"});
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == b; }, 5000));
+    EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Beta"));
+    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("1"));
+    playerctl({"previous"});
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == a; }, 5000));
+
+    playerctl({"stop"});
+    EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
+    EXPECT_EQ(f->ShockwaveFlash1->statusText(), ShockwaveFlash::stoppedText());
+    playerctl({"play"});
+    EXPECT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
+    EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
+
+    app.reset();
+    bus.kill();
+    bus.waitForFinished(5000);
+}
