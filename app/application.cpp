@@ -3,6 +3,7 @@
 #include "channelmatcher.h"
 #include "favourites.h"
 #include "guidelibrary.h"
+#include "guidewindow.h"
 #include "form1.h"
 #include "logocache.h"
 #include "mprisservice.h"
@@ -330,6 +331,7 @@ void Application::setupGuideConnections()
         form->setGuideSources(m_guide->ownSources());
     });
     connect(form, &Form1::infoRequested, form, &Form1::showInfo);
+    connect(form, &Form1::guideRequested, this, &Application::showGuideWindow);
     form->setGuideLines([this](const QByteArray &address, const QString &title, bool banner) {
         return guideLines(address, title, banner);
     });
@@ -384,4 +386,29 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
     if (nn.next)
         lines << QStringLiteral("Next: %1 (%2)").arg(nn.next->title, hm(nn.next->start));
     return lines.join(QLatin1Char('\n'));
+}
+
+// The guide window: the channels of the list shown that have a guide, the
+// current one first shown.
+void Application::showGuideWindow()
+{
+    Form1 *form = m_main.get();
+    if (!m_guideWindow) {
+        m_guideWindow = new GuideWindow(&m_guide->store(), form);
+        connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
+    }
+    QList<GuideWindow::Channel> channels;
+    for (const auto &row : form->viewTable) {
+        const QString title = form->titleOf(row);
+        const QString id = guideIdFor(row[1], title);
+        if (!id.isEmpty())
+            channels.append({title, id});
+    }
+    m_guideWindow->setChannels(channels);
+    const QString current = form->currentAddress().isEmpty() ? QString() : guideIdFor(form->currentAddress(), form->currentTitle());
+    m_guideWindow->showChannel(current.isEmpty() && !channels.isEmpty() ? channels.first().guideId : current,
+                               QDateTime::currentSecsSinceEpoch());
+    m_guideWindow->show();
+    m_guideWindow->raise();
+    m_guideWindow->activateWindow();
 }

@@ -10,6 +10,7 @@
 class ChannelMatcher;
 class Favourites;
 class GuideLibrary;
+class GuideWindow;
 class Form1;
 class LogoCache;
 class MprisService;
@@ -41,6 +42,7 @@ private:
     void setupChannelConnections();
     void setupMprisConnections();
     void setupGuideConnections();
+    void showGuideWindow();
     // The guide's id of a channel of the list, or empty.
     QString guideIdFor(const QByteArray &address, const QString &title);
     QString guideLines(const QByteArray &address, const QString &title, bool banner);
@@ -58,6 +60,7 @@ private:
     std::unique_ptr<Favourites> m_favourites;
     MprisService *m_mpris = nullptr;
     GuideLibrary *m_guide = nullptr;
+    GuideWindow *m_guideWindow = nullptr;
     std::unique_ptr<ChannelMatcher> m_matcher;
     QHash<QByteArray, QString> m_guideIds;
     // Channels on screen waiting for each logo.

@@ -210,6 +210,8 @@ void Form1::createControls()
     Combo1->setGeometry(twipsRect(9460, 4740, 1460, 315));
     Combo1->setPlaceholderText(QStringLiteral("Select country"));
     Combo1->setEditable(false);
+    // Names with spaces typed in quick succession pick their item.
+    new TypeAhead(Combo1);
 
     gxButtons_H8 = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
     gxButtons_H8->setToolTip(QStringLiteral("Apply country"));
@@ -293,7 +295,6 @@ void Form1::Form_Load()
     // The wheel pages the list over the country selector too, but picks no
     // country there (see eventFilter).
     Combo1->installEventFilter(this);
-    new TypeAhead(Combo1);
 
     for (auto *b : gxButtons_H1)
         b->setCaptionAlign(0);
@@ -1004,6 +1005,11 @@ void Form1::zapBack()
         ShockwaveFlash1->setNextStreamOptions(m_streamOptions(before[1]));
     ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(before[1]));
     rememberStart(before);
+}
+
+QString Form1::titleOf(const ViewRow &row)
+{
+    return cataloguefile::decode(ChannelSearch::shownTitle(row[0]));
 }
 
 QString Form1::currentTitle() const

@@ -118,6 +118,8 @@ public:
     void setResumeAddress(const QByteArray &address) { m_resumeAddress = address; }
     QByteArray currentAddress() const { return m_currentAddress; }
     QString currentTitle() const;
+    // A row's title as the viewer reads it (without its country).
+    static QString titleOf(const ViewRow &row);
     bool canZap() const;
     // Full screen on or off (the mode button's operation).
     void toggleFullScreen();

@@ -19,6 +19,7 @@ namespace {
 // A guide may pack any number of programmes into a day; the list shows the
 // first ones only, so a hostile guide cannot grow the model without bound.
 constexpr int MaxRows = 2000;
+constexpr int MaxTitleWidth = 320;
 
 const QColor RunningBackground(255, 236, 179);
 
@@ -167,8 +168,8 @@ void GuideWindow::channels_currentRowChanged(int row)
 
 void GuideWindow::view_currentChanged(const QModelIndex &current)
 {
-    const int row = current.isValid() ? current.row() : -1;
-    updateDescription(row < m_programmes.size() ? row : -1);
+    const QVariant programme = m_model->index(current.row(), TimeColumn).data(ProgrammeRole);
+    updateDescription(programme.isValid() ? programme.toInt() : -1);
 }
 
 qint64 GuideWindow::now() const
@@ -210,6 +211,9 @@ void GuideWindow::load(qint64 keepSelectedStart)
 
     int running = -1;
     int keep = -1;
+    int first = -1;
+    const qint64 tomorrow = dayStart(m_day.addDays(1));
+    bool tomorrowMarked = false;
     QFont bold = m_view->font();
     bold.setBold(true);
     for (int i = 0; i < m_programmes.size(); ++i) {
@@ -218,26 +222,41 @@ void GuideWindow::load(qint64 keepSelectedStart)
         if (!p.category.isEmpty())
             details += (details.isEmpty() ? QString() : QStringLiteral(" · ")) + p.category;
         const QString time = p.stop > p.start ? clock(p.start) + QLatin1Char('-') + clock(p.stop) : clock(p.start);
+        // The first view spans two days: tomorrow gets a heading line.
+        if (m_fromNow && !tomorrowMarked && p.start >= tomorrow) {
+            tomorrowMarked = true;
+            auto *heading = new QStandardItem(tr("Tomorrow"));
+            heading->setSelectable(false);
+            heading->setFont(bold);
+            m_model->appendRow(heading);
+            m_view->setFirstColumnSpanned(m_model->rowCount() - 1, QModelIndex(), true);
+        }
         QList<QStandardItem *> row{new QStandardItem(time), new QStandardItem(p.title), new QStandardItem(details)};
         row[TimeColumn]->setData(p.start, StartRole);
+        row[TimeColumn]->setData(i, ProgrammeRole);
         if (p.start <= t && t < p.stop) {
-            running = i;
+            running = m_model->rowCount();
             for (QStandardItem *item : row) {
                 item->setFont(bold);
                 item->setBackground(RunningBackground);
+                item->setForeground(QColor(Qt::black)); // readable on the tint under a dark theme too
             }
         }
         if (p.start == keepSelectedStart)
-            keep = i;
+            keep = m_model->rowCount();
+        if (first < 0)
+            first = m_model->rowCount();
         m_model->appendRow(row);
     }
     m_view->resizeColumnToContents(TimeColumn);
+    m_view->resizeColumnToContents(TitleColumn);
+    m_view->setColumnWidth(TitleColumn, qMin(m_view->columnWidth(TitleColumn), MaxTitleWidth));
 
-    const int select = keep >= 0 ? keep : running >= 0 ? running : 0;
+    const int select = keep >= 0 ? keep : running >= 0 ? running : first;
     const QModelIndex index = m_model->index(select, TimeColumn);
     m_view->setCurrentIndex(index);
     m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
-    updateDescription(select);
+    updateDescription(m_model->index(select, TimeColumn).data(ProgrammeRole).toInt());
 }
 
 void GuideWindow::showNoGuide(const QString &line)

@@ -22,7 +22,8 @@ class QTreeView;
 //   | channels  |  [◀ Earlier]     Today     [Later ▶]  |
 //   |           |  time         title        details    |
 //   |           |  12:00-13:00  News         Part 1 ·.. |  running: bold, tinted
-//   |           |  ...                                  |
+//   |           |  Tomorrow                             |  heading in the first view
+//   |           |  00:00-03:00  ...                     |
 //   |           |  description of the selected programme |
 //   +-----------+---------------------------------------+
 //
@@ -45,6 +46,8 @@ public:
     enum Column { TimeColumn, TitleColumn, DetailsColumn, ColumnCount };
     // Item data of the time column: the programme's start (UTC seconds).
     static constexpr int StartRole = Qt::UserRole + 1;
+    // ... and its place in the programmes listed; heading lines have neither.
+    static constexpr int ProgrammeRole = Qt::UserRole + 2;
 
     explicit GuideWindow(GuideStore *store, QWidget *parent = nullptr);
 

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
-#include <cstdio>
 
 TypeAhead::TypeAhead(QComboBox *combo)
     : QObject(combo)
@@ -27,7 +26,6 @@ bool TypeAhead::eventFilter(QObject *watched, QEvent *event)
     if (m_typed.isEmpty() && text == QStringLiteral(" "))
         return false;
     m_typed += text;
-    fprintf(stderr, "TA %s %d\n", qPrintable(m_typed), int(m_combo->findText(m_typed, Qt::MatchStartsWith)));
     const int found = m_combo->findText(m_typed, Qt::MatchStartsWith);
     if (found >= 0)
         m_combo->setCurrentIndex(found);

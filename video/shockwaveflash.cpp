@@ -135,21 +135,38 @@ void ShockwaveFlash::clearNote()
 void ShockwaveFlash::setMuted(bool muted)
 {
     m_muted = muted;
+    m_soundSet = true;
     applySound();
 }
 
 void ShockwaveFlash::setVolume(double volume)
 {
-    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (!(volume >= 0.0))
+        volume = 0.0;
+    m_volume = std::min(volume, 1.0);
+    m_volumeSet = true;
     applySound();
+}
+
+double ShockwaveFlash::volume() const
+{
+    if (m_volumeSet)
+        return m_volume;
+    // The settings file's volume until the viewer changes it.
+    bool ok = false;
+    const double v = m_settings.value(QStringLiteral("volume")).toDouble(&ok);
+    return ok ? std::clamp(v / 100.0, 0.0, 1.0) : 1.0;
 }
 
 void ShockwaveFlash::applySound()
 {
+    // Until the viewer changes them, the settings file's values stand.
     if (!m_player || !m_player->isRunning())
         return;
-    m_player->setProperty(QStringLiteral("mute"), m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
-    m_player->setProperty(QStringLiteral("volume"), QString::number(qRound(m_volume * 100)));
+    if (m_soundSet)
+        m_player->setProperty(QStringLiteral("mute"), m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
+    if (m_volumeSet)
+        m_player->setProperty(QStringLiteral("volume"), QString::number(qRound(m_volume * 100)));
 }
 
 void ShockwaveFlash::setPaused(bool paused)

@@ -49,7 +49,7 @@ public:
     void setMuted(bool muted);
     bool isMuted() const { return m_muted; }
     void setVolume(double volume); // 0..1
-    double volume() const { return m_volume; }
+    double volume() const;
     // The picture frozen and resumed; nothing changes when nothing plays.
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
@@ -94,6 +94,8 @@ private:
     bool m_muted = false;
     bool m_paused = false;
     double m_volume = 1.0;
+    bool m_volumeSet = false;
+    bool m_soundSet = false;
     QString m_address;
     QString m_status;
     // Events of earlier channels can still be queued after a switch; only

@@ -16,10 +16,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <unistd.h>
 
 namespace {
@@ -138,6 +141,30 @@ int main(int argc, char **argv)
             form->applyCountry();
             std::printf("apply_country_ms_200k=%.1f\n", a.nsecsElapsed() / 1e6);
             std::printf("apply_country_rows_200k=%d\n", form->cnt);
+            // Search over every channel: the index is built when the field
+            // opens, then each keystroke updates the page.
+            form->Combo1->setCurrentIndex(0);
+            form->applyCountry();
+            QElapsedTimer o;
+            o.start();
+            form->openSearch();
+            std::printf("search_open_ms_200k=%.1f\n", o.nsecsElapsed() / 1e6);
+            auto *field = form->findChild<QLineEdit *>(QStringLiteral("searchField"));
+            std::vector<double> keys;
+            for (const QString &typed : {QStringLiteral("channel 1999"), QStringLiteral("7")}) {
+                field->clear();
+                for (QChar c : typed) {
+                    QElapsedTimer k;
+                    k.start();
+                    field->insert(QString(c));
+                    keys.push_back(k.nsecsElapsed() / 1e6);
+                }
+            }
+            std::sort(keys.begin(), keys.end());
+            std::printf("search_keystroke_ms=%.2f\n", keys[keys.size() / 2]);
+            std::printf("search_keystroke_max_ms=%.2f\n", keys.back());
+            std::printf("search_results_last=%d\n", form->cnt);
+            form->closeSearch();
         }
         // The next size replaces this one.
         emit form->removePlaylistRequested(path);
