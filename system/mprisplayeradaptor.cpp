@@ -10,15 +10,7 @@ MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service)
 
 QString MprisPlayerAdaptor::playbackStatus() const
 {
-    switch (m_service->playbackStatus()) {
-    case MprisService::Status::Playing:
-        return QStringLiteral("Playing");
-    case MprisService::Status::Paused:
-        return QStringLiteral("Paused");
-    case MprisService::Status::Stopped:
-        break;
-    }
-    return QStringLiteral("Stopped");
+    return MprisService::statusName(m_service->playbackStatus());
 }
 
 // Only the normal rate exists; a client asking for 0 means pause.

@@ -36,20 +36,20 @@ QString cleanTitle(const QString &title)
     return out.trimmed();
 }
 
-QString statusName(MprisService::Status status)
+} // namespace
+
+QString MprisService::statusName(Status status)
 {
     switch (status) {
-    case MprisService::Status::Playing:
+    case Status::Playing:
         return QStringLiteral("Playing");
-    case MprisService::Status::Paused:
+    case Status::Paused:
         return QStringLiteral("Paused");
-    case MprisService::Status::Stopped:
+    case Status::Stopped:
         break;
     }
     return QStringLiteral("Stopped");
 }
-
-} // namespace
 
 MprisService::MprisService(QObject *parent)
     : QObject(parent)

@@ -27,6 +27,8 @@ public:
         QString artFile; // absolute path of the logo file, empty when none
     };
     enum class Status { Playing, Paused, Stopped };
+    // PlaybackStatus as the bus spells it.
+    static QString statusName(Status status);
 
     explicit MprisService(QObject *parent = nullptr);
     ~MprisService() override;

@@ -23,7 +23,7 @@ const QString Path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString PlayerIface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 const QString RootIface = QStringLiteral("org.mpris.MediaPlayer2");
 
-// The object path grammar of the D-Bus specification.
+// What the bus accepts as an object path: "/" or "/"-separated names of [A-Za-z0-9_].
 bool isObjectPath(const QString &p)
 {
     static const QRegularExpression re(QStringLiteral("^/([A-Za-z0-9_]+(/[A-Za-z0-9_]+)*)?$"));
