@@ -1,6 +1,7 @@
 #include "guidelibrary.h"
 
 #include "logging.h"
+#include "sourceaddress.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -71,15 +72,7 @@ QString GuideLibrary::displayName(const QString &address)
 // An http(s) address as given, or an existing file's absolute path; empty otherwise.
 QString GuideLibrary::sourceAddress(const QString &given)
 {
-    QString address = given.trimmed();
-    if (address.isEmpty())
-        return {};
-    if (Fetch::isWebAddress(QUrl(address, QUrl::StrictMode)))
-        return address;
-    if (address.startsWith(QLatin1String("file:")))
-        address = QUrl(address).toLocalFile();
-    const QFileInfo info(address);
-    return info.isFile() ? info.absoluteFilePath() : QString();
+    return sourceaddress::normalised(given, QUrl::StrictMode);
 }
 
 QStringList GuideLibrary::sources() const

@@ -3,6 +3,7 @@
 #include "atomicfile.h"
 #include "freedmemory.h"
 #include "logging.h"
+#include "sourceaddress.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -130,17 +131,11 @@ void PlaylistLibrary::setCatalogueReply(const QByteArray &reply, const QUrl &fro
 
 bool PlaylistLibrary::add(const QString &given, QString *why)
 {
-    QString address = given.trimmed();
-    if (address.startsWith(QStringLiteral("file:")))
-        address = QUrl(address).toLocalFile();
-    if (!isWebAddress(address)) {
-        const QFileInfo info(address);
-        if (!info.isFile()) {
-            if (why)
-                *why = QStringLiteral("not a playlist file or an http(s) address: %1").arg(logging::maskedAddress(given));
-            return false;
-        }
-        address = info.absoluteFilePath();
+    const QString address = sourceaddress::normalised(given);
+    if (address.isEmpty()) {
+        if (why)
+            *why = QStringLiteral("not a playlist file or an http(s) address: %1").arg(logging::maskedAddress(given));
+        return false;
     }
     if (m_addresses.contains(address)) {
         if (why)
