@@ -110,12 +110,8 @@ void Application::setupPlaylistConnections()
     Form1 *form = m_main.get();
     connect(m_playlists, &PlaylistLibrary::changed, this, &Application::playlists_changed);
     showPlaylistSources();
-    connect(m_playlists, &PlaylistLibrary::progress, form, [form](const QString &text, int percent) {
-        form->setStatusText(text.isEmpty() || percent < 0 ? text : QStringLiteral("%1 … %2%").arg(text).arg(percent));
-    });
-    connect(m_playlists, &PlaylistLibrary::message, form, [form](const QString &line) {
-        form->setStatusText(line, true);
-    });
+    connect(m_playlists, &PlaylistLibrary::progress, this, &Application::showProgress);
+    connect(m_playlists, &PlaylistLibrary::message, this, &Application::showLine);
     auto add = [this, form](const QString &address) {
         QString why;
         if (!m_playlists->add(address, &why))
@@ -179,6 +175,18 @@ void Application::playlists_changed()
         }
     }
     m_guide->setPlaylistGuides(guides);
+}
+
+// Long work in the status line over the panel: its text and how far it is.
+void Application::showProgress(const QString &text, int percent)
+{
+    m_main->setStatusText(text.isEmpty() || percent < 0 ? text : QStringLiteral("%1 … %2%").arg(text).arg(percent));
+}
+
+// One line for the viewer, gone after a while.
+void Application::showLine(const QString &line)
+{
+    m_main->setStatusText(line, true);
 }
 
 void Application::showPlaylistSources()
@@ -310,10 +318,8 @@ void Application::setupGuideConnections()
             std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
     }
     form->setGuideSources(m_guide->ownSources());
-    connect(m_guide, &GuideLibrary::progress, form, [form](const QString &text, int percent) {
-        form->setStatusText(text.isEmpty() || percent < 0 ? text : QStringLiteral("%1 … %2%").arg(text).arg(percent));
-    });
-    connect(m_guide, &GuideLibrary::message, form, [form](const QString &line) { form->setStatusText(line, true); });
+    connect(m_guide, &GuideLibrary::progress, this, &Application::showProgress);
+    connect(m_guide, &GuideLibrary::message, this, &Application::showLine);
     connect(m_guide, &GuideLibrary::changed, this, [this, form] {
         m_matcher.reset();
         m_guideIds.clear();

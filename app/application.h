@@ -48,6 +48,8 @@ private:
     QString guideLines(const QByteArray &address, const QString &title, bool banner);
     void playlists_changed();
     void showPlaylistSources();
+    void showProgress(const QString &text, int percent);
+    void showLine(const QString &line);
     void requestLogos();
 
     AppSettings m_settings;
