@@ -780,6 +780,12 @@ void Form1::playChannel(int row)
     const ViewRow &v = viewTable[size_t(row)];
     if (v[2] == "r")
         return;
+    playRow(v);
+}
+
+// The row's stream with its own request headers; it becomes the one playing.
+void Form1::playRow(const ViewRow &v)
+{
     if (m_streamOptions)
         ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v[1]));
     // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
@@ -826,7 +832,7 @@ void Form1::setupChannelKeys()
         if (!m_heldMoved)
             return;
         m_heldMoved = false;
-        startRow(currentRow());
+        playChannel(currentRow());
     };
     connect(m_keys, &ChannelKeys::stepReleased, this, startHeld);
     m_heldTimer = new QTimer(this);
@@ -928,8 +934,20 @@ void Form1::zapToRow(int row, bool start)
 {
     if (row < 0 || row >= cnt)
         return;
-    // The page follows so that the channel stays in sight; otherwise the
-    // paging stays the viewer's.
+    scrollToShow(row);
+    VScroll1Tag = QString::number(row);
+    m_currentAddress = viewTable[size_t(row)][1];
+    if (isSearching())
+        m_highlight = row;
+    markCurrent();
+    if (start)
+        playChannel(row);
+}
+
+// The page follows so that the row stays in sight; otherwise the paging
+// stays the viewer's.
+void Form1::scrollToShow(int row)
+{
     const int first = VScroll1->value();
     int page = first;
     if (row < first)
@@ -939,20 +957,20 @@ void Form1::zapToRow(int row, bool start)
     page = std::clamp(page, VScroll1->minimum(), VScroll1->maximum());
     if (page != first)
         VScroll1->setValue(page);
-    VScroll1Tag = QString::number(row);
-    m_currentAddress = viewTable[size_t(row)][1];
-    if (isSearching())
-        m_highlight = row;
-    markCurrent();
-    if (start)
-        startRow(row);
 }
 
-void Form1::startRow(int row)
+// viewTable was replaced behind the page (search results, or the list
+// they were found in): the range, the page from firstRow and the mark.
+void Form1::showReplacedView(int firstRow)
 {
-    if (row < 0 || row >= cnt)
-        return;
-    playChannel(row);
+    cnt = int(viewTable.size());
+    {
+        const QSignalBlocker block(VScroll1);
+        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
+        VScroll1->setValue(std::min(firstRow, VScroll1->maximum()));
+    }
+    followCurrent();
+    VScroll1_valueChanged(VScroll1->value());
 }
 
 void Form1::rememberStart(const ViewRow &row)
@@ -961,7 +979,7 @@ void Form1::rememberStart(const ViewRow &row)
         m_playedBefore = m_playing;
     m_playing = row;
     showInfo();
-    emit channelStarted(row[1], cataloguefile::decode(ChannelSearch::shownTitle(row[0])));
+    emit channelStarted(row[1], titleOf(row));
 }
 
 void Form1::showInfo()
@@ -969,7 +987,7 @@ void Form1::showInfo()
     if (m_playing[1].isEmpty())
         return;
     // The name (and what is on) over the bottom of the picture for a while.
-    const QString title = cataloguefile::decode(ChannelSearch::shownTitle(m_playing[0]));
+    const QString title = titleOf(m_playing);
     const QString guide = m_guideLines ? m_guideLines(m_playing[1], title, true) : QString();
     ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
@@ -981,7 +999,7 @@ void Form1::refreshGuideTips()
         const size_t row = size_t(first + k);
         QString tip;
         if (m_guideLines && row < viewTable.size())
-            tip = m_guideLines(viewTable[row][1], cataloguefile::decode(ChannelSearch::shownTitle(viewTable[row][0])), false);
+            tip = m_guideLines(viewTable[row][1], titleOf(viewTable[row]), false);
         gxButtons_H1[k]->setToolTip(tip);
     }
 }
@@ -1001,10 +1019,7 @@ void Form1::zapBack()
     VScroll1Tag.clear();
     m_currentAddress = before[1];
     markCurrent();
-    if (m_streamOptions)
-        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(before[1]));
-    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(before[1]));
-    rememberStart(before);
+    playRow(before);
 }
 
 QString Form1::titleOf(const ViewRow &row)
@@ -1014,7 +1029,7 @@ QString Form1::titleOf(const ViewRow &row)
 
 QString Form1::currentTitle() const
 {
-    return cataloguefile::decode(ChannelSearch::shownTitle(m_playing[0]));
+    return titleOf(m_playing);
 }
 
 // After any rebuild the mark goes where the current channel now is.
@@ -1046,16 +1061,9 @@ void Form1::setFavourites(ChannelList::Marks marks)
     if (!marks)
         return;
     // The list shown takes the marks at once; the next load takes them too.
-    auto apply = [&](auto &rows) {
-        for (auto &r : rows) {
-            const auto it = marks->constFind(r[1]);
-            if (it != marks->cend())
-                r[3] = it.value() ? QByteArray("1") : QByteArray();
-        }
-    };
-    apply(masterTable);
-    apply(viewTable);
-    apply(m_viewBeforeSearch);
+    ChannelList::applyMarks(masterTable, marks);
+    ChannelList::applyMarks(viewTable, marks);
+    ChannelList::applyMarks(m_viewBeforeSearch, marks);
     if (m_favouritesOnly && !isSearching())
         showFavouritesOnly(true);
 }
@@ -1116,15 +1124,8 @@ void Form1::showSearchResults(const QString &text)
     for (int i : hits)
         rows.push_back(m_viewBeforeSearch[size_t(i)]);
     viewTable = std::move(rows);
-    cnt = int(viewTable.size());
-    m_highlight = cnt > 0 ? 0 : -1;
-    {
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
-        VScroll1->setValue(0);
-    }
-    followCurrent();
-    VScroll1_valueChanged(0);
+    m_highlight = viewTable.empty() ? -1 : 0;
+    showReplacedView(0);
 }
 
 void Form1::moveSearchHighlight(int steps)
@@ -1132,11 +1133,7 @@ void Form1::moveSearchHighlight(int steps)
     if (cnt <= 0)
         return;
     m_highlight = std::clamp(m_highlight + steps, 0, cnt - 1);
-    const int first = VScroll1->value();
-    if (m_highlight < first)
-        VScroll1->setValue(m_highlight);
-    else if (m_highlight > first + ChannelList::PageSize - 1)
-        VScroll1->setValue(m_highlight - (ChannelList::PageSize - 1));
+    scrollToShow(m_highlight);
     markCurrent();
 }
 
@@ -1155,15 +1152,8 @@ void Form1::closeSearch()
     viewTable = std::move(m_viewBeforeSearch);
     m_viewBeforeSearch.clear();
     m_searchIndex.clear();
-    cnt = int(viewTable.size());
     m_highlight = -1;
-    {
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
-        VScroll1->setValue(std::min(m_scrollBeforeSearch, VScroll1->maximum()));
-    }
-    followCurrent();
-    VScroll1_valueChanged(VScroll1->value());
+    showReplacedView(m_scrollBeforeSearch);
     setFocus();
 }
 

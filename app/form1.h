@@ -236,7 +236,9 @@ private slots:
 private:
     void createControls();
     void setupChannelKeys();
-    void startRow(int row);
+    void playRow(const ViewRow &row);
+    void scrollToShow(int row);
+    void showReplacedView(int firstRow);
     void rememberStart(const ViewRow &row);
     int currentRow() const;
     void followCurrent();

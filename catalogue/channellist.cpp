@@ -128,14 +128,7 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
 
 void ChannelList::applyFavourites()
 {
-    if (!m_favourites || m_favourites->isEmpty())
-        return;
-    static const QByteArray Marked("1");
-    for (MasterRow &m : masterTable) {
-        const auto it = m_favourites->constFind(m[1]);
-        if (it != m_favourites->cend())
-            m[3] = it.value() ? Marked : QByteArray();
-    }
+    applyMarks(masterTable, m_favourites);
 }
 
 void ChannelList::loadFallbackRows()

@@ -54,6 +54,20 @@ public:
     const Marks &favourites() const { return m_favourites; }
     template<typename Row>
     static bool isFavourite(const Row &row) { return row[3] == "1"; }
+    // Writes the marks into rows of either table ("1" or empty); rows of
+    // addresses without a mark keep theirs.
+    template<typename Rows>
+    static void applyMarks(Rows &rows, const Marks &marks)
+    {
+        if (!marks || marks->isEmpty())
+            return;
+        static const QByteArray Marked("1");
+        for (auto &r : rows) {
+            const auto it = marks->constFind(r[1]);
+            if (it != marks->cend())
+                r[3] = it.value() ? Marked : QByteArray();
+        }
+    }
 
     // Replaces masterTable with the records of the catalogue file that the
     // filter admits, then those of the sources. In fill mode, countries not
