@@ -92,6 +92,13 @@ bool ChannelKeys::eventFilter(QObject *watched, QEvent *event)
     case Qt::Key_Slash: emit searchRequested(); return true;
     default: break;
     }
+    // A remote's "Last" key has no key symbol in the keyboard maps; only
+    // its key code says what it is (Linux KEY_LAST, as an xkb code).
+    if ((k == 0 || k == Qt::Key_unknown) && key->nativeScanCode() == LastKeyCode) {
+        if (!held)
+            emit backRequested();
+        return true;
+    }
     if (k >= Qt::Key_0 && k <= Qt::Key_9) {
         emit digitTyped(k - Qt::Key_0);
         return true;

@@ -21,6 +21,9 @@ class ChannelKeys : public QObject
 public:
     explicit ChannelKeys(QWidget *window);
 
+    // The xkb code of a remote's "Last" key (evdev KEY_LAST 405, plus 8).
+    static constexpr quint32 LastKeyCode = 413;
+
 signals:
     // steps: -1/+1 a channel, -7/+7 a page; held: an auto-repeated press
     // (move only, start later).

@@ -1062,8 +1062,11 @@ void Form1::setFavourites(ChannelList::Marks marks)
         return;
     // The list shown takes the marks at once; the next load takes them too.
     ChannelList::applyMarks(masterTable, marks);
-    ChannelList::applyMarks(viewTable, marks);
-    ChannelList::applyMarks(m_viewBeforeSearch, marks);
+    ChannelList::applyMarks(m_channels.otherRows, marks);
+    for (const auto &rows : {viewTable.rows(), m_viewBeforeSearch.rows(), m_searchRows}) {
+        if (rows)
+            ChannelList::applyMarks(*rows, marks);
+    }
     if (m_favouritesOnly && !isSearching())
         showFavouritesOnly(true);
 }
@@ -1102,7 +1105,9 @@ void Form1::openSearch()
         // Over the panel's title; the list and page come back on Escape.
         m_viewBeforeSearch = viewTable;
         m_scrollBeforeSearch = VScroll1->value();
-        m_searchIndex.buildFromRows(m_viewBeforeSearch);
+        // Across all groups, whatever country or favourites the page shows.
+        m_searchRows = m_channels.allRows();
+        m_searchIndex.buildFromRows(*m_searchRows);
         m_highlight = -1;
         const QRect title = Label2->geometry();
         m_search->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
@@ -1118,12 +1123,8 @@ void Form1::showSearchResults(const QString &text)
 {
     if (!isSearching())
         return;
-    const std::vector<int> &hits = m_searchIndex.find(text);
-    std::vector<ViewRow> rows;
-    rows.reserve(hits.size());
-    for (int i : hits)
-        rows.push_back(m_viewBeforeSearch[size_t(i)]);
-    viewTable = std::move(rows);
+    // Text cleared: the whole list searched, not the page left behind.
+    viewTable = ChannelView(m_searchRows, m_searchIndex.find(text));
     m_highlight = viewTable.empty() ? -1 : 0;
     showReplacedView(0);
 }
@@ -1150,7 +1151,8 @@ void Form1::closeSearch()
         return;
     m_search->hide();
     viewTable = std::move(m_viewBeforeSearch);
-    m_viewBeforeSearch.clear();
+    m_viewBeforeSearch = {};
+    m_searchRows.reset();
     m_searchIndex.clear();
     m_highlight = -1;
     showReplacedView(m_scrollBeforeSearch);

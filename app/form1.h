@@ -158,7 +158,7 @@ public:
     std::array<int, 8> savedPlacement{};
 
     std::vector<MasterRow> &masterTable = m_channels.masterTable;
-    std::vector<ViewRow> &viewTable = m_channels.viewTable;
+    ChannelView &viewTable = m_channels.viewTable;
 
     // --- controls -----------------------------------------------------------
     ShockwaveFlash *ShockwaveFlash1 = nullptr;
@@ -318,7 +318,8 @@ private:
     // results, as rows of that list.
     SearchField *m_search = nullptr;
     ChannelSearch m_searchIndex;
-    std::vector<ViewRow> m_viewBeforeSearch;
+    ChannelView m_viewBeforeSearch;
+    std::shared_ptr<ChannelView::Rows> m_searchRows; // every channel, all groups
     int m_scrollBeforeSearch = 0;
     int m_highlight = -1;
 };

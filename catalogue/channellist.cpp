@@ -11,6 +11,7 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
     // The table holds exactly what this load admits: the save writes it back,
     // so nothing of an earlier load may linger past it.
     masterTable.clear();
+    otherRows.clear();
     cntMaster = 0;
     fileRows = 0;
     catalogueEmpty = false;
@@ -55,8 +56,7 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
                 include = filter.allSelected || filter.selected == country;
             }
         }
-        if (include)
-            masterTable.push_back({f[0], f[1], f[2], f[3]});
+        (include ? masterTable : otherRows).push_back({f[0], f[1], f[2], f[3]});
     }
     appendSources(filter, seen, newCountries);
     return FileState::Read;
@@ -119,6 +119,8 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
                 }
                 if (filter.fillMode || filter.allSelected || (semi >= 0 && filter.selected == country))
                     masterTable.push_back(m);
+                else
+                    otherRows.push_back(m);
             }
         }
     }
@@ -129,12 +131,14 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
 void ChannelList::applyFavourites()
 {
     applyMarks(masterTable, m_favourites);
+    applyMarks(otherRows, m_favourites);
 }
 
 void ChannelList::loadFallbackRows()
 {
     masterTable = {{"Test Channel 1", "rtsp://127.0.0.1/test/channel1.rm", "r", ""},
                    {"Test Channel 2", "http://127.0.0.1/test/channel2.wmv", "", ""}};
+    otherRows.clear();
     cntMaster = 2;
     fileRows = 2;
     catalogueEmpty = false;
@@ -171,16 +175,35 @@ ChannelList::SaveResult ChannelList::save(const QString &path, QString *error) c
 
 void ChannelList::buildView(bool favouritesOnly)
 {
-    viewTable.clear();
+    viewTable = {};
+    ChannelView::Rows view;
     const int rows = int(std::min(size_t(std::max(cntMaster, 0)), masterTable.size()));
-    viewTable.reserve(favouritesOnly ? 0 : size_t(rows));
+    view.reserve(favouritesOnly ? 0 : size_t(rows));
     for (int i = 0; i < rows; ++i) {
         const MasterRow &m = masterTable[size_t(i)];
         if (favouritesOnly && !isFavourite(m))
             continue;
-        viewTable.push_back({m[0], m[1], m[2], m[3], QByteArray::number(i)});
+        view.push_back({m[0], m[1], m[2], m[3], QByteArray::number(i)});
     }
+    viewTable = ChannelView(std::move(view));
     cnt = int(viewTable.size());
+}
+
+std::shared_ptr<ChannelView::Rows> ChannelList::allRows() const
+{
+    const size_t shown = std::min(size_t(std::max(cntMaster, 0)), masterTable.size());
+    if (otherRows.empty() && !viewTable.isPick() && viewTable.size() == shown)
+        return viewTable.rows();
+    auto rows = std::make_shared<ChannelView::Rows>();
+    rows->reserve(shown + otherRows.size());
+    for (size_t i = 0; i < shown; ++i) {
+        const MasterRow &m = masterTable[i];
+        rows->push_back({m[0], m[1], m[2], m[3], QByteArray::number(qsizetype(i))});
+    }
+    // Left out by the country: no row of masterTable behind them.
+    for (const MasterRow &m : otherRows)
+        rows->push_back({m[0], m[1], m[2], m[3], QByteArray()});
+    return rows;
 }
 
 int ChannelList::firstViewRow(const QByteArray &address) const

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "channelview.h"
+
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
@@ -17,7 +19,7 @@ class ChannelList
 {
 public:
     using MasterRow = std::array<QByteArray, 4>; // title, address, player type, favourite
-    using ViewRow = std::array<QByteArray, 5>;   // ... and the masterTable row as text
+    using ViewRow = ChannelView::Row;            // ... and the masterTable row as text
     static constexpr int PageSize = 7;
 
     // The country selection a load applies. In fill mode every record is
@@ -92,6 +94,10 @@ public:
     void buildView(bool favouritesOnly = false);
     // The first viewTable row of an address, or -1.
     int firstViewRow(const QByteArray &address) const;
+    // Every channel of the last load, also those the country left out, as
+    // view rows (what a search runs over). The view's own block when it
+    // already holds them all.
+    std::shared_ptr<ChannelView::Rows> allRows() const;
 
     // The first row of the last page, and the page a wheel step leads to
     // (-1: no move).
@@ -99,7 +105,10 @@ public:
     static int wheelTarget(int value, int rotation, int count);
 
     std::vector<MasterRow> masterTable;
-    std::vector<ViewRow> viewTable;
+    // Rows of the last load that the country rule left out: never shown or
+    // saved, only searched.
+    std::vector<MasterRow> otherRows;
+    ChannelView viewTable;
     int cntMaster = 0;
     int cnt = 0;
     // The first fileRows rows of masterTable came from the catalogue file.

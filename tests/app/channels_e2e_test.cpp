@@ -2,6 +2,7 @@
 // application under Xvfb: the keys, numbers, the previous channel, search,
 // favourites and the current channel's mark.
 #include "application.h"
+#include "channelkeys.h"
 #include "form1.h"
 #include "form5.h"
 #include "gxbuttons.h"
@@ -12,6 +13,7 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QFile>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
@@ -126,6 +128,16 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000));
     xdotool({"key", "BackSpace"});
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(12)); }, 3000));
+    // A remote's "Last" key: no key symbol, only its code. X cannot carry a
+    // code that high, so it is handed over as a Wayland session would.
+    {
+        QWidget *target = QApplication::focusWidget() ? QApplication::focusWidget() : f;
+        QKeyEvent last(QEvent::KeyPress, 0, Qt::NoModifier, ChannelKeys::LastKeyCode, 0, 0);
+        QApplication::sendEvent(target, &last);
+        ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000));
+        xdotool({"key", "BackSpace"});
+        ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(12)); }, 3000));
+    }
 
     // Search: part of a name, Enter plays the match; Escape gives the list
     // and page back.
@@ -159,6 +171,22 @@ TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
     f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Peru")));
     f->applyCountry();
     EXPECT_EQ(greenRows(f), QList<int>{1});
+
+    // Search runs across all groups, not just the country applied; Escape
+    // gives that country's list back.
+    focus(f);
+    xdotool({"key", "slash"});
+    ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
+    xdotool({"type", "ch 2"});
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 2;Japan"));
+    xdotool({"key", "Return"});
+    ASSERT_TRUE(waitUntil([&] { return f->currentAddress() == address(2); }, 3000));
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
+    EXPECT_EQ(f->cnt, 3);
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 4;Peru"));
+    EXPECT_TRUE(greenRows(f).isEmpty());
 }
 
 // A favourite marked by right-click survives "Apply country", a restart and
