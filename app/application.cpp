@@ -18,8 +18,11 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QListWidget>
+#include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
+#include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
 #include <cstdlib>
 
@@ -63,6 +66,8 @@ void Application::start()
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     if (settings.value(QStringLiteral("player/resumeLastChannel"), true).toBool())
         m_main->setResumeAddress(settings.value(QStringLiteral("player/lastChannel")).toByteArray());
+    // Neighbours opened in advance for instant changes; 0 for metered links.
+    m_main->setPreparedChannels(settings.value(QStringLiteral("player/preparedChannels"), 2).toInt());
     m_main->Form_Load();
     m_main->show();
     startuptrace::markFirstExpose(m_main->windowHandle());
@@ -324,7 +329,12 @@ void Application::setupGuideConnections()
         m_matcher.reset();
         m_guideIds.clear();
         form->refreshGuideTips();
+        // A match of the old guide is of no use; an open window gets the new one.
+        m_guideMatch.cancel();
+        if (m_guideWindow && m_guideWindow->isVisible())
+            matchGuideChannels();
     });
+    connect(&m_guideMatch, &QFutureWatcherBase::finished, this, &Application::guideMatch_finished);
     connect(form, &Form1::channelListShown, m_guide, &GuideLibrary::refreshAll);
     connect(form, &Form1::addGuideRequested, this, [this, form](const QString &address) {
         QString why;
@@ -352,20 +362,27 @@ void Application::setupGuideConnections()
     });
 }
 
+std::shared_ptr<const ChannelMatcher> Application::guideMatcher()
+{
+    if (!m_matcher) {
+        auto matcher = std::make_shared<ChannelMatcher>();
+        for (const auto &c : m_guide->store().channels())
+            matcher->add(c.id, c.displayNames);
+        m_matcher = std::move(matcher);
+    }
+    return m_matcher;
+}
+
 QString Application::guideIdFor(const QByteArray &address, const QString &title)
 {
     const auto known = m_guideIds.constFind(address);
     if (known != m_guideIds.cend())
         return known.value();
-    if (!m_matcher) {
-        m_matcher = std::make_unique<ChannelMatcher>();
-        for (const auto &c : m_guide->store().channels())
-            m_matcher->add(c.id, c.displayNames);
-    }
+    const std::shared_ptr<const ChannelMatcher> matcher = guideMatcher();
     QString id;
-    if (!m_matcher->isEmpty()) {
+    if (!matcher->isEmpty()) {
         const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
-        id = m_matcher->match(extras ? QString::fromUtf8(extras->tvgId) : QString(), QString(), title);
+        id = matcher->match(extras ? QString::fromUtf8(extras->tvgId) : QString(), QString(), title);
     }
     m_guideIds.insert(address, id);
     return id;
@@ -394,8 +411,8 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
     return lines.join(QLatin1Char('\n'));
 }
 
-// The guide window: the channels of the list shown that have a guide, the
-// current one first shown.
+// The guide window opens at once on the current channel; its list of the
+// shown channels that have a guide follows when matchGuideChannels() is done.
 void Application::showGuideWindow()
 {
     Form1 *form = m_main.get();
@@ -403,18 +420,86 @@ void Application::showGuideWindow()
         m_guideWindow = new GuideWindow(&m_guide->store(), form);
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
     }
-    QList<GuideWindow::Channel> channels;
-    for (const auto &row : form->viewTable) {
-        const QString title = form->titleOf(row);
-        const QString id = guideIdFor(row[1], title);
-        if (!id.isEmpty())
-            channels.append({title, id});
-    }
-    m_guideWindow->setChannels(channels);
-    const QString current = form->currentAddress().isEmpty() ? QString() : guideIdFor(form->currentAddress(), form->currentTitle());
-    m_guideWindow->showChannel(current.isEmpty() && !channels.isEmpty() ? channels.first().guideId : current,
-                               QDateTime::currentSecsSinceEpoch());
+    const QString current =
+        form->currentAddress().isEmpty() ? QString() : guideIdFor(form->currentAddress(), form->currentTitle());
+    if (!current.isEmpty() && m_guideWindow->channelList()->count() == 0)
+        m_guideWindow->setChannels({{form->currentTitle(), current}});
+    // Nothing playing: the channel shown last time, if any.
+    m_guideWindow->showChannel(current.isEmpty() ? m_guideWindow->guideId() : current, QDateTime::currentSecsSinceEpoch());
     m_guideWindow->show();
     m_guideWindow->raise();
     m_guideWindow->activateWindow();
+    matchGuideChannels();
+}
+
+namespace {
+
+// A row of the shown list as the match needs it: its title as stored, and
+// either its guide id already known or the playlist's tvg-id to match by.
+struct GuideCandidate
+{
+    QByteArray title;
+    QString knownId;
+    QByteArray tvgId;
+    bool known = false;
+};
+
+} // namespace
+
+// One pass over the list here copies what the rows say (shared bytes); the
+// titles are decoded and normalised on a worker: for 200,000 rows about half
+// a second that the user interface no longer waits for.
+void Application::matchGuideChannels()
+{
+    m_guideMatch.cancel();
+    const std::shared_ptr<const ChannelMatcher> matcher = guideMatcher();
+    if (matcher->isEmpty()) {
+        m_guideWindow->setChannels({});
+        return;
+    }
+    const auto &view = m_main->viewTable;
+    std::vector<GuideCandidate> rows;
+    rows.reserve(view.size());
+    for (size_t i = 0; i < view.size(); ++i) {
+        const Form1::ViewRow &row = view[i];
+        GuideCandidate c;
+        c.title = row[0];
+        const auto known = m_guideIds.constFind(row[1]);
+        if (known != m_guideIds.cend()) {
+            if (known->isEmpty())
+                continue;
+            c.knownId = *known;
+            c.known = true;
+        } else if (const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(row[1])) {
+            c.tvgId = extras->tvgId;
+        }
+        rows.push_back(std::move(c));
+    }
+    m_guideMatch.setFuture(QtConcurrent::run(
+        [matcher, rows = std::move(rows)](QPromise<QList<GuideWindow::Channel>> &promise) {
+            QList<GuideWindow::Channel> channels;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                if (i % 4096 == 0 && promise.isCanceled())
+                    return;
+                const GuideCandidate &c = rows[i];
+                Form1::ViewRow row;
+                row[0] = c.title;
+                const QString title = Form1::titleOf(row); // pure: safe off the user-interface thread
+                const QString id = c.known ? c.knownId : matcher->match(QString::fromUtf8(c.tvgId), QString(), title);
+                if (!id.isEmpty())
+                    channels.append({title, id});
+            }
+            promise.addResult(std::move(channels));
+        }));
+}
+
+void Application::guideMatch_finished()
+{
+    if (m_guideMatch.isCanceled() || m_guideMatch.future().resultCount() == 0)
+        return;
+    const QList<GuideWindow::Channel> channels = m_guideMatch.result();
+    m_guideWindow->setChannels(channels);
+    // Nothing playing: the first channel with a guide.
+    if (m_guideWindow->guideId().isEmpty() && !channels.isEmpty())
+        m_guideWindow->showChannel(channels.first().guideId, QDateTime::currentSecsSinceEpoch());
 }

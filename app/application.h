@@ -1,8 +1,10 @@
 #pragma once
 
 #include "appsettings.h"
+#include "guidewindow.h"
 #include "m3ureader.h"
 
+#include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
 #include <memory>
@@ -10,7 +12,6 @@
 class ChannelMatcher;
 class Favourites;
 class GuideLibrary;
-class GuideWindow;
 class Form1;
 class LogoCache;
 class MprisService;
@@ -43,6 +44,12 @@ private:
     void setupMprisConnections();
     void setupGuideConnections();
     void showGuideWindow();
+    // The guide window's channel list: the shown list matched on a worker
+    // thread, reported to guideMatch_finished().
+    void matchGuideChannels();
+    void guideMatch_finished();
+    // The guide's channels by id and name, built once per guide.
+    std::shared_ptr<const ChannelMatcher> guideMatcher();
     // The guide's id of a channel of the list, or empty.
     QString guideIdFor(const QByteArray &address, const QString &title);
     QString guideLines(const QByteArray &address, const QString &title, bool banner);
@@ -63,8 +70,10 @@ private:
     MprisService *m_mpris = nullptr;
     GuideLibrary *m_guide = nullptr;
     GuideWindow *m_guideWindow = nullptr;
-    std::unique_ptr<ChannelMatcher> m_matcher;
+    // Shared with a match running on a worker; replaced when the guide changes.
+    std::shared_ptr<const ChannelMatcher> m_matcher;
     QHash<QByteArray, QString> m_guideIds;
+    QFutureWatcher<QList<GuideWindow::Channel>> m_guideMatch;
     // Channels on screen waiting for each logo.
     QHash<QString, QList<QByteArray>> m_logoUsers;
     QList<QByteArray> m_shownAddresses;

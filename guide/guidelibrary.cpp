@@ -344,10 +344,13 @@ void GuideLibrary::importer_finished()
 void GuideLibrary::failCurrent(const QString &why)
 {
     m_running = false;
-    if (!m_cancel) {
+    const bool report = !m_cancel;
+    const QString name = displayName(m_current);
+    if (report)
         qCWarning(lcGuide) << "guide" << logging::maskedAddress(m_current) << "not refreshed:" << why;
-        emit message(QStringLiteral("Guide %1 could not be refreshed (%2); the previous guide stays.")
-                         .arg(displayName(m_current), why));
-    }
+    // The next source first: the end of the work clears the status line,
+    // which would take the line with it.
     startNext();
+    if (report)
+        emit message(QStringLiteral("Guide %1 could not be refreshed (%2); the previous guide stays.").arg(name, why));
 }
