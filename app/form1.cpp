@@ -133,6 +133,8 @@ void Form1::createControls()
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
     ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
     connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
+    // The shown channel first; its neighbours once its picture is there.
+    connect(ShockwaveFlash1, &ShockwaveFlash::firstFrameShown, this, &Form1::prepareNeighbours);
     // Pointer movement over the picture reaches the window (the player takes
     // none), so the mode buttons can be brought back over the video too.
     ShockwaveFlash1->setMouseTracking(true);
@@ -490,6 +492,8 @@ void Form1::showView()
     followCurrent();
     markCurrent();
     showPage();
+    if (m_prepareTimer)
+        m_prepareTimer->start();
     if (!m_listShown) {
         m_listShown = true;
         emit channelListShown();
@@ -631,11 +635,14 @@ void Form1::setStatusText(const QString &text, bool transient)
         m_statusTimer->setSingleShot(true);
         connect(m_statusTimer, &QTimer::timeout, m_status, &QWidget::hide);
     }
-    m_statusTimer->stop();
     if (text.isEmpty()) {
-        m_status->hide();
+        // The end of some work clears its progress, never a one-line
+        // message still being read (another source's failure, say).
+        if (!m_status->isVisible() || !m_statusTimer->isActive())
+            m_status->hide();
         return;
     }
+    m_statusTimer->stop();
     const QRect title = Label2->geometry();
     m_status->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
     m_status->setText(m_status->fontMetrics().elidedText(text, Qt::ElideMiddle, m_status->width() - 4));
@@ -835,6 +842,10 @@ void Form1::setupChannelKeys()
         playChannel(currentRow());
     };
     connect(m_keys, &ChannelKeys::stepReleased, this, startHeld);
+    m_prepareTimer = new QTimer(this);
+    m_prepareTimer->setSingleShot(true);
+    m_prepareTimer->setInterval(400);
+    connect(m_prepareTimer, &QTimer::timeout, this, &Form1::prepareNeighbours);
     m_heldTimer = new QTimer(this);
     m_heldTimer->setSingleShot(true);
     // Some keyboards send no release between repeats: the pause starts it.
@@ -905,8 +916,13 @@ bool Form1::canZap() const
 
 void Form1::zapBy(int steps, bool start)
 {
+    zapToRow(stepTarget(steps), start);
+}
+
+int Form1::stepTarget(int steps) const
+{
     if (cnt <= 0 || steps == 0)
-        return;
+        return -1;
     const int from = currentRow();
     int row;
     if (from < 0) {
@@ -927,7 +943,38 @@ void Form1::zapBy(int steps, bool start)
         else
             row = next;
     }
-    zapToRow(row, start);
+    return row;
+}
+
+void Form1::setPreparedChannels(int n)
+{
+    ShockwaveFlash1->setPreparedLimit(std::clamp(n, 0, 3));
+}
+
+void Form1::prepareNeighbours()
+{
+    if (ShockwaveFlash1->preparedLimit() == 0 || !ShockwaveFlash1->isShowingVideo())
+        return;
+    QList<const ViewRow *> rows;
+    const int next = stepTarget(1);
+    const int previous = stepTarget(-1);
+    if (next >= 0)
+        rows << &viewTable[size_t(next)];
+    if (previous >= 0)
+        rows << &viewTable[size_t(previous)];
+    if (ShockwaveFlash1->preparedLimit() >= 3 && !m_playedBefore[1].isEmpty())
+        rows << &m_playedBefore;
+    QList<PreparedPlayers::Stream> wanted;
+    for (const ViewRow *row : std::as_const(rows)) {
+        if ((*row)[2] == "r")
+            continue;
+        PreparedPlayers::Stream s;
+        s.address = cataloguefile::address((*row)[1]);
+        if (m_streamOptions)
+            s.options = m_streamOptions((*row)[1]);
+        wanted << s;
+    }
+    ShockwaveFlash1->prepareChannels(wanted);
 }
 
 void Form1::zapToRow(int row, bool start)
@@ -971,6 +1018,8 @@ void Form1::showReplacedView(int firstRow)
     }
     followCurrent();
     VScroll1_valueChanged(VScroll1->value());
+    if (m_prepareTimer)
+        m_prepareTimer->start();
 }
 
 void Form1::rememberStart(const ViewRow &row)
