@@ -99,6 +99,9 @@ public:
     // steps: +-1 the next/previous channel (rows of type "r" skipped, the
     // ends wrap), +-7 a page; start false only moves the mark (a held key).
     void zapBy(int steps, bool start = true);
+    // How many channels are kept open beside the shown one (0..3: the next,
+    // the previous, Backspace's).
+    void setPreparedChannels(int n);
     void zapToRow(int row, bool start = true);
     // The channel playing before the current one; again toggles.
     void zapBack();
@@ -241,6 +244,10 @@ private:
     void showReplacedView(int firstRow);
     void rememberStart(const ViewRow &row);
     int currentRow() const;
+    // The row a step of Up/Down (or a page) leads to, or -1.
+    int stepTarget(int steps) const;
+    // Opens the channels the next change most likely goes to.
+    void prepareNeighbours();
     void followCurrent();
     void digitTimer_timeout();
     void showSearchResults(const QString &text);
@@ -312,6 +319,9 @@ private:
     QTimer *m_digitTimer = nullptr;
     bool m_heldMoved = false;
     QTimer *m_heldTimer = nullptr;
+    // A list that changes under typing re-aims the prepared players once
+    // it settles, not per keystroke.
+    QTimer *m_prepareTimer = nullptr;
     bool m_favouritesOnly = false;
     bool m_pickingFromList = false;
     // Search: the list shown before it (given back by Escape) and the

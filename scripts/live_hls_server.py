@@ -17,6 +17,16 @@ player sees one unbroken stream.
 
 With --port 0 a free port is chosen; the first line on stdout is always
 PORT=<n>. --catalogue-out writes a catalogue listing every channel.
+
+To stand in for a distant server (the zap benchmark does):
+
+  --delay-ms 100      every request waits this long before its answer, as a
+                      round trip to a server far away would
+  --rate-kbit 10000   each answer's body is sent no faster than this, so a
+                      2-second segment takes the time a real line needs
+
+Both are off by default. At most --max-connections connections are served
+at once (more are closed at once), and a connection idle for 30 s is closed.
 """
 
 import argparse
@@ -25,6 +35,7 @@ import math
 import os
 import re
 import sys
+import threading
 import time
 
 TS_PACKET = 188
@@ -36,6 +47,9 @@ SEGMENT_FILE = re.compile(r"^[A-Za-z0-9_-]{1,64}\.ts$")
 SEGMENT_PATH = re.compile(r"^/([A-Za-z0-9_-]{1,64})/([0-9]{1,12})\.ts$")
 PLAYLIST_PATH = re.compile(r"^/([A-Za-z0-9_-]{1,64})/live\.m3u8$")
 MAX_SEGMENT_BYTES = 8 * 1024 * 1024
+# Paced bodies go out in pieces this large: small enough for an even rate.
+PACE_CHUNK = 16 * 1024
+IDLE_TIMEOUT_S = 30
 
 
 def read_timestamp(b, at):
@@ -197,9 +211,13 @@ def catalogue(channels, base):
     return ("}".join(records) + "\r\n").encode("utf-8")
 
 
-def make_handler(channels, clock):
+def make_handler(channels, clock, delay_s=0.0, rate_bytes=0):
+    """delay_s: wait before each answer; rate_bytes: bytes a second each
+    answer's body is paced to (0: as fast as the socket takes it)."""
+
     class Handler(http.server.BaseHTTPRequestHandler):
         protocol_version = "HTTP/1.1"
+        timeout = IDLE_TIMEOUT_S
 
         def log_message(self, fmt, *a):
             sys.stderr.write("%s\n" % (fmt % a))
@@ -211,7 +229,22 @@ def make_handler(channels, clock):
             self.send_header("Cache-Control", "no-cache")
             self.end_headers()
             if not head_only:
+                self.send_body(body)
+
+        def send_body(self, body):
+            if not rate_bytes:
                 self.wfile.write(body)
+                return
+            self.wfile.flush()
+            start = time.monotonic()
+            for at in range(0, len(body), PACE_CHUNK):
+                piece = body[at:at + PACE_CHUNK]
+                self.wfile.write(piece)
+                # The time by which this much may have gone at the rate.
+                due = start + (at + len(piece)) / rate_bytes
+                wait = due - time.monotonic()
+                if wait > 0:
+                    time.sleep(wait)
 
         def answer(self, head_only):
             path = self.path.split("?", 1)[0]
@@ -231,17 +264,56 @@ def make_handler(channels, clock):
 
         def do_GET(self):
             try:
+                if delay_s:
+                    time.sleep(delay_s)
                 self.answer(False)
             except (BrokenPipeError, ConnectionResetError):
                 self.close_connection = True
 
         def do_HEAD(self):
             try:
+                if delay_s:
+                    time.sleep(delay_s)
                 self.answer(True)
             except (BrokenPipeError, ConnectionResetError):
                 self.close_connection = True
 
     return Handler
+
+
+class Server(http.server.ThreadingHTTPServer):
+    """One thread a connection, and no more than `limit` of them."""
+
+    daemon_threads = True
+
+    def __init__(self, address, handler, limit):
+        super().__init__(address, handler)
+        self.slots = threading.BoundedSemaphore(limit)
+
+    def process_request(self, request, client_address):
+        if not self.slots.acquire(blocking=False):
+            self.shutdown_request(request)
+            return
+        try:
+            super().process_request(request, client_address)
+        except Exception:
+            self.slots.release()
+            raise
+
+    def process_request_thread(self, request, client_address):
+        try:
+            super().process_request_thread(request, client_address)
+        finally:
+            self.slots.release()
+
+
+def bounded(low, high):
+    def parse(text):
+        value = int(text)
+        if not low <= value <= high:
+            raise argparse.ArgumentTypeError("%d is not within %d..%d" % (value, low, high))
+        return value
+    return parse
 
 
 def main():
@@ -250,12 +322,18 @@ def main():
     p.add_argument("--port", type=int, default=8090, help="0 picks a free port")
     p.add_argument("--window", type=int, default=4, help="segments in each playlist")
     p.add_argument("--catalogue-out", help="file to write a catalogue of the channels to")
+    p.add_argument("--delay-ms", type=bounded(0, 10000), default=0,
+                   help="wait this long before answering each request")
+    p.add_argument("--rate-kbit", type=bounded(0, 10000000), default=0,
+                   help="send each answer's body at most this fast, kbit/s (0: no limit)")
+    p.add_argument("--max-connections", type=bounded(1, 1000), default=64,
+                   help="connections served at once")
     args = p.parse_args()
 
     channels = load_channels(args.root)
     clock = Clock(max(2, min(args.window, 10)))
-    server = http.server.ThreadingHTTPServer(("127.0.0.1", args.port), make_handler(channels, clock))
-    server.daemon_threads = True
+    handler = make_handler(channels, clock, args.delay_ms / 1000.0, args.rate_kbit * 1000 // 8)
+    server = Server(("127.0.0.1", args.port), handler, args.max_connections)
     port = server.server_address[1]
     if args.catalogue_out:
         tmp = args.catalogue_out + ".new"

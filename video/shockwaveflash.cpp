@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QGuiApplication>
 #include <QPalette>
+#include <QResizeEvent>
 #include <QTimer>
 
 namespace {
@@ -181,6 +182,9 @@ void ShockwaveFlash::stopStream()
 {
     if (!m_player)
         return;
+    // Nothing plays: nothing is kept ready either.
+    if (m_prepared)
+        m_prepared->setWanted({});
     // Its end is not a failure: the entry is forgotten before it ends.
     m_entryId = -1;
     m_started = false;
@@ -193,9 +197,57 @@ void ShockwaveFlash::stopStream()
 
 ShockwaveFlash::~ShockwaveFlash()
 {
-    // Before QWidget destroys the native window mpv's window hangs from.
+    // Before QWidget destroys the native windows mpv's windows hang from.
+    releasePlayers();
+}
+
+void ShockwaveFlash::releasePlayers()
+{
+    if (m_prepared)
+        m_prepared->releaseAll();
     if (m_player)
         m_player->release();
+}
+
+void ShockwaveFlash::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_window)
+        m_window->setGeometry(rect());
+    if (m_prepared)
+        m_prepared->setGeometry(rect());
+}
+
+void ShockwaveFlash::setPreparedLimit(int limit)
+{
+    limit = std::max(limit, 0);
+    if (!m_prepared) {
+        if (limit == 0)
+            return;
+        m_prepared = new PreparedPlayers(this, [this](QWidget *window) { return createPlayer(window); });
+        connect(m_prepared, &PreparedPlayers::hostRefused, this,
+                [this](const QString &, const QString &message) { emit preparingStopped(message); });
+    }
+    m_prepared->setLimit(limit);
+}
+
+void ShockwaveFlash::prepareChannels(const QList<PreparedPlayers::Stream> &wanted)
+{
+    // Only beside a shown picture: until then the shown channel has the
+    // connection to itself.
+    if (!m_prepared || !m_player || !m_player->isRunning())
+        return;
+    QList<PreparedPlayers::Stream> others;
+    for (const auto &w : wanted) {
+        if (w.address != m_address && StreamAddress::isPlayable(w.address))
+            others.append(w);
+    }
+    m_prepared->setWanted(others);
+}
+
+QStringList ShockwaveFlash::preparedAddresses() const
+{
+    return m_prepared ? m_prepared->readyAddresses() : QStringList();
 }
 
 // Reads the player settings now; the player itself starts with the first
@@ -212,11 +264,23 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
 {
     if (name != QLatin1String("l"))
         return;
+    const PreparedPlayers::Stream before { m_address, m_options };
+    const qint64 entryBefore = m_entryId;
+    const bool showingBefore = m_showing;
     m_address = value;
     const MpvPlayer::FileOptions options = std::exchange(m_nextOptions, {});
+    m_options = options;
     m_entryId = -1;
     m_started = false;
     m_showing = false;
+    m_retried = false;
+    if (m_prepared && m_player && m_player->isRunning() && value != before.address) {
+        const PreparedPlayers::Taken taken = m_prepared->take(value, options);
+        if (taken.player) {
+            showPrepared(taken, before, entryBefore, showingBefore);
+            return;
+        }
+    }
     if (!ensurePlayer() || !StreamAddress::isPlayable(value)) {
         if (m_player)
             m_player->stop();
@@ -246,32 +310,127 @@ bool ShockwaveFlash::ensurePlayer()
     if (QGuiApplication::platformName() != QLatin1String("xcb"))
         return false;
     m_player = new MpvPlayer(this);
-    connect(m_player, &MpvPlayer::fileStarted, this, &ShockwaveFlash::player_fileStarted);
-    connect(m_player, &MpvPlayer::playbackRestarted, this, &ShockwaveFlash::player_playbackRestarted);
-    connect(m_player, &MpvPlayer::fileEnded, this, &ShockwaveFlash::player_fileEnded);
-
-    m_player->setWindow(static_cast<qint64>(winId()));
-    for (const auto &o : kFixedOptions)
-        m_player->setOption(o.first, o.second);
-    for (const auto &o : m_settings.options()) {
-        if (o.first != QLatin1String("vo"))
-            m_player->setOption(o.first, o.second);
-    }
-    // The video output can be chosen per machine without editing the file.
-    QString vo = qEnvironmentVariable("VISTREL_MPV_VO");
-    if (!MovieSettings::isValid(QStringLiteral("vo"), vo))
-        vo = m_settings.value(QStringLiteral("vo"));
-    m_player->setOption(QStringLiteral("vo"), resolveVideoOutput(vo));
-    const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
-    if (kLogLevels.contains(log)) {
-        m_player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));
-        m_player->setOption(QStringLiteral("msg-level"), QStringLiteral("all=") + log);
-    }
+    connectPlayer(m_player);
     // A player that failed to start is kept: one handle per surface, and
     // every later channel simply reports itself unavailable.
-    const bool started = m_player->start();
+    const bool started = createPlayer(nullptr) != nullptr;
     applySound();
     return started;
+}
+
+MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window)
+{
+    // The surface's own player is made by ensurePlayer; prepared ones here.
+    MpvPlayer *player = window ? new MpvPlayer(this) : m_player;
+    player->setWindow(static_cast<qint64>(window ? window->winId() : winId()));
+    for (const auto &o : kFixedOptions)
+        player->setOption(o.first, o.second);
+    for (const auto &o : m_settings.options()) {
+        if (o.first != QLatin1String("vo"))
+            player->setOption(o.first, o.second);
+    }
+    if (m_vo.isEmpty()) {
+        // The video output can be chosen per machine without editing the file.
+        QString vo = qEnvironmentVariable("VISTREL_MPV_VO");
+        if (!MovieSettings::isValid(QStringLiteral("vo"), vo))
+            vo = m_settings.value(QStringLiteral("vo"));
+        m_vo = resolveVideoOutput(vo);
+    }
+    player->setOption(QStringLiteral("vo"), m_vo);
+    const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
+    if (kLogLevels.contains(log)) {
+        player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));
+        player->setOption(QStringLiteral("msg-level"), QStringLiteral("all=") + log);
+    }
+    if (player->start())
+        return player;
+    if (window)
+        delete player;
+    return nullptr;
+}
+
+void ShockwaveFlash::connectPlayer(MpvPlayer *player)
+{
+    connect(player, &MpvPlayer::fileStarted, this, &ShockwaveFlash::player_fileStarted);
+    connect(player, &MpvPlayer::playbackRestarted, this, &ShockwaveFlash::player_playbackRestarted);
+    connect(player, &MpvPlayer::fileEnded, this, &ShockwaveFlash::player_fileEnded);
+    connect(player, &MpvPlayer::logMessage, this, &ShockwaveFlash::player_logMessage);
+}
+
+// The prepared player becomes the shown one, the shown one a prepared one:
+// its window goes up, its sound on, and its first frame is already there.
+void ShockwaveFlash::showPrepared(const PreparedPlayers::Taken &taken, const PreparedPlayers::Stream &before,
+                                  qint64 entryBefore, bool showingBefore)
+{
+    MpvPlayer *old = m_player;
+    QWidget *oldWindow = m_window;
+    disconnect(old, nullptr, this, nullptr);
+    m_bannerTimer->stop();
+    m_noteTimer->stop();
+    old->removeOverlay(BannerOverlay);
+    old->removeOverlay(NoteOverlay);
+    old->clearOsdText();
+
+    m_player = taken.player;
+    m_window = taken.window;
+    connectPlayer(m_player);
+    if (m_window) {
+        m_window->setGeometry(rect());
+        m_window->show();
+        m_window->raise();
+    }
+    m_prepared->adopt(old, oldWindow, before, entryBefore, showingBefore);
+    m_prepared->makeShown(m_player);
+    m_paused = false;
+    m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
+    applySound();
+    m_entryId = taken.entryId;
+    m_started = true;
+    m_showing = true;
+    m_player->clearOsdText();
+    if (!m_status.isEmpty()) {
+        m_status.clear();
+        emit statusChanged({});
+    }
+    // Raised after the caller has taken the change in, as a loaded
+    // channel's would be.
+    QMetaObject::invokeMethod(
+        this,
+        [this, id = m_entryId, player = m_player] {
+            if (m_entryId != id || m_player != player || !m_showing)
+                return;
+            emit FSCommand(QStringLiteral("1"), m_address);
+            emit firstFrameShown();
+        },
+        Qt::QueuedConnection);
+}
+
+// The shown stream was refused while channels of its host were prepared:
+// those are closed for the run and the stream is asked for once more alone.
+bool ShockwaveFlash::retryAlone()
+{
+    if (!m_prepared || m_retried || !m_player || !m_player->isRunning())
+        return false;
+    const QString host = PreparedPlayers::hostOf(m_address);
+    // Failed on its own (nothing of its server open beside it, or a reply
+    // such as "not found"): nothing to make room for.
+    const int status = m_prepared->recentHttpStatus();
+    if (!m_prepared->hasOpen(host) || (status != 0 && !PreparedPlayers::isRefusal(status)))
+        return false;
+    m_prepared->refuseHost(host, QStringLiteral("the server refused the shown channel while others were open"));
+    m_retried = true;
+    m_started = false;
+    const qint64 id = m_player->load(m_address, m_options);
+    if (id < 0)
+        return false;
+    m_entryId = id;
+    return true;
+}
+
+void ShockwaveFlash::player_logMessage(const QString &, const QString &, const QString &text)
+{
+    if (m_prepared)
+        m_prepared->noteLogLine(text);
 }
 
 void ShockwaveFlash::fail()
@@ -348,6 +507,8 @@ void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reaso
         return;
     case MpvPlayer::EndReason::Error:
     case MpvPlayer::EndReason::Unknown:
+        if (!m_showing && retryAlone())
+            return;
         fail();
         return;
     }
@@ -355,8 +516,7 @@ void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reaso
 
 void ShockwaveFlash::application_aboutToQuit()
 {
-    // The main window may outlive the event loop; the player must not
+    // The main window may outlive the event loop; the players must not
     // outlive the X connection.
-    if (m_player)
-        m_player->release();
+    releasePlayers();
 }

@@ -2,6 +2,7 @@
 
 #include "moviesettings.h"
 #include "mpvplayer.h"
+#include "preparedplayers.h"
 
 #include <QString>
 #include <QWidget>
@@ -58,11 +59,21 @@ public:
     void stopStream();
     static QString stoppedText();
 
+    // Channels the next change most likely goes to, opened beforehand in
+    // hidden players (at most limit of them; 0, the default, none). A
+    // change to one shows it at once; any other loads as before.
+    void setPreparedLimit(int limit);
+    int preparedLimit() const { return m_prepared ? m_prepared->limit() : 0; }
+    void prepareChannels(const QList<PreparedPlayers::Stream> &wanted);
+    // Addresses prepared and ready to show, and extra players held (tests).
+    QStringList preparedAddresses() const;
+    int preparedPlayerCount() const { return m_prepared ? m_prepared->playerCount() : 0; }
+
     QString currentAddress() const { return m_address; }
     QString statusText() const { return m_status; }
     bool isShowingVideo() const { return m_showing; }
     const MovieSettings &movieSettings() const { return m_settings; }
-    // Created on first need; null before that.
+    // The shown channel's player, created on first need; null before that.
     MpvPlayer *player() const { return m_player; }
 
 signals:
@@ -72,16 +83,31 @@ signals:
     void firstFrameShown();
     void playbackEnded(bool failed);
     void statusChanged(const QString &text);
+    // One line for the log's reader: preparing stopped for a host.
+    void preparingStopped(const QString &message);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private slots:
     void player_fileStarted(qint64 entryId);
     void player_playbackRestarted();
     void player_fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int error, qint64 insertedId);
+    void player_logMessage(const QString &level, const QString &prefix, const QString &text);
     void application_aboutToQuit();
 
 private:
     MpvPlayer::FileOptions m_nextOptions;
+    MpvPlayer::FileOptions m_options;
     bool ensurePlayer();
+    // A started player drawing into the window, with the options every
+    // player of this surface gets; null when libmpv is missing.
+    MpvPlayer *createPlayer(QWidget *window);
+    void connectPlayer(MpvPlayer *player);
+    void showPrepared(const PreparedPlayers::Taken &taken, const PreparedPlayers::Stream &before, qint64 entryBefore,
+                      bool showingBefore);
+    bool retryAlone();
+    void releasePlayers();
     void fail();
     void setStatus(const QString &text);
 
@@ -89,6 +115,16 @@ private:
 
     MovieSettings m_settings;
     MpvPlayer *m_player = nullptr;
+    // The shown player's hidden-until-shown child window; null when it
+    // draws into this widget itself.
+    QWidget *m_window = nullptr;
+    PreparedPlayers *m_prepared = nullptr;
+    // Chosen once for the first player and given to every later one: a
+    // probing list in a second handle once broke the X connection.
+    QString m_vo;
+    // The shown stream failed while prepared ones of its host were open;
+    // it is tried once more alone.
+    bool m_retried = false;
     QTimer *m_bannerTimer = nullptr;
     QTimer *m_noteTimer = nullptr;
     bool m_muted = false;

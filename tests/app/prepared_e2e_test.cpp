@@ -1,0 +1,256 @@
+// Channels opened before they are asked for, seen from outside: the real
+// program under Xvfb with real local streams, real keys and a real sound
+// server. Timings live in the zap benchmark; this checks behaviour.
+
+#include "application.h"
+#include "form1.h"
+#include "form5.h"
+#include "localhttpserver.h"
+#include "localstreams.h"
+#include "mpvplayer.h"
+#include "pixelprobe.h"
+#include "shockwaveflash.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+void xdotool(const QStringList &args)
+{
+    QProcess::execute(QStringLiteral("xdotool"), args);
+    pump(50);
+}
+
+// Streams playing into the sound server right now.
+int soundStreams()
+{
+    QProcess p;
+    p.start(QStringLiteral("pactl"), { QStringLiteral("list"), QStringLiteral("short"), QStringLiteral("sink-inputs") });
+    if (!p.waitForFinished(5000) || p.exitCode() != 0)
+        return -1;
+    int n = 0;
+    for (const QByteArray &line : p.readAll().split('\n'))
+        n += line.trimmed().isEmpty() ? 0 : 1;
+    return n;
+}
+
+class PreparedChannels : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        streams = new LocalStreams(sourceDir() + QStringLiteral("/scripts/make_colour_channels.sh"), 60);
+    }
+    static void TearDownTestSuite()
+    {
+        delete streams;
+        streams = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(streams->isReady()) << qPrintable(streams->error());
+        QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+    }
+
+    void writeCatalogue(const QList<QPair<QByteArray, QString>> &channels)
+    {
+        QByteArray text;
+        for (const auto &c : channels) {
+            if (!text.isEmpty())
+                text += '}';
+            text += c.first + ";UK`" + c.second.toUtf8() + "``";
+        }
+        dir.write(QStringLiteral("uninit.dll"), text);
+    }
+
+    Form1 *start(int prepared)
+    {
+        QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+        settings.setValue(QStringLiteral("player/preparedChannels"), prepared);
+        // Each case starts from nothing playing.
+        settings.setValue(QStringLiteral("player/resumeLastChannel"), false);
+        app = std::make_unique<Application>(AppSettings {}, nullptr);
+        app->start();
+        Form1 *f = app->mainWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        EXPECT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt > 0; }, 15000));
+        f->activateWindow();
+        f->setFocus();
+        waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
+        return f;
+    }
+
+    static QString colourOnScreen(Form1 *f)
+    {
+        // The colour that fills most of the picture, wherever the picture's
+        // shape puts black bars.
+        const QImage img = grabScreenArea(f->ShockwaveFlash1);
+        int counts[3] = {};
+        int n = 0;
+        for (int y = 0; y < img.height(); y += 4) {
+            for (int x = 0; x < img.width(); x += 4, ++n) {
+                const QColor c = img.pixelColor(x, y);
+                counts[0] += near(c, 255, 0, 0, 70);
+                counts[1] += near(c, 0, 255, 0, 70);
+                counts[2] += near(c, 0, 0, 255, 70);
+            }
+        }
+        const char *names[] = { "red", "green", "blue" };
+        for (int i = 0; i < 3; ++i) {
+            if (n > 0 && counts[i] * 3 > n)
+                return QString::fromLatin1(names[i]);
+        }
+        return QStringLiteral("none");
+    }
+
+    static bool readyFor(Form1 *f, const QStringList &addresses)
+    {
+        QStringList ready = f->ShockwaveFlash1->preparedAddresses();
+        QStringList want = addresses;
+        ready.sort();
+        want.sort();
+        return ready == want;
+    }
+
+    static LocalStreams *streams;
+    WorkDir dir;
+    MessageCatcher messages;
+    std::unique_ptr<Application> app;
+};
+
+LocalStreams *PreparedChannels::streams = nullptr;
+
+} // namespace
+
+// Down to a prepared neighbour: its moving picture and its sound, and no
+// other player heard; the prepared ones follow the list through a search.
+TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
+{
+    const QString red = streams->url(QStringLiteral("red.mp4"));
+    const QString green = streams->url(QStringLiteral("green.mp4"));
+    const QString blue = streams->url(QStringLiteral("blue.mp4"));
+    writeCatalogue({ { "Red", red }, { "Green", green }, { "Blue", blue } });
+    const int handlesBefore = MpvPlayer::handlesCreated();
+    Form1 *f = start(2);
+
+    xdotool({ "key", "Down" });
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), red);
+    // Next and previous (the ends wrap): green and blue, paused and silent.
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green, blue }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
+    EXPECT_EQ(colourOnScreen(f), QStringLiteral("red"));
+
+    QSignalSpy shown(f->ShockwaveFlash1, &ShockwaveFlash::FSCommand);
+    xdotool({ "key", "Down" });
+    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), green);
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 3000)) << qPrintable(colourOnScreen(f));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 2000));
+    EXPECT_EQ(shown.first().value(0).toString(), QStringLiteral("1"));
+    EXPECT_EQ(shown.first().value(1).toString(), green);
+    // Moving, not a still of the first frame.
+    const QImage a = grabScreenArea(f->ShockwaveFlash1);
+    pump(400);
+    const QImage b = grabScreenArea(f->ShockwaveFlash1);
+    EXPECT_NE(a, b);
+    // One sound stream: the shown channel's; the one before went silent.
+    EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
+    EXPECT_NE(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
+    EXPECT_EQ(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
+
+    // Around green now: blue next, red before.
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    // The shown one plus two prepared: no handle per change.
+    EXPECT_LE(MpvPlayer::handlesCreated() - handlesBefore, 3);
+
+    // Full screen keeps them: the change there is as quick, the way back too.
+    const int handlesWindowed = MpvPlayer::handlesCreated();
+    f->toggleFullScreen();
+    ASSERT_TRUE(waitUntil([&] { return f->fullScreenOn; }, 3000));
+    pump(500);
+    EXPECT_TRUE(readyFor(f, { blue, red })) << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    f->zapBy(1);
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("blue"); }, 3000)) << qPrintable(colourOnScreen(f));
+    f->zapBy(-1);
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 3000)) << qPrintable(colourOnScreen(f));
+    f->toggleFullScreen();
+    ASSERT_TRUE(waitUntil([&] { return !f->fullScreenOn; }, 3000));
+    EXPECT_EQ(MpvPlayer::handlesCreated(), handlesWindowed);
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+
+    // A search leaves one channel listed: only it is kept ready.
+    xdotool({ "key", "ctrl+f" });
+    ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
+    xdotool({ "type", "blu" });
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    xdotool({ "key", "Escape" });
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+
+    // Back up to red, which was the shown one before: prepared again.
+    xdotool({ "key", "Up" });
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("red"); }, 3000)) << qPrintable(colourOnScreen(f));
+    EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
+}
+
+// A server that refuses more connections: its channels are not prepared
+// again this run, and the shown channel still plays.
+TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
+{
+    LocalHttpServer strict;
+    strict.serve("/one.ts", "too many connections", 429);
+    strict.serve("/two.ts", "too many connections", 429);
+    const QString host = QStringLiteral("http://localhost:%1").arg(QUrl(strict.base()).port());
+    const QString red = streams->url(QStringLiteral("red.mp4"));
+    writeCatalogue({ { "One", host + QStringLiteral("/one.ts") }, { "Red", red }, { "Two", host + QStringLiteral("/two.ts") } });
+    Form1 *f = start(2);
+    QSignalSpy stopped(f->ShockwaveFlash1, &ShockwaveFlash::preparingStopped);
+
+    f->zapToRow(1);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty(); }, 10000));
+    EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("localhost"))) << qPrintable(stopped.first().value(0).toString());
+    EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("429")));
+    // Nothing of that host is asked for any more while red plays on.
+    pump(500);
+    const qsizetype requests = strict.requests.size();
+    pump(2500);
+    EXPECT_EQ(strict.requests.size(), requests);
+    EXPECT_TRUE(f->ShockwaveFlash1->preparedAddresses().isEmpty());
+    EXPECT_TRUE(f->ShockwaveFlash1->isShowingVideo());
+    EXPECT_EQ(stopped.size(), 1);
+}
+
+// Preparation off: one player, as before.
+TEST_F(PreparedChannels, SettingZeroCreatesNoExtraPlayer)
+{
+    writeCatalogue({ { "Red", streams->url(QStringLiteral("red.mp4")) },
+                     { "Green", streams->url(QStringLiteral("green.mp4")) },
+                     { "Blue", streams->url(QStringLiteral("blue.mp4")) } });
+    const int handlesBefore = MpvPlayer::handlesCreated();
+    Form1 *f = start(0);
+    f->zapToRow(0);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    pump(1500);
+    f->zapBy(1);
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 10000));
+    EXPECT_EQ(MpvPlayer::handlesCreated() - handlesBefore, 1);
+    EXPECT_EQ(f->ShockwaveFlash1->preparedPlayerCount(), 0);
+}
