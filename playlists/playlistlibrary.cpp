@@ -225,10 +225,16 @@ const PlaylistLibrary::Extras *PlaylistLibrary::extrasFor(const QByteArray &addr
         if (row >= 0)
             return &m_catalogue->extras[size_t(row)];
     }
-    for (const ChannelsPtr &c : channels()) {
-        const qsizetype row = c->firstRow.value(address, -1);
-        if (row >= 0)
-            return &c->extras[size_t(row)];
+    // Source order as channels() gives it, without building that list on
+    // every call (the guide window asks once per row).
+    for (const QString &a : m_addresses) {
+        for (const auto &c : m_channels) {
+            if (c.first != a || !c.second)
+                continue;
+            const qsizetype row = c.second->firstRow.value(address, -1);
+            if (row >= 0)
+                return &c.second->extras[size_t(row)];
+        }
     }
     return nullptr;
 }

@@ -2,6 +2,7 @@
 // page view) to the first page shown, for a large catalogue, in the real
 // main window.
 
+#include "benchsupport.h"
 #include "form1.h"
 
 #include <QApplication>
@@ -18,6 +19,9 @@
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::rssMb;
+
 QByteArray catalogue(int records)
 {
     static const char *const countries[] = {"France", "Spain", "Italy", "Germany", "Poland", "Greece"};
@@ -30,13 +34,6 @@ QByteArray catalogue(int records)
                 + QByteArray::number(i) + "/index.m3u8``" + (i % 10 ? "" : "1");
     }
     return text + "\r\n";
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 // parse the guide without storing it.
 //   build/bench/guide/guide_bench [channels] [programmes per channel]
 
+#include "benchsupport.h"
 #include "guideimport.h"
 #include "guidelibrary.h"
 #include "guidestore.h"
@@ -25,6 +26,9 @@
 #include <zlib.h>
 
 namespace {
+
+using benchsupport::median;
+using benchsupport::rssMb;
 
 long vmHwmKb()
 {
@@ -126,12 +130,6 @@ qint64 writeGuide(const QString &path, int channels, int perChannel, qint64 now,
     out.finish();
     *xmlBytes = total;
     return QFileInfo(path).size();
-}
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0 : v[v.size() / 2];
 }
 
 } // namespace

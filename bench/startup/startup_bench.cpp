@@ -3,6 +3,7 @@
 // (the ratio is what counts). Then the time to the first page of channels,
 // from the program's own trace, and its resident memory once idle.
 
+#include "benchsupport.h"
 #include "xwindowfinder.h"
 
 #include <QCoreApplication>
@@ -21,6 +22,9 @@
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::rssMb;
+
 constexpr int kWindowTimeoutMs = 15000;
 constexpr int kFirstPageTimeoutMs = 15000;
 // The update window hides itself two seconds after the first page; idle is
@@ -35,27 +39,6 @@ double nowMs()
     // The same clock the program's trace prints.
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return NAN;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double rssMb(qint64 pid)
-{
-    QFile f(QStringLiteral("/proc/%1/status").arg(pid));
-    if (!f.open(QIODevice::ReadOnly))
-        return NAN;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return NAN;
 }
 
 // Polls every 2 ms; a tree walk on a quiet X server takes well under that.
@@ -134,7 +117,7 @@ ProgramRun runProgram(XWindowFinder &x, const QString &program, const QString &b
     if (!std::isnan(firstPage)) {
         r.firstPageMs = firstPage - t0;
         QThread::msleep(kIdleAfterFirstPageMs);
-        r.idleRssMb = rssMb(p.processId());
+        r.idleRssMb = rssMb(QString::number(p.processId()));
     } else {
         std::fprintf(stderr, "no \"first-page\" trace line: program built without the start-up trace?\n");
     }

@@ -2,6 +2,7 @@
 // that channel, against the same switch on a bare libmpv handle (the one
 // place outside MpvPlayer that calls libmpv, since it is the reference).
 
+#include "benchsupport.h"
 #include "localstreams.h"
 #include "mpvplayer.h"
 #include "shockwaveflash.h"
@@ -24,28 +25,12 @@
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::rssMb;
+
 constexpr int kFirstFrameTimeoutMs = 10000;
 // Each channel plays a while before the next switch, as a viewer zapping.
 constexpr int kDwellMs = 300;
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 void pump(int ms)
 {

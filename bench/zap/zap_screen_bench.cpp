@@ -15,6 +15,7 @@
 //
 //   DISPLAY=:N build/bench/zap/zap_screen_bench [changes]
 
+#include "benchsupport.h"
 #include "application.h"
 #include "form1.h"
 #include "form5.h"
@@ -50,6 +51,9 @@
 
 namespace {
 
+using benchsupport::median;
+using benchsupport::rssMb;
+
 constexpr int kDelayMs = 100;
 constexpr int kRateKbit = 10000;
 constexpr int kChangeTimeoutMs = 15000;
@@ -62,27 +66,6 @@ constexpr int kSampleEveryMs = 5;
 // Per colour component; the bench channels differ by 128 or more.
 constexpr int kTolerance = 60;
 constexpr int kPassTimeoutMs = 170000;
-
-double median(std::vector<double> v)
-{
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    const size_t n = v.size();
-    return n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2.0;
-}
-
-double rssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return -1;
-}
 
 // CPU time of every thread of the process (the players' decoders included).
 double cpuSeconds()
