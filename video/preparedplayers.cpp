@@ -151,6 +151,9 @@ PreparedPlayers::Slot *PreparedPlayers::createSlot()
     pal.setColor(QPalette::Window, Qt::black);
     window->setPalette(pal);
     window->setAutoFillBackground(true);
+    // Pointer movement goes on up to the surface and the main window (which
+    // bring the mode buttons back), as it does from the surface itself.
+    window->setMouseTracking(true);
     window->setGeometry(m_surface->rect());
     window->hide();
     window->winId();

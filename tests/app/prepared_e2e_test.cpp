@@ -5,6 +5,7 @@
 #include "application.h"
 #include "form1.h"
 #include "form5.h"
+#include "gxbuttons.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
 #include "mpvplayer.h"
@@ -170,6 +171,17 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
     EXPECT_NE(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
     EXPECT_EQ(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
+    // The pointer over that picture still reaches the window: a movement
+    // starts the mode buttons' hiding, the next one brings them back.
+    const QPoint centre = f->ShockwaveFlash1->mapToGlobal(f->ShockwaveFlash1->rect().center());
+    auto movePointer = [&](int dx) {
+        xdotool({ "mousemove", QString::number(centre.x() + dx), QString::number(centre.y()) });
+        xdotool({ "mousemove", QString::number(centre.x() + dx + 3), QString::number(centre.y()) });
+    };
+    movePointer(0);
+    ASSERT_TRUE(waitUntil([&] { return !f->gxButtons_H7[0]->isVisible(); }, 5000));
+    movePointer(10);
+    EXPECT_TRUE(waitUntil([&] { return f->gxButtons_H7[0]->isVisible(); }, 2000));
 
     // Around green now: blue next, red before.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
