@@ -53,6 +53,7 @@ public:
         QByteArray referrer;
         QList<QByteArray> headerFields; // "Name: value"
         bool isEmpty() const { return userAgent.isEmpty() && referrer.isEmpty() && headerFields.isEmpty(); }
+        bool operator==(const FileOptions &) const = default;
     };
     qint64 load(const QString &address, const FileOptions &options);
     void stop();

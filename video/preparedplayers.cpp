@@ -3,6 +3,7 @@
 #include "logging.h"
 
 #include <QRegularExpression>
+#include <algorithm>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -13,11 +14,6 @@ namespace {
 // first seconds after the change, little for a metered connection.
 const QString HiddenReadaheadSecs = QStringLiteral("4");
 const QString HiddenMaxBytes = QStringLiteral("8MiB");
-
-bool sameOptions(const MpvPlayer::FileOptions &a, const MpvPlayer::FileOptions &b)
-{
-    return a.userAgent == b.userAgent && a.referrer == b.referrer && a.headerFields == b.headerFields;
-}
 
 } // namespace
 
@@ -90,12 +86,8 @@ void PreparedPlayers::setWanted(const QList<Stream> &wanted)
     for (const Stream &s : wanted) {
         if (m_wanted.size() >= m_limit)
             break;
-        if (s.address.isEmpty() || m_refusedHosts.contains(hostOf(s.address)))
-            continue;
-        bool dup = false;
-        for (const Stream &w : std::as_const(m_wanted))
-            dup = dup || w.address == s.address;
-        if (!dup)
+        const bool listed = std::any_of(m_wanted.cbegin(), m_wanted.cend(), [&](const Stream &w) { return w.address == s.address; });
+        if (!listed && !s.address.isEmpty() && !m_refusedHosts.contains(hostOf(s.address)))
             m_wanted.append(s);
     }
     if (m_limit == 0)
@@ -105,16 +97,11 @@ void PreparedPlayers::setWanted(const QList<Stream> &wanted)
     QList<Stream> missing;
     std::vector<Slot *> free;
     for (const auto &slot : m_slots) {
-        bool keep = false;
-        for (const Stream &w : std::as_const(m_wanted))
-            keep = keep || (slot->stream.address == w.address && sameOptions(slot->stream.options, w.options));
-        if (!keep)
+        if (!m_wanted.contains(slot->stream))
             free.push_back(slot.get());
     }
     for (const Stream &w : std::as_const(m_wanted)) {
-        bool held = false;
-        for (const auto &slot : m_slots)
-            held = held || (slot->stream.address == w.address && sameOptions(slot->stream.options, w.options));
+        const bool held = std::any_of(m_slots.begin(), m_slots.end(), [&](const auto &slot) { return slot->stream == w; });
         if (!held)
             missing.append(w);
     }
@@ -264,7 +251,7 @@ PreparedPlayers::Taken PreparedPlayers::take(const QString &address, const MpvPl
 {
     for (auto it = m_slots.begin(); it != m_slots.end(); ++it) {
         Slot *slot = it->get();
-        if (slot->stream.address != address || !sameOptions(slot->stream.options, options) || slot->state != State::Ready)
+        if (slot->stream != Stream { address, options } || slot->state != State::Ready)
             continue;
         if (slot->since.elapsed() > StaleMs)
             return {};
@@ -340,7 +327,7 @@ void PreparedPlayers::makeShown(MpvPlayer *player) const
     player->setProperty(QStringLiteral("ao"), m_shownAo);
 }
 
-void PreparedPlayers::makeHidden(MpvPlayer *player) const
+void PreparedPlayers::makeHidden(MpvPlayer *player)
 {
     // Every player starts with the shown one's settings: the first one
     // seen tells what to give back.
@@ -367,10 +354,7 @@ void PreparedPlayers::timer_timeout()
         const bool due = slot->since.isValid() && slot->since.elapsed() > StaleMs;
         if (!due || (slot->state != State::Ready && slot->state != State::Failed))
             continue;
-        bool wanted = false;
-        for (const Stream &w : std::as_const(m_wanted))
-            wanted = wanted || (w.address == slot->stream.address && sameOptions(w.options, slot->stream.options));
-        if (wanted)
+        if (m_wanted.contains(slot->stream))
             aim(slot.get(), slot->stream);
         else
             stopSlot(slot.get());

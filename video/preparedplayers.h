@@ -37,6 +37,7 @@ public:
     {
         QString address;
         MpvPlayer::FileOptions options;
+        bool operator==(const Stream &) const = default;
     };
     // A started player drawing into the window, configured as the shown
     // one is (the same video output); null when it could not start.
@@ -87,7 +88,7 @@ public:
 
     // The sound and read-ahead of a player by its role.
     void makeShown(MpvPlayer *player) const;
-    void makeHidden(MpvPlayer *player) const;
+    void makeHidden(MpvPlayer *player);
 
     // Child windows follow the surface's size.
     void setGeometry(const QRect &rect);
@@ -127,10 +128,10 @@ private:
     QSet<QString> m_refusedHosts;
     QTimer *m_timer = nullptr;
     // The shown player's read-ahead, given back when a hidden one is shown.
-    mutable QString m_shownReadahead;
-    mutable QString m_shownMaxBytes;
-    mutable QString m_shownAo;
-    mutable QString m_shownBackBytes;
+    QString m_shownReadahead;
+    QString m_shownMaxBytes;
+    QString m_shownAo;
+    QString m_shownBackBytes;
     QElapsedTimer m_httpStatusAt;
     int m_httpStatus = 0;
 };
