@@ -115,22 +115,15 @@ void GuideLibrary::setPlaylistGuides(const QStringList &values)
 
 void GuideLibrary::setShift(const QString &address, const GuideStore::Shift &shift)
 {
-    m_shifts.insert(sourceAddress(address).isEmpty() ? address : sourceAddress(address), shift);
+    const QString source = sourceAddress(address);
+    m_shifts.insert(source.isEmpty() ? address : source, shift);
 }
 
 bool GuideLibrary::add(const QString &given, QString *why)
 {
-    const QString address = sourceAddress(given);
-    if (address.isEmpty()) {
-        if (why)
-            *why = QStringLiteral("not a guide file or an http(s) address: %1").arg(logging::maskedAddress(given));
+    const QString address = sourceaddress::newSource(given, m_own, QStringLiteral("guide"), why, QUrl::StrictMode);
+    if (address.isEmpty())
         return false;
-    }
-    if (m_own.contains(address)) {
-        if (why)
-            *why = QStringLiteral("already listed: %1").arg(logging::maskedAddress(address));
-        return false;
-    }
     m_own << address;
     save();
     refresh(address);
@@ -178,22 +171,25 @@ void GuideLibrary::remove(const QString &address)
 
 void GuideLibrary::refreshAll()
 {
-    m_started = true;
     const qint64 now = m_clock();
     for (const QString &a : sources()) {
         const auto stored = m_store->source(a);
         if (!recentlyTried(a, now) && !(stored && now - stored->fetchedAt < MinRefreshSeconds))
             enqueue(a);
     }
-    if (!m_checkTimer.isActive())
-        m_checkTimer.start(CheckIntervalMs);
-    startNext();
+    startFetching();
 }
 
 void GuideLibrary::refresh(const QString &address)
 {
-    m_started = true;
     enqueue(address);
+    startFetching();
+}
+
+// From the first refresh on, sources are fetched and checked again.
+void GuideLibrary::startFetching()
+{
+    m_started = true;
     if (!m_checkTimer.isActive())
         m_checkTimer.start(CheckIntervalMs);
     startNext();

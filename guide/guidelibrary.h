@@ -101,6 +101,7 @@ private:
     static QString sourceAddress(const QString &given);
     void save();
     void enqueue(const QString &address);
+    void startFetching();
     void startNext();
     void startImport(const QString &path, bool removeAfter);
     void failCurrent(const QString &why);

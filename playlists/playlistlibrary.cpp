@@ -131,17 +131,9 @@ void PlaylistLibrary::setCatalogueReply(const QByteArray &reply, const QUrl &fro
 
 bool PlaylistLibrary::add(const QString &given, QString *why)
 {
-    const QString address = sourceaddress::normalised(given);
-    if (address.isEmpty()) {
-        if (why)
-            *why = QStringLiteral("not a playlist file or an http(s) address: %1").arg(logging::maskedAddress(given));
+    const QString address = sourceaddress::newSource(given, m_addresses, QStringLiteral("playlist"), why);
+    if (address.isEmpty())
         return false;
-    }
-    if (m_addresses.contains(address)) {
-        if (why)
-            *why = QStringLiteral("already listed: %1").arg(logging::maskedAddress(address));
-        return false;
-    }
     m_addresses << address;
     save();
     refresh(address);
@@ -205,14 +197,22 @@ bool PlaylistLibrary::busy() const
            std::any_of(m_keeping.begin(), m_keeping.end(), [](const QFuture<void> &f) { return !f.isFinished(); });
 }
 
+const PlaylistLibrary::ChannelsPtr *PlaylistLibrary::channelsOf(const QString &address) const
+{
+    for (const auto &c : m_channels) {
+        if (c.first == address && c.second)
+            return &c.second;
+    }
+    return nullptr;
+}
+
 std::vector<PlaylistLibrary::ChannelsPtr> PlaylistLibrary::channels() const
 {
     // Source order, whatever order their reads finished in.
     std::vector<ChannelsPtr> out;
     for (const QString &a : m_addresses) {
-        for (const auto &c : m_channels)
-            if (c.first == a && c.second)
-                out.push_back(c.second);
+        if (const ChannelsPtr *c = channelsOf(a))
+            out.push_back(*c);
     }
     return out;
 }
@@ -228,13 +228,10 @@ const PlaylistLibrary::Extras *PlaylistLibrary::extrasFor(const QByteArray &addr
     // Source order as channels() gives it, without building that list on
     // every call (the guide window asks once per row).
     for (const QString &a : m_addresses) {
-        for (const auto &c : m_channels) {
-            if (c.first != a || !c.second)
-                continue;
-            const qsizetype row = c.second->firstRow.value(address, -1);
-            if (row >= 0)
-                return &c.second->extras[size_t(row)];
-        }
+        const ChannelsPtr *c = channelsOf(a);
+        const qsizetype row = c ? (*c)->firstRow.value(address, -1) : -1;
+        if (row >= 0)
+            return &(*c)->extras[size_t(row)];
     }
     return nullptr;
 }

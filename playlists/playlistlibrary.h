@@ -132,6 +132,8 @@ private:
     // Copies still being written (remove and the end wait for them).
     void waitForKeeping();
     void startNext();
+    // A source's channels as last read, or null.
+    const ChannelsPtr *channelsOf(const QString &address) const;
     void parseInBackground(const Job &job, QByteArray bytes, bool readFile);
     static Outcome parseJob(const Job &job, QByteArray bytes, bool readFile, const QString &filePath);
 
