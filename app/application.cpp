@@ -284,8 +284,9 @@ void Application::setupMprisConnections()
             video->setPaused(false);
             m_mpris->setPlaybackStatus(Status::Playing);
         } else {
-            // After Stop: the current channel again.
-            form->zapToRow(form->VScroll1Tag.toInt());
+            // After Stop: the current channel again, also one not in the
+            // list shown (its row number would name another channel).
+            form->playAgain();
         }
     });
     connect(m_mpris, &MprisService::stopRequested, form, [this, video] {
@@ -482,9 +483,7 @@ void Application::matchGuideChannels()
                 if (i % 4096 == 0 && promise.isCanceled())
                     return;
                 const GuideCandidate &c = rows[i];
-                Form1::ViewRow row;
-                row[0] = c.title;
-                const QString title = Form1::titleOf(row); // pure: safe off the user-interface thread
+                const QString title = Form1::titleOf(c.title); // pure: safe off the user-interface thread
                 const QString id = c.known ? c.knownId : matcher->match(QString::fromUtf8(c.tvgId), QString(), title);
                 if (!id.isEmpty())
                     channels.append({title, id});

@@ -643,14 +643,21 @@ void Form1::setStatusText(const QString &text, bool transient)
         return;
     }
     m_statusTimer->stop();
-    const QRect title = Label2->geometry();
-    m_status->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
+    m_status->setGeometry(titleStrip());
     m_status->setText(m_status->fontMetrics().elidedText(text, Qt::ElideMiddle, m_status->width() - 4));
     m_status->setToolTip(text);
     m_status->show();
     m_status->raise();
     if (transient)
         m_statusTimer->start(8000);
+}
+
+// The panel's title line, from the numbers' column to the scroll bar's
+// right edge: where the status line and the search field sit over it.
+QRect Form1::titleStrip() const
+{
+    const QRect title = Label2->geometry();
+    return QRect(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
 }
 
 bool Form1::inChannelPanel(const QPoint &pos) const
@@ -1071,9 +1078,9 @@ void Form1::zapBack()
     playRow(before);
 }
 
-QString Form1::titleOf(const ViewRow &row)
+QString Form1::titleOf(const QByteArray &storedTitle)
 {
-    return cataloguefile::decode(ChannelSearch::shownTitle(row[0]));
+    return cataloguefile::decode(ChannelSearch::shownTitle(storedTitle));
 }
 
 QString Form1::currentTitle() const
@@ -1086,6 +1093,13 @@ void Form1::followCurrent()
 {
     const int row = m_channels.firstViewRow(m_currentAddress);
     VScroll1Tag = row >= 0 ? QString::number(row) : QString();
+}
+
+void Form1::playAgain()
+{
+    // The channel last started, wherever it is listed now (or not at all).
+    if (!m_playing[1].isEmpty())
+        playRow(m_playing);
 }
 
 void Form1::toggleMute()
@@ -1158,8 +1172,7 @@ void Form1::openSearch()
         m_searchRows = m_channels.allRows();
         m_searchIndex.buildFromRows(*m_searchRows);
         m_highlight = -1;
-        const QRect title = Label2->geometry();
-        m_search->setGeometry(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
+        m_search->setGeometry(titleStrip());
         m_search->clear();
         m_search->show();
         m_search->raise();

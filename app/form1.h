@@ -122,7 +122,10 @@ public:
     QByteArray currentAddress() const { return m_currentAddress; }
     QString currentTitle() const;
     // A row's title as the viewer reads it (without its country).
-    static QString titleOf(const ViewRow &row);
+    static QString titleOf(const QByteArray &storedTitle);
+    static QString titleOf(const ViewRow &row) { return titleOf(row[0]); }
+    // The channel last started, started again (after a stop).
+    void playAgain();
     bool canZap() const;
     // Full screen on or off (the mode button's operation).
     void toggleFullScreen();
@@ -265,6 +268,7 @@ private:
     void showLogo(int k, const QImage &prepared);
     void restoreLayout();
     bool inChannelPanel(const QPoint &pos) const;
+    QRect titleStrip() const;
     void Form_Resize();
     void fullScreenClick();
     void alwaysOnTopClick();

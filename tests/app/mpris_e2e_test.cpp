@@ -9,6 +9,7 @@
 #include "testsupport.h"
 
 #include <QFile>
+#include <QLineEdit>
 #include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -73,6 +74,21 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     playerctl({"play"});
     EXPECT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
+
+    // Play after Stop starts the channel that was stopped, also when the
+    // list shown (a search here) no longer holds it at its old row.
+    playerctl({"next"});
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == b; }, 5000));
+    f->openSearch();
+    auto *search = f->findChild<QLineEdit *>(QStringLiteral("searchField"));
+    ASSERT_NE(search, nullptr);
+    search->setText(QStringLiteral("gam"));
+    ASSERT_EQ(f->cnt, 1);
+    playerctl({"stop"});
+    EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
+    playerctl({"play"});
+    EXPECT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
+    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), b);
 
     app.reset();
     bus.kill();
