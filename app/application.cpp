@@ -84,12 +84,21 @@ void Application::setupShutdownConnections()
     });
 }
 
-// A second start asks this one to come to the front.
+// A second start hands over its playlists and guides and asks this one to
+// come to the front.
 void Application::setupInstanceConnections()
 {
     if (!m_instance)
         return;
-    connect(m_instance, &SingleInstance::activationRequested, m_main.get(), [form = m_main.get()] {
+    connect(m_instance, &SingleInstance::activationRequested, this, [this](const QStringList &arguments) {
+        if (!arguments.isEmpty()) {
+            const AppSettings given = AppSettings::parse(QStringList{QStringLiteral("vistrel")} + arguments);
+            for (const QString &p : given.playlists)
+                addPlaylist(p);
+            for (const QString &g : given.guides)
+                addGuide(g);
+        }
+        Form1 *form = m_main.get();
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
         form->raise();
@@ -114,15 +123,11 @@ void Application::setupPlaylistConnections()
 {
     Form1 *form = m_main.get();
     connect(m_playlists, &PlaylistLibrary::changed, this, &Application::playlists_changed);
+    connect(m_playlists, &PlaylistLibrary::extrasChanged, this, &Application::playlistGuides_changed);
     showPlaylistSources();
     connect(m_playlists, &PlaylistLibrary::progress, this, &Application::showProgress);
     connect(m_playlists, &PlaylistLibrary::message, this, &Application::showLine);
-    auto add = [this, form](const QString &address) {
-        QString why;
-        if (!m_playlists->add(address, &why))
-            form->setStatusText(why, true);
-        showPlaylistSources();
-    };
+    auto add = [this](const QString &address) { addPlaylist(address); };
     connect(form, &Form1::addPlaylistRequested, this, add);
     auto remove = [this](const QString &address) {
         m_playlists->remove(address);
@@ -161,6 +166,27 @@ void Application::setupPlaylistConnections()
     connect(form, &Form1::channelListShown, m_playlists, &PlaylistLibrary::refreshAll);
 }
 
+// A playlist the viewer adds is announced with its size once read, and the
+// page turns to its first channel.
+void Application::addPlaylist(const QString &address)
+{
+    QString why;
+    if (!m_playlists->add(address, &why)) {
+        m_main->setStatusText(why, true);
+        return;
+    }
+    m_announce = m_playlists->addresses().constLast();
+    showPlaylistSources();
+}
+
+void Application::addGuide(const QString &address)
+{
+    QString why;
+    if (!m_guide->add(address, &why))
+        m_main->setStatusText(why, true);
+    m_main->setGuideSources(m_guide->ownSources());
+}
+
 void Application::playlists_changed()
 {
     std::vector<ChannelList::Source> sources;
@@ -169,15 +195,26 @@ void Application::playlists_changed()
         // Shares the parsed copy: the rows live as long as the list holds them.
         sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
     }
-    m_main->setChannelSources(std::move(sources));
-    // The playlists' headers name their guides.
-    QStringList guides;
     for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
-        for (const QByteArray &a : c->guideAddresses) {
-            guides << QString::fromUtf8(a);
-            if (!c->tvgShift.isEmpty())
-                m_guide->setShift(QString::fromUtf8(a), {c->tvgShift.toDouble(), {}});
-        }
+        if (c->address != m_announce || c->records.empty())
+            continue;
+        m_announce.clear();
+        m_main->setStatusText(tr("Playlist added: %Ln channel(s)", nullptr, int(c->records.size())), true);
+        m_main->revealWhenListed(c->records.front()[1]);
+    }
+    m_main->setChannelSources(std::move(sources));
+    playlistGuides_changed();
+}
+
+// Every playlist's header names its guides, whatever brought the playlist
+// (the viewer or the catalogue server).
+void Application::playlistGuides_changed()
+{
+    QStringList guides;
+    for (const PlaylistLibrary::GuideSource &g : m_playlists->guideSources()) {
+        guides << g.address;
+        if (!g.tvgShift.isEmpty())
+            m_guide->setShift(g.address, {g.tvgShift.toDouble(), {}});
     }
     m_guide->setPlaylistGuides(guides);
 }
@@ -337,12 +374,7 @@ void Application::setupGuideConnections()
     });
     connect(&m_guideMatch, &QFutureWatcherBase::finished, this, &Application::guideMatch_finished);
     connect(form, &Form1::channelListShown, m_guide, &GuideLibrary::refreshAll);
-    connect(form, &Form1::addGuideRequested, this, [this, form](const QString &address) {
-        QString why;
-        if (!m_guide->add(address, &why))
-            form->setStatusText(why, true);
-        form->setGuideSources(m_guide->ownSources());
-    });
+    connect(form, &Form1::addGuideRequested, this, &Application::addGuide);
     connect(form, &Form1::removeGuideRequested, this, [this, form](const QString &address) {
         m_guide->remove(address);
         form->setGuideSources(m_guide->ownSources());
@@ -420,11 +452,14 @@ void Application::showGuideWindow()
     if (!m_guideWindow) {
         m_guideWindow = new GuideWindow(&m_guide->store(), form);
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
+        connect(m_guideWindow, &GuideWindow::channelActivated, form, &Form1::playAddress);
+        // Centred on the main window, wherever that is, not at the screen's corner.
+        m_guideWindow->move(form->frameGeometry().center() - m_guideWindow->rect().center());
     }
     const QString current =
         form->currentAddress().isEmpty() ? QString() : guideIdFor(form->currentAddress(), form->currentTitle());
     if (!current.isEmpty() && m_guideWindow->channelList()->count() == 0)
-        m_guideWindow->setChannels({{form->currentTitle(), current}});
+        m_guideWindow->setChannels({{form->currentTitle(), current, form->currentAddress()}});
     // Nothing playing: the channel shown last time, if any.
     m_guideWindow->showChannel(current.isEmpty() ? m_guideWindow->guideId() : current, QDateTime::currentSecsSinceEpoch());
     m_guideWindow->show();
@@ -440,6 +475,7 @@ namespace {
 struct GuideCandidate
 {
     QByteArray title;
+    QByteArray address;
     QString knownId;
     QByteArray tvgId;
     bool known = false;
@@ -465,6 +501,7 @@ void Application::matchGuideChannels()
         const Form1::ViewRow &row = view[i];
         GuideCandidate c;
         c.title = row[0];
+        c.address = row[1];
         const auto known = m_guideIds.constFind(row[1]);
         if (known != m_guideIds.cend()) {
             if (known->isEmpty())
@@ -486,7 +523,7 @@ void Application::matchGuideChannels()
                 const QString title = Form1::titleOf(c.title); // pure: safe off the user-interface thread
                 const QString id = c.known ? c.knownId : matcher->match(QString::fromUtf8(c.tvgId), QString(), title);
                 if (!id.isEmpty())
-                    channels.append({title, id});
+                    channels.append({title, id, c.address});
             }
             promise.addResult(std::move(channels));
         }));

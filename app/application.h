@@ -53,7 +53,10 @@ private:
     // The guide's id of a channel of the list, or empty.
     QString guideIdFor(const QByteArray &address, const QString &title);
     QString guideLines(const QByteArray &address, const QString &title, bool banner);
+    void addPlaylist(const QString &address);
+    void addGuide(const QString &address);
     void playlists_changed();
+    void playlistGuides_changed();
     void showPlaylistSources();
     void showProgress(const QString &text, int percent);
     void showLine(const QString &line);
@@ -77,4 +80,6 @@ private:
     // Channels on screen waiting for each logo.
     QHash<QString, QList<QByteArray>> m_logoUsers;
     QList<QByteArray> m_shownAddresses;
+    // A playlist the viewer just added, announced when its channels arrive.
+    QString m_announce;
 };

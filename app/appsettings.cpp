@@ -1,6 +1,7 @@
 #include "appsettings.h"
 
 #include <QCommandLineParser>
+#include <QDir>
 #include <QProcessEnvironment>
 
 AppSettings AppSettings::parse(const QStringList &arguments)
@@ -54,7 +55,27 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     if (p.isSet(key))
         s.key = p.value(key);
     s.newInstance = p.isSet(newInstance);
-    s.playlists = p.values(playlist);
-    s.guides = p.values(guide);
+    const QString startDir = env.value(QStringLiteral("VISTREL_START_DIR"));
+    auto local = [&](QStringList values) {
+        for (QString &v : values) {
+            // Web addresses stay as given; a file is named from where the
+            // command was typed.
+            if (!v.contains(QStringLiteral("://")) && !v.isEmpty() && QDir::isRelativePath(v))
+                v = QDir(startDir.isEmpty() ? QDir::currentPath() : startDir).absoluteFilePath(v);
+        }
+        return values;
+    };
+    s.playlists = local(p.values(playlist));
+    s.guides = local(p.values(guide));
     return s;
+}
+
+QStringList AppSettings::forwardedArguments() const
+{
+    QStringList out;
+    for (const QString &p : playlists)
+        out << QStringLiteral("--playlist") << p;
+    for (const QString &g : guides)
+        out << QStringLiteral("--guide") << g;
+    return out;
 }

@@ -19,6 +19,12 @@ struct AppSettings
     QString message;   // help text, version text or the error
 
     // Command-line options override VISTREL_PRIMARY, VISTREL_FALLBACK and
-    // VISTREL_KEY from the environment.
+    // VISTREL_KEY from the environment. A relative file name is taken from
+    // the folder the command was given in (VISTREL_START_DIR, set by the
+    // launcher before it changes to the working folder), else the current one.
     static AppSettings parse(const QStringList &arguments);
+
+    // What a second start hands to the running copy: the sources it names,
+    // as options parse() reads back.
+    QStringList forwardedArguments() const;
 };

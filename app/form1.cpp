@@ -5,6 +5,7 @@
 #include "cataloguefile.h"
 #include "channelkeys.h"
 #include "searchfield.h"
+#include "statusline.h"
 #include "controlstyle.h"
 #include "displaycheck.h"
 #include "freedmemory.h"
@@ -474,16 +475,24 @@ void Form1::loadChannels(bool showFavorites)
 // The page of the view just built: scroll range, captions, first page.
 void Form1::showView()
 {
+    // A channel asked to be revealed (a new playlist's first) opens its page.
+    int first = 0;
+    if (const int row = m_channels.firstViewRow(m_reveal); row >= 0) {
+        m_reveal.clear();
+        first = std::min(row, ChannelList::lastPageStart(cnt));
+    }
     {
         // The range shrinks before the captions are set; the value is already 0.
         const QSignalBlocker block(VScroll1);
         VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
+        VScroll1->setValue(first);
     }
 
     for (int k = 0; k < 7; ++k) {
-        gxButtons_H1[k]->setCaption(k < cnt ? cataloguefile::decode(viewTable[k][0]) : QString());
-        gxButtons_H1[k]->setTag(QString::number(k));
-        Label1[k]->setText(QString::number(k + 1));
+        const int row = first + k;
+        gxButtons_H1[k]->setCaption(row < cnt ? cataloguefile::decode(viewTable[size_t(row)][0]) : QString());
+        gxButtons_H1[k]->setTag(QString::number(row));
+        Label1[k]->setText(QString::number(row + 1));
     }
     showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
     if (cnt > 0)
@@ -571,6 +580,15 @@ void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
         r->list.setSources(sources);
         r->list.setFavourites(marks);
         r->list.loadFile(path, filter, known, &r->countries);
+        // The group applied came only from a source that is gone: the list
+        // falls back to every channel rather than showing none.
+        if (!filter.fillMode && !filter.allSelected && !r->list.presentCountries.contains(filter.selected)) {
+            ChannelList::Filter all = filter;
+            all.allSelected = true;
+            r->countries.clear();
+            r->list.loadFile(path, all, known, &r->countries);
+            r->selectionGone = true;
+        }
         r->list.buildView(favouritesOnly);
         return r;
     }));
@@ -586,6 +604,17 @@ void Form1::reload_finished()
     // The previous list's rows were just freed, the worker's scratch before.
     freedmemory::release();
     Combo1->addItems(r->countries);
+    // Groups of a removed source leave the selector (the first item is "All").
+    for (int i = Combo1->count() - 1; i > 0; --i) {
+        if (!m_channels.presentCountries.contains(Combo1->itemText(i)) && Combo1->itemText(i) != Combo1->currentText())
+            Combo1->removeItem(i);
+    }
+    if (r->selectionGone) {
+        const int gone = Combo1->currentIndex();
+        Combo1->setCurrentIndex(0);
+        if (gone > 0)
+            Combo1->removeItem(gone);
+    }
     for (int k = 0; k < 7; ++k)
         gxButtons_H1[k]->setEnabled(k < cntMaster);
     {
@@ -620,36 +649,15 @@ void Form1::setPlaylistSources(const QList<QPair<QString, QString>> &sources)
 
 void Form1::setStatusText(const QString &text, bool transient)
 {
-    if (!m_status) {
-        // Over the panel's title, which it hides while it shows.
-        m_status = new QLabel(this);
-        m_status->setObjectName(QStringLiteral("statusLine"));
-        m_status->setAlignment(Qt::AlignCenter);
-        m_status->setAutoFillBackground(true);
-        QPalette p = m_status->palette();
-        p.setColor(QPalette::Window, Qt::black);
-        p.setColor(QPalette::WindowText, QColor(0xC0, 0xC0, 0xC0));
-        m_status->setPalette(p);
-        m_status->setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_statusTimer = new QTimer(this);
-        m_statusTimer->setSingleShot(true);
-        connect(m_statusTimer, &QTimer::timeout, m_status, &QWidget::hide);
-    }
-    if (text.isEmpty()) {
-        // The end of some work clears its progress, never a one-line
-        // message still being read (another source's failure, say).
-        if (!m_status->isVisible() || !m_statusTimer->isActive())
-            m_status->hide();
-        return;
-    }
-    m_statusTimer->stop();
+    if (!m_status)
+        m_status = new StatusLine(this);
     m_status->setGeometry(titleStrip());
-    m_status->setText(m_status->fontMetrics().elidedText(text, Qt::ElideMiddle, m_status->width() - 4));
-    m_status->setToolTip(text);
-    m_status->show();
-    m_status->raise();
     if (transient)
-        m_statusTimer->start(8000);
+        m_status->showMessage(text);
+    else if (text.isEmpty())
+        m_status->clearProgress();
+    else
+        m_status->setProgress(text);
 }
 
 // The panel's title line, from the numbers' column to the scroll bar's
@@ -1064,18 +1072,37 @@ void Form1::zapBack()
 {
     if (m_playedBefore[1].isEmpty())
         return;
-    const ViewRow before = m_playedBefore;
-    const int row = m_channels.firstViewRow(before[1]);
+    const int row = m_channels.firstViewRow(m_playedBefore[1]);
     if (row >= 0) {
         zapToRow(row);
         return;
     }
     // Not in the list shown now (another country, a search): played all the
     // same, marked nowhere.
+    playUnlisted(ViewRow(m_playedBefore));
+}
+
+void Form1::playAddress(const QByteArray &address)
+{
+    const int row = m_channels.firstViewRow(address);
+    if (row >= 0) {
+        zapToRow(row);
+        return;
+    }
+    for (const MasterRow &m : m_channels.otherRows) {
+        if (m[1] == address) {
+            playUnlisted({m[0], m[1], m[2], m[3], QByteArray()});
+            return;
+        }
+    }
+}
+
+void Form1::playUnlisted(const ViewRow &row)
+{
     VScroll1Tag.clear();
-    m_currentAddress = before[1];
+    m_currentAddress = row[1];
     markCurrent();
-    playRow(before);
+    playRow(row);
 }
 
 QString Form1::titleOf(const QByteArray &storedTitle)

@@ -33,6 +33,7 @@ class ShockwaveFlash;
 class gxButtons_H;
 class ChannelKeys;
 class SearchField;
+class StatusLine;
 
 // The main window: channel tables, the page of seven channel buttons, the
 // country filter, the video surface, the volume display and the viewing
@@ -72,12 +73,14 @@ public:
     // Rows every load appends after the catalogue file's; once the list has
     // been shown, a change reloads it at once with the selected country.
     void setChannelSources(std::vector<ChannelList::Source> sources);
+    // The next list shown that holds this channel opens on its page.
+    void revealWhenListed(const QByteArray &address) { m_reveal = address; }
     // The playlists the panel's menu offers to remove: address and name.
     void setPlaylistSources(const QList<QPair<QString, QString>> &sources);
     // The guides the panel's menu offers to remove.
     void setGuideSources(const QStringList &addresses) { m_guideSources = addresses; }
-    // One line over the panel's title (progress, a failed refresh); empty
-    // hides it. A message without progress hides itself after a while.
+    // One line over the panel's title: progress (empty: done) or, when
+    // transient, a message shown for its time (see StatusLine).
     void setStatusText(const QString &text, bool transient = false);
     // Request headers a channel is played with, by its address (playlists).
     using StreamOptionsLookup = std::function<MpvPlayer::FileOptions(const QByteArray &address)>;
@@ -124,6 +127,9 @@ public:
     // A row's title as the viewer reads it (without its country).
     static QString titleOf(const QByteArray &storedTitle);
     static QString titleOf(const ViewRow &row) { return titleOf(row[0]); }
+    // A channel by its address: marked where the list shows it, played
+    // also when it does not (another country, a search).
+    void playAddress(const QByteArray &address);
     // The channel last started, started again (after a stop).
     void playAgain();
     bool canZap() const;
@@ -243,6 +249,7 @@ private:
     void createControls();
     void setupChannelKeys();
     void playRow(const ViewRow &row);
+    void playUnlisted(const ViewRow &row);
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
     void rememberStart(const ViewRow &row);
@@ -292,6 +299,7 @@ private:
         quint64 generation = 0;
         ChannelList list;
         QStringList countries;
+        bool selectionGone = false;
     };
     QFutureWatcher<std::shared_ptr<Reload>> m_reload;
     quint64 m_loadGeneration = 0;
@@ -306,8 +314,7 @@ private:
     };
     LayoutSnapshot m_layoutBeforeFullScreen;
     QElapsedTimer m_leftFullScreen;
-    QLabel *m_status = nullptr;
-    QTimer *m_statusTimer = nullptr;
+    StatusLine *m_status = nullptr;
     bool m_listShown = false;
     QList<QPair<QString, QString>> m_playlistSources;
     QHash<QByteArray, QImage> m_logos; // prepared for the buttons, by address
@@ -318,6 +325,7 @@ private:
     ViewRow m_playing{};       // last started
     ViewRow m_playedBefore{};  // started before it (Backspace)
     QByteArray m_resumeAddress;
+    QByteArray m_reveal;
     ChannelKeys *m_keys = nullptr;
     QString m_digits;
     QTimer *m_digitTimer = nullptr;

@@ -45,12 +45,16 @@ int main(int argc, char **argv)
 
     SingleInstance instance;
     if (!settings.newInstance) {
-        switch (instance.claim()) {
+        switch (instance.claim(settings.forwardedArguments())) {
         case SingleInstance::Role::First:
             break;
         case SingleInstance::Role::Second:
-            std::fputs("vistrel: already running in this folder; brought its window to the front "
-                       "(--new-instance starts another)\n", stderr);
+            std::fputs(settings.forwardedArguments().isEmpty()
+                           ? "vistrel: already running in this folder; brought its window to the front "
+                             "(--new-instance starts another)\n"
+                           : "vistrel: already running in this folder; handed it the playlists and guides "
+                             "and brought its window to the front (--new-instance starts another)\n",
+                       stderr);
             return 0;
         case SingleInstance::Role::Failed:
             std::fputs("vistrel: a running copy in this folder does not answer; not starting another "

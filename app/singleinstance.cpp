@@ -7,10 +7,14 @@
 #include <QLocalSocket>
 #include <QLockFile>
 
+#include <memory>
+
 #include <unistd.h>
 
 namespace {
 
+// A request is a line "activate", then one line per argument (base64 of its
+// UTF-8, so any text fits on a line), then an empty line.
 const QByteArray Request = "activate\n";
 const QByteArray Reply = "ok\n";
 // A running copy answers at once unless it is busy with a modal message.
@@ -36,7 +40,7 @@ QString SingleInstance::socketName()
     return dir + QStringLiteral("/vistrel-%1-%2").arg(::getuid()).arg(QString::fromLatin1(key));
 }
 
-SingleInstance::Role SingleInstance::claim()
+SingleInstance::Role SingleInstance::claim(const QStringList &arguments)
 {
     const QString name = socketName();
     // Two copies started together must not both find no server and then
@@ -48,7 +52,7 @@ SingleInstance::Role SingleInstance::claim()
     QLocalSocket probe;
     probe.connectToServer(name);
     if (probe.waitForConnected(AnswerMs))
-        return askRunningCopy(probe) ? Role::Second : Role::Failed;
+        return askRunningCopy(probe, arguments) ? Role::Second : Role::Failed;
     // Nobody listens: whatever socket file is left there is stale.
     QLocalServer::removeServer(name);
     m_server = new QLocalServer(this);
@@ -64,9 +68,15 @@ SingleInstance::Role SingleInstance::claim()
     return Role::First;
 }
 
-bool SingleInstance::askRunningCopy(QLocalSocket &s)
+bool SingleInstance::askRunningCopy(QLocalSocket &s, const QStringList &arguments)
 {
-    s.write(Request);
+    QByteArray request = Request;
+    for (const QString &a : arguments.mid(0, MaxArguments)) {
+        if (!a.isEmpty()) // an empty line ends the request
+            request += a.toUtf8().toBase64() + '\n';
+    }
+    request += '\n';
+    s.write(request);
     if (!s.waitForBytesWritten(AnswerMs))
         return false;
     QByteArray answer;
@@ -79,19 +89,37 @@ void SingleInstance::server_newConnection()
 {
     while (QLocalSocket *s = m_server->nextPendingConnection()) {
         connect(s, &QLocalSocket::disconnected, s, &QObject::deleteLater);
-        connect(s, &QLocalSocket::readyRead, this, [this, s] {
-            // Anything but the one request is dropped; the peer is the same
-            // user, but there is no reason to read more than a line.
-            if (s->bytesAvailable() < Request.size())
+        auto buffer = std::make_shared<QByteArray>();
+        connect(s, &QLocalSocket::readyRead, this, [this, s, buffer] {
+            // The peer is the same user, but what it sends is still bounded
+            // and checked: anything else is dropped with the connection.
+            *buffer += s->read(MaxRequestBytes + 1 - buffer->size());
+            const bool complete = buffer->endsWith("\n\n");
+            if (!complete && buffer->size() <= MaxRequestBytes && buffer->startsWith(Request.left(buffer->size())))
                 return;
-            const bool asked = s->read(Request.size()) == Request;
+            QStringList arguments;
+            bool asked = complete && buffer->startsWith(Request);
+            if (asked) {
+                const QList<QByteArray> lines = buffer->mid(Request.size()).split('\n');
+                for (const QByteArray &line : lines) {
+                    if (line.isEmpty())
+                        continue;
+                    const auto decoded = QByteArray::fromBase64Encoding(line, QByteArray::AbortOnBase64DecodingErrors);
+                    if (!decoded || arguments.size() >= MaxArguments) {
+                        asked = false;
+                        break;
+                    }
+                    arguments << QString::fromUtf8(*decoded);
+                }
+            }
             if (asked) {
                 s->write(Reply);
                 s->flush();
             }
+            buffer->clear();
             s->disconnectFromServer();
             if (asked)
-                emit activationRequested();
+                emit activationRequested(arguments);
         });
     }
 }

@@ -16,6 +16,7 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
     fileRows = 0;
     catalogueEmpty = false;
     loadError.clear();
+    presentCountries.clear();
     QSet<QString> seen = known;
 
     QFile file(path);
@@ -46,6 +47,7 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
             continue;
         if (f[0].contains(';')) {
             const QString country = cataloguefile::countryOf(f[0]);
+            presentCountries.insert(country);
             if (filter.fillMode) {
                 if (!seen.contains(country)) {
                     seen.insert(country);
@@ -109,6 +111,7 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
                     if (key != lastGroupKey) {
                         lastGroupKey = key.toByteArray();
                         lastCountry = cataloguefile::countryOf(m[0]);
+                        presentCountries.insert(lastCountry);
                     }
                     country = lastCountry;
                     if (!seen.contains(country)) {

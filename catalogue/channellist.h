@@ -115,6 +115,9 @@ public:
     int fileRows = 0;
     // The file held no loadable record (a new user's empty catalogue).
     bool catalogueEmpty = false;
+    // Every country of the last load's rows, admitted or not: what the
+    // selector may still offer once a source is gone.
+    QSet<QString> presentCountries;
     // Why the last load could not read an existing file.
     QString loadError;
 

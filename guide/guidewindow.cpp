@@ -3,6 +3,7 @@
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
 #include <QLocale>
@@ -20,6 +21,8 @@ namespace {
 // first ones only, so a hostile guide cannot grow the model without bound.
 constexpr int MaxRows = 2000;
 constexpr int MaxTitleWidth = 320;
+// Item data of the channel list: the channel's address.
+constexpr int AddressRole = Qt::UserRole + 1;
 
 const QColor RunningBackground(255, 236, 179);
 
@@ -94,10 +97,25 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
     connect(m_channels, &QListWidget::currentRowChanged, this, &GuideWindow::channels_currentRowChanged);
     connect(m_view->selectionModel(), &QItemSelectionModel::currentChanged, this,
             &GuideWindow::view_currentChanged);
+    // Double click and Enter both arrive as activation.
+    connect(m_channels, &QListWidget::itemActivated, this, [this](QListWidgetItem *item) {
+        const QByteArray address = item->data(AddressRole).toByteArray();
+        if (!address.isEmpty())
+            emit channelActivated(address);
+    });
     connect(m_earlier, &QPushButton::clicked, this, &GuideWindow::showEarlier);
     connect(m_later, &QPushButton::clicked, this, &GuideWindow::showLater);
 
     showNoGuide(QString());
+}
+
+void GuideWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
 }
 
 void GuideWindow::setChannels(const QList<Channel> &channels)
@@ -107,6 +125,7 @@ void GuideWindow::setChannels(const QList<Channel> &channels)
     for (const Channel &c : channels) {
         auto *item = new QListWidgetItem(c.title, m_channels);
         item->setData(Qt::UserRole, c.guideId);
+        item->setData(AddressRole, c.address);
         if (c.guideId == m_guideId && !m_guideId.isEmpty())
             m_channels->setCurrentItem(item);
     }

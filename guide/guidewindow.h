@@ -40,6 +40,7 @@ public:
     {
         QString title;
         QString guideId;
+        QByteArray address; // what a double click or Enter tunes to
     };
 
     // Columns of the programme list.
@@ -70,11 +71,18 @@ public:
     QPushButton *laterButton() const { return m_later; }
     QTextBrowser *descriptionView() const { return m_description; }
 
+signals:
+    // Double click or Enter on a channel of the list: tune to it.
+    void channelActivated(const QByteArray &address);
+
 public slots:
     // Queries again (the guide changed), keeping channel, day and selection.
     void refresh();
     void showEarlier();
     void showLater();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
 
 private slots:
     void channels_currentRowChanged(int row);

@@ -236,6 +236,21 @@ const PlaylistLibrary::Extras *PlaylistLibrary::extrasFor(const QByteArray &addr
     return nullptr;
 }
 
+std::vector<PlaylistLibrary::GuideSource> PlaylistLibrary::guideSources() const
+{
+    std::vector<ChannelsPtr> all;
+    if (m_catalogue)
+        all.push_back(m_catalogue);
+    for (ChannelsPtr &c : channels())
+        all.push_back(std::move(c));
+    std::vector<GuideSource> out;
+    for (const ChannelsPtr &c : all) {
+        for (const QByteArray &a : c->guideAddresses)
+            out.push_back({QString::fromUtf8(a), c->tvgShift});
+    }
+    return out;
+}
+
 void PlaylistLibrary::startNext()
 {
     if (m_running)

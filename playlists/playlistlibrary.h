@@ -82,6 +82,14 @@ public:
     // its record, or null.
     const Extras *extrasFor(const QByteArray &address) const;
     bool busy() const;
+    // The guides every playlist's header names, the catalogue server's
+    // playlist first, with the header's time shift (empty: none).
+    struct GuideSource
+    {
+        QString address;
+        QByteArray tvgShift;
+    };
+    std::vector<GuideSource> guideSources() const;
 
     // Where the copy of a source lives.
     QString keptPath(const QString &address) const;
@@ -95,7 +103,8 @@ public:
 
 signals:
     void changed();
-    // Only what extrasFor() answers changed (the catalogue's playlist).
+    // Only what extrasFor() and guideSources() answer changed (the
+    // catalogue's playlist).
     void extrasChanged();
     // Long work: text for a status line and a percentage (-1 unknown); an
     // empty text means done.

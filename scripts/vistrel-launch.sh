@@ -17,5 +17,8 @@ fi
 if [ ! -e "$data/uninit.dll" ]; then
   printf '\r\n' >"$data/uninit.dll"
 fi
+# Relative file names on the command line are read from where it was typed.
+VISTREL_START_DIR=$(pwd)
+export VISTREL_START_DIR
 cd "$data"
 exec "$bin" "$@"

@@ -544,3 +544,29 @@ TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
     QTest::keyClicks(f->Combo1, QStringLiteral("Group 1234"));
     EXPECT_EQ(f->Combo1->currentText(), QStringLiteral("Group 1234"));
 }
+
+// A playlist whose group is applied is removed: the list, the selector and
+// the page follow the sources that remain (no page of empty buttons, no group
+// left to pick).
+TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+        {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}, {"P3;Films", "http://p/3", "", ""}});
+    f->setChannelSources({ChannelList::Source(rows)});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 5; }, 5000));
+    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Kids")));
+    f->applyCountry();
+    ASSERT_EQ(f->cnt, 2);
+
+    f->setChannelSources({});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 2 && f->Combo1->currentIndex() == 0; }, 5000));
+    EXPECT_EQ(comboItems(*f), (QStringList{QStringLiteral(" All"), QStringLiteral("UK"), QStringLiteral("FR")}));
+    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("One;UK"));
+    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("Two;FR"));
+    EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
+}

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTextBrowser>
 #include <QTreeView>
+#include <QSignalSpy>
+#include <QTest>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -77,7 +79,7 @@ struct GuideWindowTest : ::testing::Test
         ASSERT_TRUE(store->isOpen()) << store->lastError().toStdString();
         ingest(*store);
         window = std::make_unique<GuideWindow>(store.get());
-        window->setChannels({{QStringLiteral("Alpha HD"), Alpha}, {QStringLiteral("Beta"), Beta}});
+        window->setChannels({{QStringLiteral("Alpha HD"), Alpha, "http://s/alpha"}, {QStringLiteral("Beta"), Beta, "http://s/beta"}});
     }
 
     QStringList titles() const
@@ -256,4 +258,29 @@ TEST_F(GuideWindowTest, RefreshReadsTheNewGuideAndKeepsTheSelection)
     EXPECT_EQ(highlightedRows(), QList<int>{0});
     EXPECT_EQ(currentRow(), 3);
     EXPECT_TRUE(description().contains("About " + title(Alpha, Today, 21)));
+}
+
+// A double click or Enter on a channel tunes to it; Escape closes the window.
+TEST_F(GuideWindowTest, ChannelListTunesAndEscapeCloses)
+{
+    window->showChannel(Alpha, Now);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    QSignalSpy tuned(window.get(), &GuideWindow::channelActivated);
+    QListWidget *list = window->channelList();
+    const QRect beta = list->visualItemRect(list->item(1));
+    // A double click as the window system delivers it: a click, then the
+    // second press reported as a double click.
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, beta.center());
+    QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, beta.center());
+    ASSERT_EQ(tuned.size(), 1);
+    EXPECT_EQ(tuned.at(0).at(0).toByteArray(), QByteArray("http://s/beta"));
+    list->setCurrentRow(0);
+    list->setFocus();
+    QTest::keyClick(list, Qt::Key_Return);
+    ASSERT_EQ(tuned.size(), 2);
+    EXPECT_EQ(tuned.at(1).at(0).toByteArray(), QByteArray("http://s/alpha"));
+
+    QTest::keyClick(list, Qt::Key_Escape);
+    EXPECT_FALSE(window->isVisible());
 }

@@ -167,7 +167,8 @@ TEST_F(PlaylistLibraryTest, RepeatedAddressIndexesItsFirstRow)
 // reply in the own format drops them and their copy.
 TEST_F(PlaylistLibraryTest, CatalogueReplyExtrasAreKeptUntilAnOwnFormatReply)
 {
-    const QByteArray reply = "#EXTM3U\n#EXTINF:-1 tvg-logo=\"http://l/one.png\",One\nrel/1.m3u8\n";
+    const QByteArray reply = "#EXTM3U x-tvg-url=\"http://g.example/epg.xml.gz\" tvg-shift=\"2\"\n"
+                             "#EXTINF:-1 tvg-logo=\"http://l/one.png\",One\nrel/1.m3u8\n";
     const QUrl from(QStringLiteral("http://srv.example/list.php?key=secret"));
     {
         auto lib = library();
@@ -178,6 +179,11 @@ TEST_F(PlaylistLibraryTest, CatalogueReplyExtrasAreKeptUntilAnOwnFormatReply)
         EXPECT_TRUE(lib->channels().empty());
         ASSERT_NE(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
         EXPECT_EQ(lib->extrasFor("http://srv.example/rel/1.m3u8")->tvgLogo, "http://l/one.png");
+        // Its header names a guide as any playlist's does.
+        const auto guides = lib->guideSources();
+        ASSERT_EQ(guides.size(), 1u);
+        EXPECT_EQ(guides[0].address, QStringLiteral("http://g.example/epg.xml.gz"));
+        EXPECT_EQ(guides[0].tvgShift, "2");
     }
     {
         // The server's key stays out of the settings file.
@@ -190,7 +196,10 @@ TEST_F(PlaylistLibraryTest, CatalogueReplyExtrasAreKeptUntilAnOwnFormatReply)
     ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
     ASSERT_NE(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
 
+    EXPECT_EQ(lib->guideSources().size(), 1u);
+
     lib->setCatalogueReply("One`http://srv.example/rel/1.m3u8``", from);
     EXPECT_EQ(lib->extrasFor("http://srv.example/rel/1.m3u8"), nullptr);
+    EXPECT_TRUE(lib->guideSources().empty());
     EXPECT_FALSE(QFile::exists(lib->catalogueCopyPath()));
 }

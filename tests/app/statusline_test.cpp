@@ -1,0 +1,62 @@
+// The status line: messages are read for their time, whatever progress or
+// other messages arrive meanwhile.
+#include "statusline.h"
+
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Line
+{
+    QWidget parent;
+    StatusLine *line = new StatusLine(&parent);
+    Line()
+    {
+        parent.resize(400, 40);
+        line->setGeometry(0, 0, 400, 20);
+        line->setTimes(400, 200);
+        parent.show();
+    }
+};
+
+} // namespace
+
+// A failure followed at once by another source's progress and its end (a
+// local file read in a moment) stays on screen for its time.
+TEST(StatusLine, MessageOutlivesLaterProgressAndItsEnd)
+{
+    Line l;
+    l.line->setProgress(QStringLiteral("Downloading playlist a.m3u"));
+    l.line->showMessage(QStringLiteral("Playlist a.m3u could not be refreshed (HTTP 404)"));
+    l.line->setProgress(QStringLiteral("Reading playlist b.m3u"));
+    l.line->clearProgress();
+    EXPECT_TRUE(l.line->isVisible());
+    EXPECT_EQ(l.line->fullText(), QStringLiteral("Playlist a.m3u could not be refreshed (HTTP 404)"));
+    QTRY_VERIFY(!l.line->isVisible());
+}
+
+// Two failures in a row are both shown, one after the other; progress still
+// running when they are done comes back.
+TEST(StatusLine, MessagesTakeTurnsThenProgressReturns)
+{
+    Line l;
+    l.line->showMessage(QStringLiteral("first"));
+    l.line->setProgress(QStringLiteral("Reading guide"));
+    l.line->showMessage(QStringLiteral("second"));
+    l.line->showMessage(QStringLiteral("second")); // the same line is read once
+    EXPECT_EQ(l.line->fullText(), QStringLiteral("first"));
+    QTRY_COMPARE(l.line->fullText(), QStringLiteral("second"));
+    QTRY_COMPARE(l.line->fullText(), QStringLiteral("Reading guide"));
+    EXPECT_TRUE(l.line->isVisible());
+    l.line->clearProgress();
+    EXPECT_FALSE(l.line->isVisible());
+}
+
+// Text that looks like markup is shown as it is written.
+TEST(StatusLine, OutsideTextIsPlain)
+{
+    Line l;
+    l.line->showMessage(QStringLiteral("<img src=/dev/zero> failed"));
+    EXPECT_EQ(l.line->textFormat(), Qt::PlainText);
+}
