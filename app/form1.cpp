@@ -288,13 +288,9 @@ void Form1::Form_Load()
     setupChannelKeys();
     // A double click on the picture toggles full screen.
     ShockwaveFlash1->installEventFilter(this);
-    // An item picked from the selector's open list gives the keys back to
-    // the channels; moving through it with the list closed keeps them there.
+    // Once the selector's open list closes, picked or not, the keys go back
+    // to the channels: only a pick changes the country.
     Combo1->view()->window()->installEventFilter(this);
-    connect(Combo1, &QComboBox::activated, this, [this] {
-        if (m_pickingFromList)
-            QTimer::singleShot(0, this, [this] { setFocus(); });
-    });
     // The wheel pages the list over the country selector too, but picks no
     // country there (see eventFilter).
     Combo1->installEventFilter(this);
@@ -314,6 +310,17 @@ void Form1::Form_Load()
     QCoreApplication::processEvents();
     about->hide();
 
+    // Without a catalogue server there is nothing to update: the stored
+    // catalogue is listed with the window, no update window in between.
+    if (m_settings.primary.isEmpty() && m_settings.fallback.isEmpty()) {
+        QTimer::singleShot(0, this, [this] {
+            if (m_listShown || m_unloading)
+                return;
+            loadChannelsFromFile();
+            loadChannels(false);
+        });
+        return;
+    }
     Timer7->start();
 }
 
@@ -1515,12 +1522,15 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
         autoHide();
-    if (Combo1 && watched == Combo1->view()->window()) {
-        if (event->type() == QEvent::Show)
-            m_pickingFromList = true;
-        else if (event->type() == QEvent::Hide)
-            QTimer::singleShot(0, this, [this] { m_pickingFromList = false; });
+    if (Combo1 && watched == Combo1->view()->window() && event->type() == QEvent::Hide) {
+        QTimer::singleShot(0, this, [this] {
+            if (Combo1->hasFocus())
+                setFocus();
+        });
     }
+    // A click on the picture takes the keys from whatever control had them.
+    if (event->type() == QEvent::MouseButtonPress && watched == ShockwaveFlash1)
+        setFocus();
     if (event->type() == QEvent::MouseButtonDblClick && watched == ShockwaveFlash1) {
         toggleFullScreen();
         return true;

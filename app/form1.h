@@ -335,7 +335,6 @@ private:
     // it settles, not per keystroke.
     QTimer *m_prepareTimer = nullptr;
     bool m_favouritesOnly = false;
-    bool m_pickingFromList = false;
     // Search: the list shown before it (given back by Escape) and the
     // results, as rows of that list.
     SearchField *m_search = nullptr;

@@ -11,6 +11,7 @@
 #include "testsupport.h"
 
 #include <QApplication>
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QFile>
 #include <QKeyEvent>
@@ -63,7 +64,10 @@ protected:
         app->start();
         Form1 *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt > 0; }, 15000));
+        // With a catalogue server the list follows its update; without one it
+        // comes with the window.
+        const bool servers = !settings.primary.isEmpty();
+        EXPECT_TRUE(waitUntil([&] { return (!servers || (f->update && !f->update->isVisible())) && f->cnt > 0; }, 15000));
         focus(f);
         return f;
     }
@@ -235,4 +239,30 @@ TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
     Form1 *f = start();
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(3)); }, 5000));
     EXPECT_EQ(greenRows(f), QList<int>{2});
+}
+
+// The country selector's list closed without a pick, then a click on the
+// picture: the keys page the channel list and the country stays.
+TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
+{
+    dir.write(QStringLiteral("uninit.dll"), catalogue(10, "Japan", 1) + '}' + catalogue(10, "Peru", 11));
+    Form1 *f = start();
+    ASSERT_EQ(f->cnt, 20);
+    auto clickAt = [](QWidget *w) {
+        const QPoint p = w->mapToGlobal(w->rect().center());
+        xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
+        xdotool({"click", "1"});
+    };
+    xdotool({"key", "Home"});
+    ASSERT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{0}; }, 3000));
+    const int country = f->Combo1->currentIndex();
+    clickAt(f->Combo1);
+    ASSERT_TRUE(waitUntil([&] { return f->Combo1->view()->isVisible(); }, 3000));
+    xdotool({"key", "Escape"});
+    ASSERT_TRUE(waitUntil([&] { return !f->Combo1->view()->isVisible(); }, 3000));
+    clickAt(f->ShockwaveFlash1);
+    ASSERT_TRUE(waitUntil([&] { return !f->Combo1->hasFocus(); }, 3000));
+    xdotool({"key", "Next"});
+    EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->VScroll1->value();
+    EXPECT_EQ(f->Combo1->currentIndex(), country);
 }

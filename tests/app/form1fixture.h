@@ -16,7 +16,16 @@ struct StartedWindow
     testsupport::MessageCatcher messages;
     std::unique_ptr<Form1> form;
 
-    explicit StartedWindow(const AppSettings &settings = {})
+    // Catalogue servers nobody answers: the window goes through its update
+    // as it does for a viewer with servers configured.
+    static AppSettings unreachableServers()
+    {
+        AppSettings s;
+        s.primary = s.fallback = QStringLiteral("http://127.0.0.1:9");
+        return s;
+    }
+
+    explicit StartedWindow(const AppSettings &settings = unreachableServers())
     {
         // The working folder as the launcher leaves it.
         QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/progress_bar.gif"),

@@ -80,3 +80,18 @@ TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
     EXPECT_TRUE(w.form->Timer7->isActive());
     EXPECT_TRUE(waitUntil([&] { return !w.form->Timer7->isActive(); }, 2500));
 }
+
+// No catalogue server configured: no update window, no failure line; the
+// stored catalogue is listed as the window appears.
+TEST(Form1Startup, WithoutServersTheCatalogueIsListedAtOnce)
+{
+    testsupport::WorkDir dir;
+    dir.write(QStringLiteral("uninit.dll"), "One;UK`http://127.0.0.1:9/1``}Two;UK`http://127.0.0.1:9/2``\r\n");
+    Form1 form;
+    form.Form_Load();
+    form.show();
+    EXPECT_FALSE(form.Timer7->isActive());
+    EXPECT_TRUE(waitUntil([&] { return form.cnt == 2; }, 2000));
+    EXPECT_EQ(form.gxButtons_H1[0]->Caption(), QStringLiteral("One;UK"));
+    EXPECT_EQ(form.update, nullptr);
+}

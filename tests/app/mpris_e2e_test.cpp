@@ -54,7 +54,7 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     app->start();
     Form1 *f = app->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 3; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000));
 
     QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));

@@ -168,7 +168,9 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     {
         auto app = start({});
         Form1 *f = app->mainWindow();
-        ASSERT_TRUE(waitUntil([&] { return f->update != nullptr && !f->update->isVisible(); }, 10000));
+        // No catalogue server: no update window, the list comes with the window.
+        ASSERT_TRUE(waitUntil([&] { return f->isVisible(); }, 10000));
+        EXPECT_EQ(f->update, nullptr);
         emit f->addPlaylistRequested(server.base() + QStringLiteral("/added.m3u"));
         ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
     }

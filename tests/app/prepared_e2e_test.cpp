@@ -86,7 +86,7 @@ protected:
         app->start();
         Form1 *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt > 0; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return f->cnt > 0; }, 15000));
         f->activateWindow();
         f->setFocus();
         waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
