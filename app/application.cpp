@@ -1,5 +1,6 @@
 #include "application.h"
 
+#include "bidi.h"
 #include "channelmatcher.h"
 #include "favourites.h"
 #include "guidelibrary.h"
@@ -431,7 +432,8 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
     auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("HH:mm")); };
     QStringList lines;
     if (nn.now) {
-        QString line = QStringLiteral("Now: %1 (%2-%3)").arg(nn.now->title, hm(nn.now->start), hm(nn.now->stop));
+        QString line =
+            QStringLiteral("Now: %1 (%2-%3)").arg(bidi::isolate(nn.now->title), hm(nn.now->start), hm(nn.now->stop));
         if (banner && nn.now->stop > nn.now->start) {
             line += QStringLiteral(", %1 of %2 min")
                         .arg((now - nn.now->start) / 60)
@@ -440,7 +442,7 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
         lines << line;
     }
     if (nn.next)
-        lines << QStringLiteral("Next: %1 (%2)").arg(nn.next->title, hm(nn.next->start));
+        lines << QStringLiteral("Next: %1 (%2)").arg(bidi::isolate(nn.next->title), hm(nn.next->start));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -2,6 +2,7 @@
 
 #include "startuptrace.h"
 
+#include "bidi.h"
 #include "cataloguefile.h"
 #include "channelkeys.h"
 #include "searchfield.h"
@@ -497,7 +498,7 @@ void Form1::showView()
 
     for (int k = 0; k < 7; ++k) {
         const int row = first + k;
-        gxButtons_H1[k]->setCaption(row < cnt ? cataloguefile::decode(viewTable[size_t(row)][0]) : QString());
+        gxButtons_H1[k]->setCaption(row < cnt ? captionOf(row) : QString());
         gxButtons_H1[k]->setTag(QString::number(row));
         Label1[k]->setText(QString::number(row + 1));
     }
@@ -769,8 +770,7 @@ void Form1::VScroll1_valueChanged(int value)
 {
     for (int k = 0; k < 7; ++k) {
         const int row = value + k;
-        const QByteArray title = size_t(row) < viewTable.size() ? viewTable[size_t(row)][0] : QByteArray();
-        gxButtons_H1[k]->setCaption(cataloguefile::decode(title));
+        gxButtons_H1[k]->setCaption(size_t(row) < viewTable.size() ? captionOf(row) : QString());
         gxButtons_H1[k]->setTag(QString::number(row));
         Label1[k]->setText(QString::number(row + 1));
     }
@@ -778,8 +778,51 @@ void Form1::VScroll1_valueChanged(int value)
     showPage();
 }
 
+// A star beside the number of each favourite on the page (never in the
+// caption, which stays the record's title), and a line under the selector
+// while only favourites are listed.
+void Form1::showFavouriteMarks()
+{
+    for (int k = 0; k < 7; ++k) {
+        const int row = gxButtons_H1[k]->Tag().toInt();
+        const bool favourite = row >= 0 && row < cnt && ChannelList::isFavourite(viewTable[size_t(row)]);
+        if (!favourite) {
+            if (k < m_stars.size())
+                m_stars[k]->hide();
+            continue;
+        }
+        while (m_stars.size() <= k) {
+            const QRect number = Label1[m_stars.size()]->geometry();
+            auto *star = new QLabel(QStringLiteral("\u2605"), this);
+            star->setObjectName(QStringLiteral("favouriteMark_%1").arg(m_stars.size()));
+            star->setGeometry(number.x(), number.y(), 16, number.height());
+            star->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+            star->setAttribute(Qt::WA_TransparentForMouseEvents);
+            setLabelColour(star, QColor(0xFF, 0xC8, 0x00));
+            star->setToolTip(QStringLiteral("Favourite"));
+            star->hide();
+            m_stars << star;
+        }
+        m_stars[k]->show();
+        m_stars[k]->raise();
+    }
+    if (m_favouritesOnly && !m_favouritesLine) {
+        const QRect combo = Combo1->geometry();
+        m_favouritesLine = new QLabel(QStringLiteral("\u2605 Favourites only (right-click to show all)"), this);
+        m_favouritesLine->setObjectName(QStringLiteral("favouritesOnlyLine"));
+        m_favouritesLine->setGeometry(Label1[0]->x(), combo.bottom() + 4, VScroll1->geometry().right() - Label1[0]->x(),
+                                      combo.height());
+        m_favouritesLine->setAlignment(Qt::AlignCenter);
+        m_favouritesLine->setAttribute(Qt::WA_TransparentForMouseEvents);
+        setLabelColour(m_favouritesLine, QColor(0xFF, 0xC8, 0x00));
+    }
+    if (m_favouritesLine)
+        m_favouritesLine->setVisible(m_favouritesOnly);
+}
+
 void Form1::markCurrent()
 {
+    showFavouriteMarks();
     const QString highlight = isSearching() && m_highlight >= 0 ? QString::number(m_highlight) : QString();
     for (int k = 0; k < 7; ++k) {
         const bool current = gxButtons_H1[k]->Tag() == VScroll1Tag;
@@ -1058,7 +1101,7 @@ void Form1::showInfo()
     if (m_playing[1].isEmpty())
         return;
     // The name (and what is on) over the bottom of the picture for a while.
-    const QString title = titleOf(m_playing);
+    const QString title = bidi::isolate(titleOf(m_playing));
     const QString guide = m_guideLines ? m_guideLines(m_playing[1], title, true) : QString();
     ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
@@ -1117,6 +1160,13 @@ QString Form1::titleOf(const QByteArray &storedTitle)
     return cataloguefile::decode(ChannelSearch::shownTitle(storedTitle));
 }
 
+// A button's caption: "Title;Country" as stored, a right-to-left title and
+// a left-to-right country each reading as written.
+QString Form1::captionOf(int row) const
+{
+    return bidi::isolateParts(cataloguefile::decode(viewTable[size_t(row)][0]), QLatin1Char(';'));
+}
+
 QString Form1::currentTitle() const
 {
     return titleOf(m_playing);
@@ -1166,6 +1216,8 @@ void Form1::setFavourites(ChannelList::Marks marks)
     }
     if (m_favouritesOnly && !isSearching())
         showFavouritesOnly(true);
+    else
+        showFavouriteMarks();
 }
 
 void Form1::showFavouritesOnly(bool on)

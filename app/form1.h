@@ -250,6 +250,7 @@ private:
     void setupChannelKeys();
     void playRow(const ViewRow &row);
     void playUnlisted(const ViewRow &row);
+    QString captionOf(int row) const;
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
     void rememberStart(const ViewRow &row);
@@ -266,6 +267,7 @@ private:
     void showKeys();
     void loadFallbackRows();
     void markCurrent();
+    void showFavouriteMarks();
     void playChannel(int row);
     void showNoChannels(bool show);
     void showPage();
@@ -335,6 +337,8 @@ private:
     // it settles, not per keystroke.
     QTimer *m_prepareTimer = nullptr;
     bool m_favouritesOnly = false;
+    QList<QLabel *> m_stars;            // beside the numbers, made when first needed
+    QLabel *m_favouritesLine = nullptr; // "Favourites only", under the selector
     // Search: the list shown before it (given back by Escape) and the
     // results, as rows of that list.
     SearchField *m_search = nullptr;

@@ -285,10 +285,13 @@ QString MpvPlayer::propertyString(const QString &name) const
     return out;
 }
 
-bool MpvPlayer::showOsdText(const QString &text)
+bool MpvPlayer::showOsdText(const QString &text, const QString &detail)
 {
     // Centred, white on a black outline; sizes are relative to res_y.
-    return setOverlay(kStatusOverlayId, QByteArray("{\\an5\\fs48\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text));
+    QByteArray events = QByteArray("{\\an5\\fs48\\bord2\\1c&HFFFFFF&\\3c&H000000&}") + assPlainText(text);
+    if (!detail.isEmpty())
+        events += QByteArray("\\N{\\fs28\\1c&HC0C0C0&}") + assPlainText(detail);
+    return setOverlay(kStatusOverlayId, events);
 }
 
 bool MpvPlayer::clearOsdText()

@@ -62,7 +62,8 @@ public:
     QString propertyString(const QString &name) const;
 
     // One line of text in the middle of the video area until cleared.
-    bool showOsdText(const QString &text);
+    // detail: a second, smaller line under it (empty: none).
+    bool showOsdText(const QString &text, const QString &detail = {});
     bool clearOsdText();
     // Overlays of their own (ids above 1 are the caller's): ASS events at a
     // height of 720, until replaced or removed.

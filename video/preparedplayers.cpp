@@ -129,9 +129,9 @@ void PreparedPlayers::setWanted(const QList<Stream> &wanted)
         m_timer->start();
 }
 
-PreparedPlayers::Slot *PreparedPlayers::createSlot()
+QWidget *PreparedPlayers::createWindow(QWidget *surface)
 {
-    auto *window = new QWidget(m_surface);
+    auto *window = new QWidget(surface);
     window->setAttribute(Qt::WA_DontCreateNativeAncestors);
     window->setAttribute(Qt::WA_NativeWindow);
     QPalette pal = window->palette();
@@ -141,9 +141,15 @@ PreparedPlayers::Slot *PreparedPlayers::createSlot()
     // Pointer movement goes on up to the surface and the main window (which
     // bring the mode buttons back), as it does from the surface itself.
     window->setMouseTracking(true);
-    window->setGeometry(m_surface->rect());
+    window->setGeometry(surface->rect());
     window->hide();
     window->winId();
+    return window;
+}
+
+PreparedPlayers::Slot *PreparedPlayers::createSlot()
+{
+    QWidget *window = createWindow(m_surface);
     MpvPlayer *player = m_factory(window);
     if (!player) {
         delete window;

@@ -77,6 +77,8 @@ public:
     bool isRefused(const QString &host) const { return m_refusedHosts.contains(host); }
     bool hasOpen(const QString &host) const;
     static QString hostOf(const QString &address);
+    // A hidden native child of the surface for a player to draw into.
+    static QWidget *createWindow(QWidget *surface);
     // The HTTP status of a failed request named in a log line, or 0; and
     // whether it means "no more connections for you".
     static int httpStatus(const QString &logText);

@@ -7,6 +7,8 @@
 
 #include <QDir>
 #include <QGuiApplication>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPalette>
 #include <QResizeEvent>
 #include <QTimer>
@@ -49,6 +51,13 @@ const MovieSettings::Option kFixedOptions[] = {
 // Overlays besides the status line (id 1).
 constexpr int BannerOverlay = 2;
 constexpr int NoteOverlay = 3;
+// The mute mark, top left, for as long as the sound is off.
+constexpr int MuteOverlay = 4;
+const char MuteMarkText[] = "Muted";
+
+
+// How long after a failure the log may still explain it.
+constexpr int LateReasonMs = 2000;
 
 const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"), QStringLiteral("warn"),
                                QStringLiteral("info"), QStringLiteral("v"), QStringLiteral("debug") };
@@ -103,6 +112,27 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     m_noteTimer = new QTimer(this);
     m_noteTimer->setSingleShot(true);
     connect(m_noteTimer, &QTimer::timeout, this, &ShockwaveFlash::clearNote);
+    m_logSink = new QObject(this);
+}
+
+QString ShockwaveFlash::reasonOf(const QString &logText)
+{
+    if (const int status = PreparedPlayers::httpStatus(logText))
+        return QStringLiteral("HTTP %1").arg(status);
+    static const struct { const char *says; const char *reason; } known[] = {
+        {"Connection refused", "connection refused"},
+        {"Connection reset", "connection reset"},
+        {"Failed to resolve hostname", "server not found"},
+        {"Name or service not known", "server not found"},
+        {"No route to host", "no route to the server"},
+        {"Network is unreachable", "network unreachable"},
+        {"certificate", "certificate not accepted"},
+    };
+    for (const auto &k : known) {
+        if (logText.contains(QLatin1String(k.says), Qt::CaseInsensitive))
+            return QString::fromLatin1(k.reason);
+    }
+    return {};
 }
 
 void ShockwaveFlash::showBanner(const QString &text, int ms)
@@ -138,6 +168,7 @@ void ShockwaveFlash::setMuted(bool muted)
     m_muted = muted;
     m_soundSet = true;
     applySound();
+    update();
 }
 
 void ShockwaveFlash::setVolume(double volume)
@@ -164,6 +195,11 @@ void ShockwaveFlash::applySound()
     // Until the viewer changes them, the settings file's values stand.
     if (!m_player || !m_player->isRunning())
         return;
+    if (m_muted)
+        m_player->setOverlay(MuteOverlay, QByteArray("{\\an7\\fs30\\bord2\\1c&HFFFFFF&\\3c&H000000&}") +
+                                              MpvPlayer::assText(QString::fromLatin1(MuteMarkText)));
+    else
+        m_player->removeOverlay(MuteOverlay);
     if (m_soundSet)
         m_player->setProperty(QStringLiteral("mute"), m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
     if (m_volumeSet)
@@ -192,6 +228,7 @@ void ShockwaveFlash::stopStream()
     m_paused = false;
     m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
     m_player->stop();
+    hidePicture();
     setStatus(stoppedText());
 }
 
@@ -207,6 +244,52 @@ void ShockwaveFlash::releasePlayers()
         m_prepared->releaseAll();
     if (m_player)
         m_player->release();
+}
+
+void ShockwaveFlash::hidePicture()
+{
+    if (m_window && m_window->isVisible()) {
+        m_window->hide();
+        update();
+    }
+}
+
+// Over the surface's black while the player's window is hidden: the status
+// and its reason, as the player's own text would look.
+void ShockwaveFlash::paintEvent(QPaintEvent *)
+{
+    QPainter p(this);
+    p.fillRect(rect(), Qt::black);
+    if (m_window && m_window->isVisible())
+        return;
+    if (m_muted) {
+        QFont mark = p.font();
+        mark.setPixelSize(std::max(6, height() * 30 / 720));
+        p.setFont(mark);
+        p.setPen(Qt::white);
+        p.drawText(rect().adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(MuteMarkText));
+    }
+    if (m_status.isEmpty())
+        return;
+    QFont font = p.font();
+    font.setPixelSize(std::max(8, height() * 48 / 720));
+    QPainterPath path;
+    const QFontMetrics big(font);
+    QFont small = font;
+    small.setPixelSize(std::max(6, height() * 28 / 720));
+    const QFontMetrics smallMetrics(small);
+    const int total = big.height() + (m_reason.isEmpty() ? 0 : smallMetrics.height());
+    int y = (height() - total) / 2;
+    path.addText((width() - big.horizontalAdvance(m_status)) / 2, y + big.ascent(), font, m_status);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.strokePath(path, QPen(Qt::black, 3));
+    p.fillPath(path, Qt::white);
+    if (!m_reason.isEmpty()) {
+        y += big.height();
+        p.setFont(small);
+        p.setPen(QColor(0xC0, 0xC0, 0xC0));
+        p.drawText(QRect(0, y, width(), smallMetrics.height()), Qt::AlignHCenter | Qt::AlignTop, m_reason);
+    }
 }
 
 void ShockwaveFlash::resizeEvent(QResizeEvent *event)
@@ -274,6 +357,8 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
     m_started = false;
     m_showing = false;
     m_retried = false;
+    m_loggedReason.clear();
+    m_loadStarted.start();
     if (m_prepared && m_player && m_player->isRunning() && value != before.address) {
         const PreparedPlayers::Taken taken = m_prepared->take(value, options);
         if (taken.player) {
@@ -287,6 +372,10 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
         fail();
         return;
     }
+    // The old picture goes at once: a channel that takes long to answer
+    // (or never does) must not sit under "Connecting..." as a frozen frame.
+    // The player's window comes back with the new channel's first frame.
+    hidePicture();
     setStatus(connectingText());
     if (m_paused) {
         m_paused = false;
@@ -311,18 +400,33 @@ bool ShockwaveFlash::ensurePlayer()
         return false;
     m_player = new MpvPlayer(this);
     connectPlayer(m_player);
+    // Its own window, hidden while a channel connects: the surface's black
+    // and the status show instead of the last picture.
+    m_window = PreparedPlayers::createWindow(this);
     // A player that failed to start is kept: one handle per surface, and
     // every later channel simply reports itself unavailable.
-    const bool started = createPlayer(nullptr) != nullptr;
+    const bool started = createPlayer(m_window, m_player) != nullptr;
     applySound();
     return started;
 }
 
-MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window)
+MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window, MpvPlayer *own)
 {
     // The surface's own player is made by ensurePlayer; prepared ones here.
-    MpvPlayer *player = window ? new MpvPlayer(this) : m_player;
-    player->setWindow(static_cast<qint64>(window ? window->winId() : winId()));
+    MpvPlayer *player = own ? own : new MpvPlayer(this);
+    player->setWindow(static_cast<qint64>(window->winId()));
+    // The stream layer logs through whichever handle came first, so every
+    // player's lines may speak of the shown channel.
+    connect(player, &MpvPlayer::logMessage, m_logSink, [this](const QString &, const QString &, const QString &text) {
+        const QString reason = reasonOf(text);
+        if (reason.isEmpty())
+            return;
+        m_loggedReason = reason;
+        // The stream layer's line may come just after the failure it explains.
+        if (m_status == unavailableText() && m_reason.isEmpty() && m_failedAt.isValid() &&
+            m_failedAt.elapsed() < LateReasonMs)
+            setStatus(m_status, reason);
+    });
     for (const auto &o : kFixedOptions)
         player->setOption(o.first, o.second);
     for (const auto &o : m_settings.options()) {
@@ -344,7 +448,7 @@ MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window)
     }
     if (player->start())
         return player;
-    if (window)
+    if (!own)
         delete player;
     return nullptr;
 }
@@ -369,6 +473,7 @@ void ShockwaveFlash::showPrepared(const PreparedPlayers::Taken &taken, const Pre
     m_noteTimer->stop();
     old->removeOverlay(BannerOverlay);
     old->removeOverlay(NoteOverlay);
+    old->removeOverlay(MuteOverlay);
     old->clearOsdText();
 
     m_player = taken.player;
@@ -388,6 +493,7 @@ void ShockwaveFlash::showPrepared(const PreparedPlayers::Taken &taken, const Pre
     m_started = true;
     m_showing = true;
     m_player->clearOsdText();
+    m_reason.clear();
     if (!m_status.isEmpty()) {
         m_status.clear();
         emit statusChanged({});
@@ -435,26 +541,39 @@ void ShockwaveFlash::player_logMessage(const QString &, const QString &, const Q
 
 void ShockwaveFlash::fail()
 {
+    hidePicture();
     m_entryId = -1;
     m_started = false;
     m_showing = false;
-    setStatus(unavailableText());
+    QString reason = m_loggedReason;
+    if (reason.isEmpty() && !StreamAddress::isPlayable(m_address))
+        reason = QStringLiteral("not a network address");
+    const int timeoutSeconds = m_settings.value(QStringLiteral("network-timeout")).toInt();
+    if (reason.isEmpty() && timeoutSeconds > 0 && m_loadStarted.isValid() &&
+        m_loadStarted.elapsed() >= timeoutSeconds * 1000 - 500)
+        reason = QStringLiteral("no answer in %1 s").arg(timeoutSeconds);
+    m_failedAt.start();
+    setStatus(unavailableText(), reason);
     emit FSCommand(QStringLiteral("0"), m_address);
     emit playbackEnded(true);
 }
 
-void ShockwaveFlash::setStatus(const QString &text)
+void ShockwaveFlash::setStatus(const QString &text, const QString &detail)
 {
-    if (m_status == text)
+    if (m_status == text && m_reason == detail)
         return;
+    const bool changed = m_status != text;
     m_status = text;
+    m_reason = detail;
     if (m_player) {
         if (text.isEmpty())
             m_player->clearOsdText();
         else
-            m_player->showOsdText(text);
+            m_player->showOsdText(text, detail);
     }
-    emit statusChanged(text);
+    update();
+    if (changed)
+        emit statusChanged(text);
 }
 
 void ShockwaveFlash::player_fileStarted(qint64 entryId)
@@ -471,6 +590,10 @@ void ShockwaveFlash::player_playbackRestarted()
     if (!m_started || m_showing)
         return;
     m_showing = true;
+    if (m_window) {
+        m_window->show();
+        m_window->raise();
+    }
     setStatus({});
     emit FSCommand(QStringLiteral("1"), m_address);
     emit firstFrameShown();
@@ -495,6 +618,7 @@ void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reaso
     case MpvPlayer::EndReason::Eof:
         if (m_showing) {
             // A live channel that stops is gone as far as the viewer sees.
+            hidePicture();
             m_entryId = -1;
             m_started = false;
             m_showing = false;

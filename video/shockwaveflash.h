@@ -5,6 +5,7 @@
 #include "preparedplayers.h"
 
 #include <QString>
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QTimer;
@@ -71,6 +72,11 @@ public:
 
     QString currentAddress() const { return m_address; }
     QString statusText() const { return m_status; }
+    // Why the last channel failed, as the smaller line under the status
+    // says it ("HTTP 404", "connection refused", "no answer in 7 s"), or empty.
+    QString failureReason() const { return m_reason; }
+    // The reason a player's log line gives for a failing stream, or empty.
+    static QString reasonOf(const QString &logText);
     bool isShowingVideo() const { return m_showing; }
     const MovieSettings &movieSettings() const { return m_settings; }
     // The shown channel's player, created on first need; null before that.
@@ -88,6 +94,7 @@ signals:
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
 
 private slots:
     void player_fileStarted(qint64 entryId);
@@ -102,14 +109,15 @@ private:
     bool ensurePlayer();
     // A started player drawing into the window, with the options every
     // player of this surface gets; null when libmpv is missing.
-    MpvPlayer *createPlayer(QWidget *window);
+    MpvPlayer *createPlayer(QWidget *window, MpvPlayer *own = nullptr);
+    void hidePicture();
     void connectPlayer(MpvPlayer *player);
     void showPrepared(const PreparedPlayers::Taken &taken, const PreparedPlayers::Stream &before, qint64 entryBefore,
                       bool showingBefore);
     bool retryAlone();
     void releasePlayers();
     void fail();
-    void setStatus(const QString &text);
+    void setStatus(const QString &text, const QString &detail = {});
 
     void applySound();
 
@@ -134,6 +142,15 @@ private:
     bool m_soundSet = false;
     QString m_address;
     QString m_status;
+    QString m_reason;
+    // What the players' logs said of the stream being opened, and since when
+    // it is being opened (a silent server only shows as time passing).
+    QString m_loggedReason;
+    QElapsedTimer m_loadStarted;
+    QElapsedTimer m_failedAt;
+    // Receives every player's log lines, also of players handed back and
+    // forth between shown and prepared.
+    QObject *m_logSink = nullptr;
     // Events of earlier channels can still be queued after a switch; only
     // those carrying the current playlist entry count.
     qint64 m_entryId = -1;

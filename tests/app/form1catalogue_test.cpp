@@ -570,3 +570,37 @@ TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
     EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("Two;FR"));
     EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
 }
+
+// A favourite is marked beside its number (its caption stays its title), and
+// the panel says when only favourites are listed.
+TEST(Form1Favourites, MarkBesideTheNumberAndAFilterLine)
+{
+    WorkDir dir;
+    dir.write("uninit.dll", "One;UK`http://s/1``}Two;UK`http://s/2``}Three;UK`http://s/3``\r\n");
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    auto marks = std::make_shared<QHash<QByteArray, bool>>();
+    marks->insert("http://s/2", true);
+    f->setFavourites(marks);
+    auto starShown = [&](int k) {
+        auto *star = f->findChild<QLabel *>(QStringLiteral("favouriteMark_%1").arg(k));
+        return star && star->isVisibleTo(f.get());
+    };
+    EXPECT_EQ((QList<bool>{starShown(0), starShown(1), starShown(2)}), (QList<bool>{false, true, false}));
+    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("Two;UK"));
+    auto *star = f->findChild<QLabel *>(QStringLiteral("favouriteMark_1"));
+    ASSERT_NE(star, nullptr);
+    EXPECT_FALSE(star->geometry().intersects(f->gxButtons_H1[1]->geometry()));
+
+    f->showFavouritesOnly(true);
+    ASSERT_EQ(f->cnt, 1);
+    EXPECT_TRUE(starShown(0));
+    EXPECT_FALSE(starShown(1));
+    auto *line = f->findChild<QLabel *>(QStringLiteral("favouritesOnlyLine"));
+    ASSERT_NE(line, nullptr);
+    EXPECT_TRUE(line->isVisibleTo(f.get()));
+    f->showFavouritesOnly(false);
+    EXPECT_FALSE(line->isVisibleTo(f.get()));
+    EXPECT_EQ((QList<bool>{starShown(0), starShown(1), starShown(2)}), (QList<bool>{false, true, false}));
+}

@@ -118,9 +118,13 @@ TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLo
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestGap = qMax(longestGap, sinceTick.restart());
     });
-    const QString cases[] = { LocalStreams::deadUrl(), streams->url(QStringLiteral("missing.mp4")),
-                              streams->url(QStringLiteral("junk.mp4")) };
-    for (const QString &url : cases) {
+    // Each with the reason the smaller line gives.
+    const struct { QString url; QString reason; } cases[] = {
+        { LocalStreams::deadUrl(), QStringLiteral("connection refused") },
+        { streams->url(QStringLiteral("missing.mp4")), QStringLiteral("HTTP 404") },
+        { streams->url(QStringLiteral("junk.mp4")), QString() },
+    };
+    for (const auto &[url, reason] : cases) {
         SCOPED_TRACE(url.toStdString());
         ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
         w->commands.clear();
@@ -135,6 +139,8 @@ TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLo
         EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
         EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
         EXPECT_FALSE(surface()->isShowingVideo());
+        EXPECT_TRUE(waitUntil([&] { return surface()->failureReason() == reason; }, 2000))
+            << surface()->failureReason().toStdString();
         EXPECT_TRUE(waitUntil([&] { return statusShownOnScreen() && !showsTestsrc(screen()); }, 5000));
         ticker.stop();
         EXPECT_LT(longestGap, 500);
@@ -155,6 +161,23 @@ TEST_F(ShockwaveFlashTest, SilentServerShowsConnectingThenUnavailableWithinTenSe
                           kStatusDeadlineMs + 2000));
     EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
     EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+}
+
+// A change to a channel that never answers: the old picture goes at once,
+// not after the time-out; the failure then says why.
+TEST_F(ShockwaveFlashTest, ChangeToASilentChannelBlanksThePictureAtOnce)
+{
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
+    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
+    // Well inside the server's silence (the time-out is 7 s).
+    EXPECT_TRUE(waitUntil([&] { return !showsTestsrc(screen()); }, 2500));
+    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+                          kStatusDeadlineMs + 2000));
+    EXPECT_EQ(surface()->failureReason(), QStringLiteral("no answer in 7 s"));
 }
 
 TEST_F(ShockwaveFlashTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheChannel)
@@ -271,3 +294,21 @@ TEST_F(ShockwaveFlashTest, ClosingTheWindowWhilePlayingRaisesNoXErrors)
 }
 
 } // namespace
+
+// While the sound is off a small mark says so over the picture, whatever
+// plays; it goes with the sound back on.
+TEST_F(ShockwaveFlashTest, MuteMarkStaysWhileMuted)
+{
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+    const QRect corner(0, 0, 76, 30); // testsrc's black bar
+    ASSERT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
+    EXPECT_LT(whiteShare(screen(), corner), 0.002);
+    surface()->setMuted(true);
+    EXPECT_TRUE(waitUntil([&] { return whiteShare(screen(), corner) > 0.02; }, 3000));
+    // Still there after a change of channel.
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
+    EXPECT_GT(whiteShare(screen(), corner), 0.02);
+    surface()->setMuted(false);
+    EXPECT_TRUE(waitUntil([&] { return whiteShare(screen(), corner) < 0.002; }, 3000));
+}
