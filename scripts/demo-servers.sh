@@ -47,3 +47,17 @@ vistrel_serve_catalogue() {
   read -r line <&3
   catalogue_base="http://127.0.0.1:${line#PORT=}"
 }
+
+# vistrel_demo_folders BASE: the demo's own settings, data (working folder)
+# and caches under BASE, so its channels, last channel and playlists never
+# reach the viewer's own start. The sound settings stay the viewer's.
+vistrel_demo_folders() {
+  local base=$1 real_config=${XDG_CONFIG_HOME:-$HOME/.config} d
+  mkdir -p "$base/config" "$base/data" "$base/cache"
+  for d in pulse alsa; do
+    if [ -e "$real_config/$d" ] && [ ! -e "$base/config/$d" ]; then
+      ln -s "$real_config/$d" "$base/config/$d"
+    fi
+  done
+  export XDG_CONFIG_HOME="$base/config" XDG_DATA_HOME="$base/data" XDG_CACHE_HOME="$base/cache"
+}

@@ -18,9 +18,12 @@ cleanup() { for p in "${pids[@]}"; do kill "$p" 2>/dev/null || true; done; }
 trap cleanup EXIT
 
 if [ -z "${VISTREL_PRIMARY:-}" ] && [[ " $* " != *" --primary"* ]]; then
-  demo="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel-demo/live"
+  demo_base="${XDG_CACHE_HOME:-$HOME/.cache}/vistrel-demo"
+  demo="$demo_base/live"
   . "$root/scripts/demo-servers.sh"
   vistrel_serve_demo "$demo" "$demo.log"
+  # A separate profile: the viewer's own next start never lists the demo.
+  vistrel_demo_folders "$demo_base/profile"
   export VISTREL_PRIMARY=$catalogue_base
   export VISTREL_FALLBACK="$VISTREL_PRIMARY"
   echo "Demo catalogue server at $VISTREL_PRIMARY"

@@ -169,7 +169,8 @@ TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
     for (auto *b : w->gxButtons_H7)
         EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(w->ShockwaveFlash1->width(), screen.width());
-    EXPECT_TRUE(xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    // The window manager sets the state when it gets to it: waited for.
+    EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }, 5000));
 
     // Pointer movement reveals nothing while full screen.
     xdotool({"mousemove", QString::number(screen.width() - 20), "5"});
@@ -186,7 +187,7 @@ TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
     EXPECT_EQ(geometries(*w), before);
     EXPECT_TRUE(w->Command1->isVisible());
     EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
-    EXPECT_FALSE(xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"));
+    EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }, 5000));
 }
 
 TEST(Form1Modes, EscapeOutsideFullScreenChangesNothing)

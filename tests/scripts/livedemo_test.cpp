@@ -1,7 +1,9 @@
 #include "cataloguefile.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QProcess>
@@ -197,4 +199,32 @@ TEST(LiveDemo, ManyChannelsInSeveralCountriesPlayingForever)
     // Nothing past what is on air.
     get(net, live.resolved(QUrl(QString::number(last + 1000) + ".ts")), &status);
     EXPECT_EQ(status, 404);
+}
+
+// The demo runs in folders of its own: the viewer's working folder, settings
+// and caches are not touched, so a normal start after it lists no demo channel.
+TEST(LiveDemo, RunsInFoldersOfItsOwn)
+{
+    QTemporaryDir home;
+    QDir(home.path()).mkpath(QStringLiteral(".config/pulse"));
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), home.path());
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        env.remove(QString::fromLatin1(v));
+    // The launcher as run.sh calls it, with a program that only says where it ran.
+    env.insert(QStringLiteral("VISTREL_BIN"), QStringLiteral("/bin/pwd"));
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral("bash"),
+            {QStringLiteral("-c"), QStringLiteral(". \"$1/scripts/demo-servers.sh\"; vistrel_demo_folders \"$HOME/.cache/vistrel-demo/profile\";"
+                                                  "\"$1/scripts/vistrel-launch.sh\"; echo \"CONFIG=$XDG_CONFIG_HOME\""),
+             QStringLiteral("demo"), sourceDir()});
+    ASSERT_TRUE(p.waitForFinished(20000));
+    const QString out = QString::fromUtf8(p.readAllStandardOutput());
+    const QString profile = home.path() + QStringLiteral("/.cache/vistrel-demo/profile");
+    EXPECT_TRUE(out.contains(profile + QStringLiteral("/data/vistrel\n"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("CONFIG=") + profile + QStringLiteral("/config"))) << out.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(home.path() + QStringLiteral("/.local/share/vistrel")));
+    // The viewer's sound settings are still found.
+    EXPECT_TRUE(QFileInfo(profile + QStringLiteral("/config/pulse")).isSymLink());
 }
