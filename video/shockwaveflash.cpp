@@ -6,6 +6,7 @@
 #include "streamaddress.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -66,12 +67,38 @@ const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"),
 // (vo=gpu,x11) left the X connection of the process broken under Xvfb once
 // a second player started. So choose before starting: a render node means
 // real hardware.
+bool hasRenderNode()
+{
+    return !QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System).isEmpty();
+}
+
 QString resolveVideoOutput(const QString &vo)
 {
     if (vo != QLatin1String("auto"))
         return vo;
-    const QStringList nodes = QDir(QStringLiteral("/dev/dri")).entryList({ QStringLiteral("renderD*") }, QDir::System);
-    return nodes.isEmpty() ? QStringLiteral("x11") : QStringLiteral("gpu");
+    return hasRenderNode() ? QStringLiteral("gpu") : QStringLiteral("x11");
+}
+
+// Without a GPU there is nothing to decode on, and probing for it only
+// prints the decoder libraries' complaints ("Failed to open VDPAU backend")
+// at every channel. A method named outright is still tried.
+QString resolveHardwareDecoding(const QString &hwdec)
+{
+    if (hwdec == QLatin1String("auto-safe") && !hasRenderNode())
+        return QStringLiteral("no");
+    return hwdec;
+}
+
+// The PipeWire output is only worth trying where a PipeWire server runs;
+// elsewhere its library complains about its missing client configuration.
+// The outputs after it in mpv's own order stay.
+QString audioOutputs()
+{
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString remote = qEnvironmentVariable("PIPEWIRE_REMOTE", QStringLiteral("pipewire-0"));
+    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QLatin1Char('/') + remote))
+        return {};
+    return QStringLiteral("pulse,alsa,");
 }
 
 } // namespace
@@ -430,9 +457,13 @@ MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window, MpvPlayer *own)
     for (const auto &o : kFixedOptions)
         player->setOption(o.first, o.second);
     for (const auto &o : m_settings.options()) {
-        if (o.first != QLatin1String("vo"))
+        if (o.first == QLatin1String("hwdec"))
+            player->setOption(o.first, resolveHardwareDecoding(o.second));
+        else if (o.first != QLatin1String("vo"))
             player->setOption(o.first, o.second);
     }
+    if (const QString ao = audioOutputs(); !ao.isEmpty())
+        player->setOption(QStringLiteral("ao"), ao);
     if (m_vo.isEmpty()) {
         // The video output can be chosen per machine without editing the file.
         QString vo = qEnvironmentVariable("VISTREL_MPV_VO");

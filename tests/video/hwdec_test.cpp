@@ -5,6 +5,7 @@
 #include "shockwaveflash.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <gtest/gtest.h>
@@ -28,6 +29,15 @@ struct Surface
     ShockwaveFlash *surface = nullptr;
 };
 
+// The default as the player gets it: auto-safe where a GPU render node
+// exists; without one there is nothing to probe (and the probe only prints
+// the decoder libraries' complaints), so decoding is in software.
+const char *defaultHwdec()
+{
+    const bool gpu = !QDir(QStringLiteral("/dev/dri")).entryList({QStringLiteral("renderD*")}, QDir::System).isEmpty();
+    return gpu ? "auto-safe" : "no";
+}
+
 TEST(Hwdec, DefaultIsAutoSafeAndTheSettingsFileCanTurnItOff)
 {
     testsupport::WorkDir dir;
@@ -40,10 +50,10 @@ TEST(Hwdec, DefaultIsAutoSafeAndTheSettingsFileCanTurnItOff)
         const char *expected;
     };
     const Case cases[] = {
-        {"no settings file", dir.file(QStringLiteral("missing.swf")), "auto-safe"},
-        {"shipped settings file", QStringLiteral(VISTREL_SOURCE_DIR) + QStringLiteral("/assets/v.swf"), "auto-safe"},
+        {"no settings file", dir.file(QStringLiteral("missing.swf")), defaultHwdec()},
+        {"shipped settings file", QStringLiteral(VISTREL_SOURCE_DIR) + QStringLiteral("/assets/v.swf"), defaultHwdec()},
         {"turned off", dir.file(QStringLiteral("off.swf")), "no"},
-        {"invalid value keeps the default", dir.file(QStringLiteral("bad.swf")), "auto-safe"},
+        {"invalid value keeps the default", dir.file(QStringLiteral("bad.swf")), defaultHwdec()},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -65,7 +75,7 @@ TEST(Hwdec, AutoSafeWithoutAGpuDecodesInSoftwareAndPlays)
     s.surface->LoadMovie(0, QStringLiteral(VISTREL_SOURCE_DIR) + QStringLiteral("/assets/v.swf"));
     s.surface->SetVariable(QStringLiteral("l"), streams.url(QStringLiteral("a.mp4")));
     ASSERT_TRUE(waitUntil([&] { return s.surface->isShowingVideo(); }, 10000)) << qPrintable(s.surface->statusText());
-    EXPECT_EQ(s.surface->player()->propertyString(QStringLiteral("hwdec")), QStringLiteral("auto-safe"));
+    EXPECT_EQ(s.surface->player()->propertyString(QStringLiteral("hwdec")), QString::fromLatin1(defaultHwdec()));
     RecordProperty("hwdec-current",
                    s.surface->player()->propertyString(QStringLiteral("hwdec-current")).toStdString());
 }
