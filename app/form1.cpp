@@ -681,8 +681,46 @@ bool Form1::inChannelPanel(const QPoint &pos) const
     return !panelHidden && pos.x() >= Label1[0]->x() - 4;
 }
 
+// Over the picture: the viewing modes and the playing channel's commands,
+// so a viewer who stripped the frame and hid the panel always has a way back.
+void Form1::showPictureMenu(const QPoint &globalPos)
+{
+    QMenu menu(this);
+    QAction *full = menu.addAction(QStringLiteral("Full screen"), this, &Form1::toggleFullScreen);
+    full->setCheckable(true);
+    full->setChecked(fullScreenOn);
+    if (!fullScreenOn) {
+        QAction *top = menu.addAction(QStringLiteral("Always on top"), this, &Form1::alwaysOnTopClick);
+        top->setCheckable(true);
+        top->setChecked(alwaysOnTop);
+        QAction *strip = menu.addAction(QStringLiteral("Strip extras"), this, &Form1::stripExtrasClick);
+        strip->setCheckable(true);
+        strip->setChecked(extrasStripped);
+        strip->setEnabled(!isMaximized());
+        menu.addAction(panelHidden ? QStringLiteral("Show channel panel") : QStringLiteral("Hide channel panel"), this,
+                       &Form1::Command1_clicked);
+    }
+    menu.addSeparator();
+    if (!m_playing[1].isEmpty()) {
+        const QByteArray address = m_playing[1];
+        const bool favourite = m_channels.favourites() && m_channels.favourites()->value(address, false);
+        menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
+                       [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
+        menu.addAction(QStringLiteral("What is on"), this, &Form1::infoRequested);
+    }
+    menu.addAction(QStringLiteral("Guide…"), this, &Form1::guideRequested);
+    menu.addAction(ShockwaveFlash1->isMuted() ? QStringLiteral("Sound on") : QStringLiteral("Mute"), this,
+                   &Form1::toggleMute);
+    menu.addAction(QStringLiteral("Keys"), this, &Form1::showKeys);
+    menu.exec(globalPos);
+}
+
 void Form1::contextMenuEvent(QContextMenuEvent *event)
 {
+    if (fullScreenOn || (ShockwaveFlash1->geometry().contains(event->pos()) && !inChannelPanel(event->pos()))) {
+        showPictureMenu(event->globalPos());
+        return;
+    }
     if (!inChannelPanel(event->pos()) || fullScreenOn) {
         QWidget::contextMenuEvent(event);
         return;

@@ -265,6 +265,7 @@ private:
     void moveSearchHighlight(int steps);
     void acceptSearch();
     void showKeys();
+    void showPictureMenu(const QPoint &globalPos);
     void loadFallbackRows();
     void markCurrent();
     void showFavouriteMarks();

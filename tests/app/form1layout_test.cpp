@@ -1,10 +1,13 @@
 // Layout pass and viewing modes on a real window under a window manager.
 #include "form1fixture.h"
+#include "localstreams.h"
 #include "gxbuttons.h"
 #include "shockwaveflash.h"
 #include "twips.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QMenu>
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
@@ -278,4 +281,51 @@ TEST(Form1Modes, ModeButtonsHideThreeSecondsAfterAMovement)
     EXPECT_TRUE(w->gxButtons_H7[0]->isVisible());
     EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H7[0]->isVisible(); }, 1500));
     EXPECT_FALSE(w->gxButtons_H7[2]->isVisible());
+}
+
+// Stripped, on top, panel hidden, a picture covering the window: moving the
+// pointer over the picture still brings the way back, and a right-click on
+// the picture offers the viewing modes and the channel's commands.
+TEST(Form1Modes, StrippedWindowKeepsAWayBack)
+{
+    LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 20);
+    ASSERT_TRUE(streams.isReady()) << streams.error().toStdString();
+    StartedWindow w;
+    w->ShockwaveFlash1->SetVariable(QStringLiteral("l"), streams.url(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return w->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    emit w->gxButtons_H7[2]->Click();
+    ASSERT_TRUE(waitUntil([&] { return w->extrasStripped && w->panelHidden; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !w->gxButtons_H7[2]->isVisible(); }, 5000));
+
+    const QPoint centre = w->ShockwaveFlash1->mapToGlobal(w->ShockwaveFlash1->rect().center());
+    xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
+    xdotool({"mousemove", QString::number(centre.x() + 15), QString::number(centre.y() + 10)});
+    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isVisible(); }, 3000));
+
+    // The menu runs its own loop: it is read and answered from a timer.
+    QStringList entries;
+    bool stripTicked = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        poll.stop();
+        for (QAction *a : menu->actions()) {
+            entries << a->text();
+            if (a->text() == QStringLiteral("Strip extras")) {
+                stripTicked = a->isChecked();
+                // Chosen: undoes the stripping.
+                menu->setActiveAction(a);
+            }
+        }
+        xdotool({"key", "Return"});
+    });
+    poll.start(50);
+    xdotool({"click", "3"});
+    ASSERT_TRUE(waitUntil([&] { return !entries.isEmpty(); }, 5000));
+    for (const char *expected : {"Full screen", "Strip extras", "Show channel panel", "Mute", "Guide…"})
+        EXPECT_TRUE(entries.contains(QString::fromUtf8(expected))) << expected << " in " << entries.join('|').toStdString();
+    EXPECT_TRUE(stripTicked);
+    EXPECT_TRUE(waitUntil([&] { return !w->extrasStripped; }, 3000));
 }
