@@ -32,6 +32,7 @@
 #include <QAbstractItemView>
 #include <QComboBox>
 #include <QContextMenuEvent>
+#include <QCursor>
 #include <QMenu>
 #include <QFile>
 #include <QFileInfo>
@@ -1232,12 +1233,56 @@ void Form1::toggleMute()
     setStatusText(muted ? QStringLiteral("Muted") : QStringLiteral("Sound on"), true);
 }
 
+// F, a double click and the desktop's controls: the picture alone, the
+// panel and volume controls out of the way until the pointer goes to the
+// screen's right edge (the mode button keeps its own full screen).
 void Form1::toggleFullScreen()
 {
-    if (fullScreenOn)
+    if (fullScreenOn) {
         escaped();
-    else
-        fullScreenClick();
+        return;
+    }
+    fullScreenClick();
+    m_pictureAlone.clear();
+    for (QObject *o : children()) {
+        auto *w = qobject_cast<QWidget *>(o);
+        if (w && !w->isWindow() && w != ShockwaveFlash1 && w->isVisible()) {
+            m_pictureAlone.append(w);
+            w->hide();
+        }
+    }
+    if (!m_panelPeek) {
+        m_panelPeek = new QTimer(this);
+        m_panelPeek->setInterval(200);
+        connect(m_panelPeek, &QTimer::timeout, this, &Form1::panelPeek_timeout);
+    }
+    m_panelPeek->start();
+}
+
+// While the picture is alone: the panel shows while the pointer is at the
+// right edge or over the panel, and goes again when it leaves.
+void Form1::panelPeek_timeout()
+{
+    if (!fullScreenOn || m_pictureAlone.isEmpty()) {
+        m_panelPeek->stop();
+        return;
+    }
+    const QPoint at = mapFromGlobal(QCursor::pos());
+    QRect panel;
+    for (const QPointer<QWidget> &w : std::as_const(m_pictureAlone))
+        if (w)
+            panel |= w->geometry();
+    const bool shown = m_pictureAlone.first() && m_pictureAlone.first()->isVisible();
+    const bool wanted = rect().contains(at) && (at.x() >= width() - 8 || (shown && panel.adjusted(-8, -8, 8, 8).contains(at)));
+    if (wanted == shown)
+        return;
+    for (const QPointer<QWidget> &w : std::as_const(m_pictureAlone)) {
+        if (w) {
+            w->setVisible(wanted);
+            if (wanted)
+                w->raise();
+        }
+    }
 }
 
 void Form1::setFavourites(ChannelList::Marks marks)
@@ -1698,6 +1743,12 @@ void Form1::fullScreenClick()
 
 void Form1::escaped()
 {
+    // What the picture-alone mode put away comes back first.
+    if (m_panelPeek)
+        m_panelPeek->stop();
+    for (const QPointer<QWidget> &w : std::exchange(m_pictureAlone, {}))
+        if (w)
+            w->show();
     if (fullScreenOn) {
         Command1->show();
         gxButtons_H7[0]->show();

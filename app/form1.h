@@ -266,6 +266,7 @@ private:
     void acceptSearch();
     void showKeys();
     void showPictureMenu(const QPoint &globalPos);
+    void panelPeek_timeout();
     void loadFallbackRows();
     void markCurrent();
     void showFavouriteMarks();
@@ -316,6 +317,10 @@ private:
         QSize client;
     };
     LayoutSnapshot m_layoutBeforeFullScreen;
+    // Controls the picture-alone full screen put away, and the pointer watch
+    // that shows them at the right edge.
+    QList<QPointer<QWidget>> m_pictureAlone;
+    QTimer *m_panelPeek = nullptr;
     QElapsedTimer m_leftFullScreen;
     StatusLine *m_status = nullptr;
     bool m_listShown = false;

@@ -329,3 +329,32 @@ TEST(Form1Modes, StrippedWindowKeepsAWayBack)
     EXPECT_TRUE(stripTicked);
     EXPECT_TRUE(waitUntil([&] { return !w->extrasStripped; }, 3000));
 }
+
+// F (or a double click) gives the picture alone: the panel and the volume
+// controls go, come back while the pointer is at the screen's right edge, and
+// are all back after Escape.
+TEST(Form1Modes, PictureAloneShowsThePanelAtTheRightEdge)
+{
+    StartedWindow w;
+    const QRect outer = w->frameGeometry();
+    const auto before = geometries(*w);
+    w->toggleFullScreen();
+    const QRect screen = w->screen()->geometry();
+    ASSERT_TRUE(waitUntil([&] { return w->geometry() == screen; }, 3000));
+    for (QWidget *c : {static_cast<QWidget *>(w->gxButtons_H1[0]), static_cast<QWidget *>(w->VScroll1),
+                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->gxButtons_H2[1])})
+        EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
+    EXPECT_TRUE(w->ShockwaveFlash1->isVisible());
+
+    xdotool({"mousemove", QString::number(screen.right() - 1), QString::number(screen.center().y())});
+    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H1[0]->isVisible() && w->Label4->isVisible(); }, 3000));
+    xdotool({"mousemove", QString::number(screen.center().x() / 2), QString::number(screen.center().y())});
+    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H1[0]->isVisible(); }, 3000));
+
+    xdotool({"key", "Escape"});
+    EXPECT_TRUE(waitUntil([&] { return !w->fullScreenOn && w->frameGeometry() == outer; }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return geometries(*w) == before; }, 3000));
+    for (QWidget *c : {static_cast<QWidget *>(w->gxButtons_H1[0]), static_cast<QWidget *>(w->VScroll1),
+                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->Command1)})
+        EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
+}
