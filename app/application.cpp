@@ -20,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QListWidget>
+#include <QLocale>
 #include <QPromise>
 #include <QSettings>
 #include <QStandardPaths>
@@ -200,7 +201,10 @@ void Application::playlists_changed()
         if (c->address != m_announce || c->records.empty())
             continue;
         m_announce.clear();
-        m_main->setStatusText(tr("Playlist added: %Ln channel(s)", nullptr, int(c->records.size())), true);
+        const qsizetype n = qsizetype(c->records.size());
+        m_main->setStatusText(n == 1 ? QStringLiteral("Playlist added: 1 channel")
+                                     : QStringLiteral("Playlist added: %1 channels").arg(QLocale().toString(n)),
+                              true);
         m_main->revealWhenListed(c->records.front()[1]);
     }
     m_main->setChannelSources(std::move(sources));

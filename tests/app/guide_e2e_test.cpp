@@ -18,6 +18,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QProcess>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QStandardItemModel>
@@ -307,4 +308,33 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
         EXPECT_EQ(stored, expected) << qPrintable(channel);
     }
     EXPECT_TRUE(messages.texts().isEmpty()) << qPrintable(messages.texts().join('|'));
+}
+
+// A catalogue server answering a playlist whose header names a guide: the
+// guide is fetched and stored as for any playlist, and the buttons' tips
+// say what is on.
+TEST_F(GuideEndToEnd, CatalogueServersPlaylistBringsItsGuide)
+{
+    // Nothing of the other tests: no remembered playlist, an empty store.
+    settings.playlists.clear();
+    QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).remove(QStringLiteral("playlists"));
+    for (const char *suffix : {"", "-wal", "-shm"})
+        QFile::remove(GuideStore::defaultPath() + QLatin1String(suffix));
+    settings.primary = server.base();
+    const QByteArray playlist = "#EXTM3U url-tvg=\"" + server.base().toUtf8() + "/guide.xml.gz\"\n"
+                                "#EXTINF:-1 tvg-id=\"harbour.news\",HN Live\n" + streams.url("a.mp4").toUtf8() + "\n"
+                                "#EXTINF:-1,Fjord Sport HD\n" + streams.url("b/index.m3u8").toUtf8() + "\n";
+    server.serve("/list.php?key=", playlist);
+    app = std::make_unique<Application>(settings, nullptr);
+    app->start();
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 2; }, 15000)) << f->cnt;
+    ASSERT_TRUE(waitUntil([&] { return guideRequests() == 1; }, 15000));
+    ASSERT_TRUE(waitUntil([&] {
+        f->refreshGuideTips();
+        return tips(f).mid(0, 2) == expectedTips().mid(0, 2);
+    }, 15000)) << qPrintable(tips(f).join('|'));
+    app.reset();
+    GuideStore store;
+    EXPECT_FALSE(store.programmes(HarbourId, running - 86400, running + 86400).isEmpty());
 }

@@ -10,6 +10,8 @@
 #include <QBuffer>
 #include <QComboBox>
 #include <QFile>
+#include <QLabel>
+#include <QScrollBar>
 #include <QImage>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -179,4 +181,29 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     Form1 *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
     EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("add 0;News"));
+}
+
+// A playlist added from the menu says how many channels it brought and turns
+// the page to its first one, wherever the list puts it.
+TEST_F(PlaylistsEndToEnd, AddedPlaylistIsAnnouncedAndShown)
+{
+    QByteArray own;
+    for (int i = 0; i < 10; ++i)
+        own += (own.isEmpty() ? "" : "}") + QByteArray("Own ") + QByteArray::number(i) + ";Peru`http://127.0.0.1:9/own" +
+               QByteArray::number(i) + ".ts``";
+    dir.write(QStringLiteral("uninit.dll"), own + "\r\n");
+    server.serve("/five.m3u", playlist(server.base(), "five", 5));
+    auto app = start({});
+    Form1 *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 10; }, 10000));
+    emit f->addPlaylistRequested(server.base() + QStringLiteral("/five.m3u"));
+    ASSERT_TRUE(waitUntil([&] { return f->cnt == 15; }, 15000));
+    QLabel *status = f->findChild<QLabel *>(QStringLiteral("statusLine"));
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(waitUntil([&] { return status->isVisible() && status->toolTip() == QStringLiteral("Playlist added: 5 channels"); },
+                          5000))
+        << qPrintable(status->toolTip());
+    // The last page starts at row 8: the new first channel is its third button.
+    EXPECT_EQ(f->VScroll1->value(), 8);
+    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QStringLiteral("five 0;News"));
 }

@@ -111,3 +111,28 @@ TEST_F(StartupInstance, NewInstanceOptionOtherFolderOrDeadCopyStartAnother)
 }
 
 } // namespace
+
+namespace {
+
+// A second start naming a playlist hands it to the running copy, which adds
+// it (remembered with its absolute name) and comes to the front.
+TEST_F(StartupInstance, SecondStartHandsOverItsPlaylist)
+{
+    auto first = start(work.path());
+    ASSERT_TRUE(showsWindow(*first)) << first->errors().constData();
+    startup::writeFile(work.filePath(QStringLiteral("mine.m3u")),
+                       "#EXTM3U\n#EXTINF:-1,Handed over\nhttp://127.0.0.1:9/handed.ts\n");
+
+    auto second = start(work.path(), {QStringLiteral("--playlist"), QStringLiteral("mine.m3u")});
+    ASSERT_TRUE(second->finish(10000));
+    EXPECT_EQ(second->process().exitCode(), 0);
+    EXPECT_TRUE(second->errors().contains("handed it the playlists")) << second->errors().constData();
+    EXPECT_EQ(first->process().state(), QProcess::Running);
+
+    const QString conf = qEnvironmentVariable("XDG_CONFIG_HOME") + QStringLiteral("/vistrel/vistrel.conf");
+    EXPECT_TRUE(waitUntil([&] { return startup::readFile(conf).contains(work.filePath(QStringLiteral("mine.m3u")).toUtf8()); },
+                          10000))
+        << startup::readFile(conf).constData();
+}
+
+} // namespace
