@@ -3,6 +3,7 @@
 #include "bidi.h"
 #include "channelmatcher.h"
 #include "favourites.h"
+#include "freedmemory.h"
 #include "guidelibrary.h"
 #include "guidewindow.h"
 #include "form1.h"
@@ -31,7 +32,7 @@
 Application::Application(const AppSettings &settings, SingleInstance *instance)
     : m_settings(settings)
     , m_instance(instance)
-    , m_main(std::make_unique<Form1>(settings))
+    , m_main((freedmemory::limitArenas(), std::make_unique<Form1>(settings)))
     , m_termination(std::make_unique<TerminationSignals>())
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel");

@@ -5,6 +5,66 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <array>
+#include <memory>
+#include <mutex>
+
+namespace {
+
+// The view's fifth field, a row's number as text, for every row of every
+// view: made once per block of numbers and shared read-only, so a view of
+// 200,000 rows does not make 200,000 small strings (about 14 MB and as many
+// allocations). Blocks are never freed; views on any thread point into them.
+class RowNumbers
+{
+public:
+    QByteArray text(qsizetype n)
+    {
+        if (n < 0 || n >= qsizetype(Blocks) * BlockSize)
+            return QByteArray::number(n);
+        const Block &b = block(size_t(n / BlockSize));
+        const size_t i = size_t(n % BlockSize);
+        return QByteArray::fromRawData(b.chars.get() + b.offsets[i], b.offsets[i + 1] - b.offsets[i]);
+    }
+
+private:
+    static constexpr qsizetype BlockSize = 65536;
+    static constexpr size_t Blocks = 64; // 4 million rows; beyond, made one by one
+    struct Block
+    {
+        std::unique_ptr<char[]> chars;
+        std::vector<qsizetype> offsets;
+    };
+
+    const Block &block(size_t k)
+    {
+        std::call_once(m_made[k], [this, k] {
+            Block &b = m_blocks[k];
+            QByteArray all;
+            b.offsets.reserve(BlockSize + 1);
+            for (qsizetype i = 0; i < BlockSize; ++i) {
+                b.offsets.push_back(all.size());
+                all += QByteArray::number(qsizetype(k) * BlockSize + i);
+            }
+            b.offsets.push_back(all.size());
+            b.chars = std::make_unique<char[]>(size_t(all.size()));
+            std::copy(all.cbegin(), all.cend(), b.chars.get());
+        });
+        return m_blocks[k];
+    }
+
+    std::array<std::once_flag, Blocks> m_made;
+    std::array<Block, Blocks> m_blocks;
+};
+
+QByteArray rowNumber(qsizetype n)
+{
+    static RowNumbers numbers;
+    return numbers.text(n);
+}
+
+} // namespace
+
 ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &filter, const QSet<QString> &known,
                                              QStringList *newCountries)
 {
@@ -186,7 +246,7 @@ void ChannelList::buildView(bool favouritesOnly)
         const MasterRow &m = masterTable[size_t(i)];
         if (favouritesOnly && !isFavourite(m))
             continue;
-        view.push_back({m[0], m[1], m[2], m[3], QByteArray::number(i)});
+        view.push_back({m[0], m[1], m[2], m[3], rowNumber(i)});
     }
     viewTable = ChannelView(std::move(view));
     cnt = int(viewTable.size());
@@ -201,7 +261,7 @@ std::shared_ptr<ChannelView::Rows> ChannelList::allRows() const
     rows->reserve(shown + otherRows.size());
     for (size_t i = 0; i < shown; ++i) {
         const MasterRow &m = masterTable[i];
-        rows->push_back({m[0], m[1], m[2], m[3], QByteArray::number(qsizetype(i))});
+        rows->push_back({m[0], m[1], m[2], m[3], rowNumber(qsizetype(i))});
     }
     // Left out by the country: no row of masterTable behind them.
     for (const MasterRow &m : otherRows)

@@ -334,9 +334,13 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
     auto channels = std::make_shared<Channels>();
     channels->address = job.address;
     // Converted as read: a whole list of parsed entries never exists.
-    channels->records.reserve(size_t(bytes.size() / 160));
-    channels->extras.reserve(size_t(bytes.size() / 160));
-    channels->firstRow.reserve(bytes.size() / 160);
+    // Room for every entry at once: a guess from the size in bytes made the
+    // tables grow by copying (and page faults) and keep up to twice the room
+    // they need. Counting the entries costs a fraction of reading them.
+    const qsizetype entries = std::max<qsizetype>(bytes.count("#EXTINF"), 1);
+    channels->records.reserve(size_t(entries));
+    channels->extras.reserve(size_t(entries));
+    channels->firstRow.reserve(entries);
     const m3u::Playlist playlist = m3u::read(bytes, baseOf(job.address), [&](m3u::Entry &&e) {
         channels->records.push_back(playlistrecords::toRecord(e));
         channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
@@ -349,6 +353,9 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         out.error = playlist.error;
         return out;
     }
+    // Entries the count met that were no channel leave no room behind.
+    channels->records.shrink_to_fit();
+    channels->extras.shrink_to_fit();
     if (job.catalogue) {
         // Its records are the catalogue file's; only the lookup stays.
         std::vector<playlistrecords::Record>().swap(channels->records);

@@ -95,7 +95,7 @@ int main(int argc, char **argv)
     application.start();
     Form1 *form = application.mainWindow();
     // The first load of the run (no server: the saved, empty catalogue).
-    if (!runUntil([&] { return form->update && !form->update->isVisible() && form->gxButtons_H8->isEnabled(); },
+    if (!runUntil([&] { return form->gxButtons_H8->isEnabled(); },
                   15000, nullptr)) {
         std::puts("error=first load did not happen");
         return 1;

@@ -330,7 +330,8 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     application.start();
     Form1 *form = application.mainWindow();
     const int expected = int(colourOf.size());
-    if (!runUntil([&] { return form->update && !form->update->isVisible() && form->cnt == expected; }, 20000))
+    // No catalogue server: the list comes with the window.
+    if (!runUntil([&] { return form->cnt == expected; }, 20000))
         return std::fprintf(stderr, "the list of %d channels was not shown (%d rows)\n", expected, form->cnt), 1;
     if (!runUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }, 5000))
         return std::fprintf(stderr, "the main window was not shown\n"), 1;
