@@ -64,7 +64,12 @@ void Application::start()
         if (!m_playlists->add(p, &why) && !m_playlists->addresses().contains(p))
             std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
     }
-    m_favourites->load();
+    QString favouritesError;
+    if (!m_favourites->load(&favouritesError)) {
+        qCWarning(lcCatalogue) << "favourites not read:" << favouritesError;
+        m_main->setStatusText(QStringLiteral("Favourites not read (%1); the file is left as it is.").arg(favouritesError),
+                              true);
+    }
     m_main->setFavourites(m_favourites->marks());
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     if (settings.value(QStringLiteral("player/resumeLastChannel"), true).toBool())

@@ -21,6 +21,7 @@
 #include "gxdesigntable.h"
 #include "logging.h"
 #include "logocache.h"
+#include "plaintext.h"
 #include "playlistrecords.h"
 #include "playlistswindow.h"
 #include "messagebox.h"
@@ -1153,7 +1154,7 @@ void Form1::refreshGuideTips()
         QString tip;
         if (m_guideLines && row < viewTable.size())
             tip = m_guideLines(viewTable[row][1], titleOf(viewTable[row]), false);
-        gxButtons_H1[k]->setToolTip(tip);
+        gxButtons_H1[k]->setToolTip(plaintext::toolTip(tip));
     }
 }
 

@@ -1,5 +1,7 @@
 #include "statusline.h"
 
+#include "plaintext.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -82,7 +84,7 @@ void StatusLine::showNow(const QString &text)
         return;
     }
     setText(fontMetrics().elidedText(text, Qt::ElideMiddle, width() - 4));
-    setToolTip(text);
+    setToolTip(plaintext::toolTip(text));
     show();
     raise();
 }

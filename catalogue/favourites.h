@@ -18,9 +18,12 @@ public:
 
     explicit Favourites(const QString &path);
 
-    // Reads the file; a missing file is no marks.
-    void load();
-    // Written at once (atomically); false with *error when the disk refused.
+    // Reads the file; a missing file is no marks. A file that exists but
+    // cannot be read whole (too large, unreadable) gives no marks and is
+    // never written over: false, with *error saying why.
+    bool load(QString *error = nullptr);
+    // Written at once (atomically); false with *error when the disk refused
+    // or the file could not be read at the start.
     bool set(const QByteArray &address, bool favourite, QString *error = nullptr);
     // The marks as they are now, shared with the loads that apply them.
     Marks marks() const { return m_marks; }
@@ -28,4 +31,6 @@ public:
 private:
     QString m_path;
     Marks m_marks;
+    // Why the file on disk is left alone (empty: it may be written).
+    QString m_keepAsIs;
 };

@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QUuid>
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
@@ -263,7 +264,10 @@ void GuideLibrary::startNext()
                 connect(m_fetch, &Fetch::progress, this, &GuideLibrary::fetch_progress);
             }
             QDir().mkpath(m_downloadDir);
-            m_fetch->setBodyFile(m_downloadDir + QStringLiteral("/guide-download.part"));
+            // A name of its own: another copy of the program (--new-instance)
+            // may be downloading into the same folder.
+            m_fetch->setBodyFile(m_downloadDir + QStringLiteral("/guide-%1.part")
+                                                     .arg(QUuid::createUuid().toString(QUuid::Id128)));
             emit progress(QStringLiteral("Downloading guide %1").arg(name), -1);
             m_fetch->start(m_current);
         } else {

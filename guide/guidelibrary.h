@@ -20,7 +20,7 @@
 // each an http(s) address or a file.
 //
 //   database  ~/.cache/vistrel/guide.sqlite
-//   download  ~/.cache/vistrel/guide-download.part   (one at a time, removed after reading)
+//   download  ~/.cache/vistrel/guide-<uuid>.part     (one name per download, removed after reading)
 //
 // A download goes to a file, never to memory; reading it (inflate, parse,
 // store) runs on a worker thread with its own connection. The stored guide is

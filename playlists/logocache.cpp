@@ -20,7 +20,14 @@ QImage decodeBounded(const QByteArray &bytes)
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
+    // Raster formats only, told by their content: an SVG (or a format that
+    // names other files) could draw local pictures into a logo.
+    const QByteArray format = QImageReader::imageFormat(&buffer);
+    static const QList<QByteArray> Raster{"png", "jpeg", "jpg", "webp", "gif"};
+    if (!Raster.contains(format))
+        return {};
+    QImageReader reader(&buffer, format);
+    reader.setDecideFormatFromContent(false);
     reader.setAllocationLimit(64); // MB: a hostile header cannot ask for more
     const QSize size = reader.size();
     if (size.isValid() && (size.width() > LogoCache::MaxLogoSide || size.height() > LogoCache::MaxLogoSide))

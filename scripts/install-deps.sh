@@ -12,6 +12,8 @@ PACKAGES=(
   libmpv-dev libasound2-dev libxi-dev libx11-dev zlib1g-dev
   # run
   qt6-qpa-plugins libxcb-cursor0 libgl1-mesa-dri fonts-liberation libqt6sql6-sqlite
+  # logos in WebP; the SVG reader is installed so the tests show it is never used
+  qt6-image-formats-plugins libqt6svg6
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev clang
   xvfb xauth openbox xdotool x11-utils imagemagick ffmpeg

@@ -6,7 +6,6 @@
 #include "streamaddress.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -56,7 +55,6 @@ constexpr int NoteOverlay = 3;
 constexpr int MuteOverlay = 4;
 const char MuteMarkText[] = "Muted";
 
-
 // How long after a failure the log may still explain it.
 constexpr int LateReasonMs = 2000;
 
@@ -87,18 +85,6 @@ QString resolveHardwareDecoding(const QString &hwdec)
     if (hwdec == QLatin1String("auto-safe") && !hasRenderNode())
         return QStringLiteral("no");
     return hwdec;
-}
-
-// The PipeWire output is only worth trying where a PipeWire server runs;
-// elsewhere its library complains about its missing client configuration.
-// The outputs after it in mpv's own order stay.
-QString audioOutputs()
-{
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString remote = qEnvironmentVariable("PIPEWIRE_REMOTE", QStringLiteral("pipewire-0"));
-    if (!runtime.isEmpty() && QFileInfo::exists(runtime + QLatin1Char('/') + remote))
-        return {};
-    return QStringLiteral("pulse,alsa,");
 }
 
 } // namespace
@@ -462,8 +448,6 @@ MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window, MpvPlayer *own)
         else if (o.first != QLatin1String("vo"))
             player->setOption(o.first, o.second);
     }
-    if (const QString ao = audioOutputs(); !ao.isEmpty())
-        player->setOption(QStringLiteral("ao"), ao);
     if (m_vo.isEmpty()) {
         // The video output can be chosen per machine without editing the file.
         QString vo = qEnvironmentVariable("VISTREL_MPV_VO");

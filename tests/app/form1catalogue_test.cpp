@@ -45,6 +45,16 @@ std::unique_ptr<Form1> window()
     return f;
 }
 
+// A window after its first load of this catalogue, as the viewer sees it.
+std::unique_ptr<Form1> loadedWindow(const WorkDir &dir, const QByteArray &catalogue)
+{
+    dir.write("uninit.dll", catalogue);
+    auto f = window();
+    f->loadChannelsFromFile();
+    f->loadChannels(false);
+    return f;
+}
+
 QStringList comboItems(const Form1 &f)
 {
     QStringList out;
@@ -492,10 +502,7 @@ TEST(Form1Catalogue, FullDiskAtCloseKeepsTheOldCatalogue)
 TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
 {
     WorkDir dir;
-    dir.write("uninit.dll", "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
-    auto f = window();
-    f->loadChannelsFromFile();
-    f->loadChannels(false);
+    auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
     ASSERT_EQ(f->cnt, 2);
     auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
         {"P1;Kids", "http://p/1", "", ""}, {"Dup;Kids", "http://s/1", "", ""}, {"P2;UK", "http://p/2", "", ""}});
@@ -551,10 +558,7 @@ TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
 TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
 {
     WorkDir dir;
-    dir.write("uninit.dll", "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
-    auto f = window();
-    f->loadChannelsFromFile();
-    f->loadChannels(false);
+    auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
     auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}, {"P3;Films", "http://p/3", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
@@ -576,10 +580,7 @@ TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
 TEST(Form1Favourites, MarkBesideTheNumberAndAFilterLine)
 {
     WorkDir dir;
-    dir.write("uninit.dll", "One;UK`http://s/1``}Two;UK`http://s/2``}Three;UK`http://s/3``\r\n");
-    auto f = window();
-    f->loadChannelsFromFile();
-    f->loadChannels(false);
+    auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;UK`http://s/2``}Three;UK`http://s/3``\r\n");
     auto marks = std::make_shared<QHash<QByteArray, bool>>();
     marks->insert("http://s/2", true);
     f->setFavourites(marks);

@@ -205,6 +205,9 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
         GuideWindow *window = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (window = f->findChild<GuideWindow *>()) && window->isVisible(); }, 3000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        // Over the main window, not at the screen's corner.
+        EXPECT_TRUE(waitUntil([&] { return f->frameGeometry().contains(window->frameGeometry().center()); }, 3000))
+            << window->frameGeometry().x() << "," << window->frameGeometry().y();
         EXPECT_EQ(window->guideId(), HarbourId);
         const QModelIndex current = window->programmeView()->currentIndex();
         const QStandardItemModel *model = window->programmeModel();

@@ -212,3 +212,42 @@ TEST(GuideLibrary, ShiftAppliesToItsGuide)
     ASSERT_TRUE(nn.now);
     EXPECT_EQ(nn.now->title, "Noon News");
 }
+
+// Two copies of the program (--new-instance) download two guides into the
+// same cache folder at the same time: each stores its own guide, whole.
+TEST(GuideLibrary, TwoLibrariesDownloadingAtOnceKeepTheirOwnGuides)
+{
+    QTemporaryDir dir;
+    LocalHttpServer server;
+    // Large enough that the two downloads overlap.
+    auto guide = [](const QByteArray &channel) {
+        QByteArray xml = "<tv><channel id=\"" + channel + "\"><display-name>" + channel + "</display-name></channel>\n";
+        for (int i = 0; i < 20000; ++i)
+            xml += "<programme start=\"20261213" + QByteArray::number(100000 + i % 1000) + " +0000\" channel=\"" +
+                   channel + "\"><title>Programme " + QByteArray::number(i) + "</title></programme>\n";
+        return xml + "</tv>\n";
+    };
+    server.serve("/one.xml", guide("one.tv"));
+    server.serve("/two.xml", guide("two.tv"));
+    qint64 now = fixtureNow();
+    const QString downloads = dir.filePath(QStringLiteral("cache"));
+    GuideLibrary first(dir.filePath(QStringLiteral("a/guide.sqlite")), downloads);
+    GuideLibrary second(dir.filePath(QStringLiteral("b/guide.sqlite")), downloads);
+    for (GuideLibrary *l : {&first, &second})
+        l->setClock([&now] { return now; });
+    ASSERT_TRUE(first.add(server.base() + QStringLiteral("/one.xml")));
+    ASSERT_TRUE(second.add(server.base() + QStringLiteral("/two.xml")));
+    first.refreshAll();
+    second.refreshAll();
+    ASSERT_TRUE(settle(first));
+    ASSERT_TRUE(settle(second));
+    auto ids = [](GuideLibrary &l) {
+        QStringList out;
+        for (const auto &c : l.store().channels())
+            out << c.id;
+        return out;
+    };
+    EXPECT_EQ(ids(first), QStringList{QStringLiteral("one.tv")});
+    EXPECT_EQ(ids(second), QStringList{QStringLiteral("two.tv")});
+    EXPECT_TRUE(QDir(downloads).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
+}

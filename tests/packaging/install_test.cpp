@@ -234,10 +234,10 @@ TEST_F(InstallTest, FirstStartWithoutServerShowsNoMessage)
     ASSERT_TRUE(waitUntil([&] { return !x.find(pid, QStringLiteral("Vistrel")).empty(); }, 15000))
         << app.readAllStandardError().constData();
     EXPECT_EQ(readAll(saved), "\r\n");
-    // The update window opens at one second, gives up on the missing server
-    // and loads the file.
-    ASSERT_TRUE(waitUntil([&] { return !x.find(pid, QStringLiteral("Updating Vistrel")).empty(); }, 5000));
+    // No catalogue server: no update window (it would only fail), the
+    // file is listed with the window.
     testsupport::pump(4000);
+    EXPECT_TRUE(x.find(pid, QStringLiteral("Updating Vistrel")).empty());
     const std::vector<unsigned long> windows = x.find(pid, QStringLiteral("Vistrel"));
     ASSERT_EQ(windows.size(), 1u);
 

@@ -92,3 +92,34 @@ TEST(LogoCache, PreparedPictureSitsOnTheKeyColour)
     EXPECT_EQ(out.pixelColor(28, 16), key); // transparent became the key
     EXPECT_FALSE(out.hasAlphaChannel());
 }
+
+// Only raster pictures are decoded: an SVG logo, which could draw a local
+// picture into the button, is refused whatever its address says; a JPEG
+// logo is taken.
+TEST(LogoCache, OnlyRasterFormatsAreDecoded)
+{
+    QTemporaryDir cache;
+    const QString local = cache.filePath(QStringLiteral("local.png"));
+    ASSERT_TRUE(halfTransparent().save(local, "PNG"));
+    LocalHttpServer server;
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+                           "width=\"40\" height=\"20\"><image xlink:href=\"" + local.toUtf8() +
+                           "\" width=\"40\" height=\"20\"/></svg>";
+    server.serve("/logo.png", svg); // an SVG behind a .png name
+    server.serve("/logo.svg", svg);
+    QByteArray jpeg;
+    {
+        QBuffer b(&jpeg);
+        b.open(QIODevice::WriteOnly);
+        ASSERT_TRUE(halfTransparent().save(&b, "JPEG"));
+    }
+    server.serve("/logo.jpg", jpeg);
+    LogoCache logos(cache.path());
+    QSignalSpy ready(&logos, &LogoCache::ready);
+    for (const char *name : {"/logo.png", "/logo.svg", "/logo.jpg"})
+        logos.request(server.base() + QString::fromLatin1(name));
+    ASSERT_TRUE(waitUntil([&] { return ready.size() == 1; }, 10000));
+    pump(500);
+    ASSERT_EQ(ready.size(), 1);
+    EXPECT_EQ(ready[0][0].toString(), server.base() + QStringLiteral("/logo.jpg"));
+}
