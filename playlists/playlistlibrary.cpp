@@ -245,8 +245,25 @@ std::vector<PlaylistLibrary::GuideSource> PlaylistLibrary::guideSources() const
         all.push_back(std::move(c));
     std::vector<GuideSource> out;
     for (const ChannelsPtr &c : all) {
-        for (const QByteArray &a : c->guideAddresses)
-            out.push_back({QString::fromUtf8(a), c->tvgShift});
+        const bool fromWeb = isWebAddress(c->address);
+        for (const QByteArray &value : c->guideAddresses) {
+            // A header may list several, comma-separated.
+            for (const QByteArray &part : value.split(',')) {
+                const QString given = QString::fromUtf8(part.trimmed());
+                if (given.isEmpty())
+                    continue;
+                // Relative to the playlist, as its channels' addresses are.
+                const QUrl url = baseOf(c->address).resolved(QUrl(given));
+                // A playlist from the web names web guides only: never a
+                // file of this computer.
+                if (fromWeb && !Fetch::isWebAddress(url)) {
+                    qCWarning(lcCatalogue) << "guide address of a web playlist ignored:"
+                                           << logging::maskedAddress(given.left(200));
+                    continue;
+                }
+                out.push_back({url.isLocalFile() ? url.toLocalFile() : url.toString(), c->tvgShift});
+            }
+        }
     }
     return out;
 }

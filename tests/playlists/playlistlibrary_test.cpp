@@ -203,3 +203,45 @@ TEST_F(PlaylistLibraryTest, CatalogueReplyExtrasAreKeptUntilAnOwnFormatReply)
     EXPECT_TRUE(lib->guideSources().empty());
     EXPECT_FALSE(QFile::exists(lib->catalogueCopyPath()));
 }
+
+// Guides a header names: relative ones resolve against the playlist; a
+// playlist from the web may name web guides only, a local one local files too.
+TEST_F(PlaylistLibraryTest, GuideAddressesFollowWhereThePlaylistCameFrom)
+{
+    const QByteArray header = "#EXTM3U x-tvg-url=\"/etc/passwd,file:///proc/self/environ,epg/guide.xml.gz,"
+                              "http://g.example/e.xml\"\n#EXTINF:-1,One\nhttp://s/1\n";
+    struct Case
+    {
+        const char *name;
+        bool web;
+        QStringList expected;
+    };
+    const QString dir = files.path();
+    const Case cases[] = {
+        {"web (the catalogue server's reply)", true,
+         {"http://srv.example/etc/passwd", "http://srv.example/lists/epg/guide.xml.gz", "http://g.example/e.xml"}},
+        {"local file", false,
+         {"/etc/passwd", "/proc/self/environ", dir + "/epg/guide.xml.gz", "http://g.example/e.xml"}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        auto lib = library();
+        if (c.web) {
+            lib->setCatalogueReply(header, QUrl(QStringLiteral("http://srv.example/lists/list.php?key=k")));
+        } else {
+            const QString file = files.filePath(QStringLiteral("local.m3u"));
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(header);
+            f.close();
+            ASSERT_TRUE(lib->add(file));
+        }
+        ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+        QStringList got;
+        for (const auto &g : lib->guideSources())
+            got << g.address;
+        EXPECT_EQ(got, c.expected);
+        if (!c.web)
+            lib->remove(files.filePath(QStringLiteral("local.m3u")));
+    }
+}
