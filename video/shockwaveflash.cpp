@@ -31,6 +31,11 @@ const MovieSettings::Option kFixedOptions[] = {
     { QStringLiteral("input-cursor"), QStringLiteral("no") },
     { QStringLiteral("cursor-autohide"), QStringLiteral("no") },
     { QStringLiteral("osc"), QStringLiteral("no") },
+    // Built-in scripts are loaded apart from load-scripts: a thread each
+    // per player, none of them used.
+    { QStringLiteral("load-stats-overlay"), QStringLiteral("no") },
+    { QStringLiteral("load-osd-console"), QStringLiteral("no") },
+    { QStringLiteral("load-auto-profiles"), QStringLiteral("no") },
     // Without a window of its own mpv draws no OSD, so the status lines
     // would be invisible, and after a failed load it would even close it.
     // "yes" opens it only once a file has loaded: too late for
@@ -356,10 +361,11 @@ void ShockwaveFlash::LoadMovie(int layer, const QString &path)
     m_settings = MovieSettings::load(path);
 }
 
-void ShockwaveFlash::SetVariable(const QString &name, const QString &value)
+void ShockwaveFlash::SetVariable(const QString &name, const QString &given)
 {
     if (name != QLatin1String("l"))
         return;
+    const QString value = StreamAddress::normalised(given);
     const PreparedPlayers::Stream before { m_address, m_options };
     const qint64 entryBefore = m_entryId;
     const bool showingBefore = m_showing;

@@ -56,3 +56,11 @@ bool StreamAddress::isPlayable(const QString &address)
         return false;
     return address.size() > s.size() + 3;
 }
+
+QString StreamAddress::normalised(const QString &address)
+{
+    const QString s = scheme(address);
+    if (s.isEmpty() || address.startsWith(s))
+        return address;
+    return s + address.mid(s.size());
+}

@@ -16,6 +16,10 @@ public:
 
     // True for a network stream address that may be handed to the player.
     static bool isPlayable(const QString &address);
+    // The address as the player takes it: its scheme in lower case (the
+    // player's protocols are named in lower case only; "HTTP://" is refused
+    // there). Anything else unchanged.
+    static QString normalised(const QString &address);
 
     static const QStringList &schemes();
 };

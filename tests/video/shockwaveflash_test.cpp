@@ -4,6 +4,7 @@
 #include "shockwaveflash.h"
 #include "testsupport.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QHostAddress>
@@ -311,4 +312,29 @@ TEST_F(ShockwaveFlashTest, MuteMarkStaysWhileMuted)
     EXPECT_GT(whiteShare(screen(), corner), 0.02);
     surface()->setMuted(false);
     EXPECT_TRUE(waitUntil([&] { return whiteShare(screen(), corner) < 0.002; }, 3000));
+}
+
+// A scheme written in capitals is the same address: it plays.
+TEST_F(ShockwaveFlashTest, SchemeInCapitalsPlays)
+{
+    const QString url = streams->url(QStringLiteral("a.mp4"));
+    ASSERT_TRUE(url.startsWith(QStringLiteral("http://")));
+    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("HTTP://") + url.mid(7));
+    EXPECT_TRUE(waitUntil([&] { return surface()->isShowingVideo(); }, kStatusDeadlineMs))
+        << surface()->statusText().toStdString();
+}
+
+// The player's own scripts (statistics page, console, automatic profiles)
+// are never loaded: nothing of them is used, and each is a thread per player.
+TEST_F(ShockwaveFlashTest, NoBuiltInScriptsRun)
+{
+    ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
+    QStringList names;
+    for (const QString &task : QDir(QStringLiteral("/proc/self/task")).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile comm(QStringLiteral("/proc/self/task/%1/comm").arg(task));
+        if (comm.open(QIODevice::ReadOnly))
+            names << QString::fromLatin1(comm.readAll().trimmed());
+    }
+    // Script threads are named "mpv/lua script" (two a player before).
+    EXPECT_FALSE(names.join(' ').contains(QStringLiteral("lua"))) << names.join(' ').toStdString();
 }

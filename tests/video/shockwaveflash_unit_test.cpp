@@ -66,6 +66,21 @@ TEST(StreamAddress, SchemeIsLowerCasedAndNeedsSlashes)
     EXPECT_TRUE(StreamAddress::scheme(QStringLiteral("://h/a")).isEmpty());
 }
 
+TEST(StreamAddress, NormalisedSchemeIsLowerCaseAndTheRestStays)
+{
+    const struct { const char *given, *expected; } cases[] = {
+        {"HTTP://Host.Example/Live/A.m3u8", "http://Host.Example/Live/A.m3u8"},
+        {"Rtsp://h/x?Token=AbC", "rtsp://h/x?Token=AbC"},
+        {"http://h/a", "http://h/a"},
+        {"not an address", "not an address"},
+        {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.given);
+        EXPECT_EQ(StreamAddress::normalised(QString::fromLatin1(c.given)), QString::fromLatin1(c.expected));
+    }
+}
+
 TEST(MovieSettings, DefaultsKeepTheTimeoutUnderTenSeconds)
 {
     const MovieSettings s;
