@@ -1,5 +1,7 @@
 #include "cataloguefile.h"
 
+#include "plaintext.h"
+
 #include "atomicfile.h"
 
 #include <QStringDecoder>
@@ -66,6 +68,20 @@ bool hasChannel(const QByteArray &text)
             return true;
     }
     return false;
+}
+
+bool looksLikeCatalogue(const QByteArray &text)
+{
+    if (!plaintext::looksLikeText(text))
+        return false;
+    qsizetype records = 0, formed = 0;
+    for (const QByteArray &record : text.split('}')) {
+        if (record.trimmed().isEmpty())
+            continue;
+        ++records;
+        formed += record.count('`') >= 3;
+    }
+    return formed > 0 && formed * 2 >= records;
 }
 
 static QByteArray trimSpaces(const QByteArray &s)
@@ -183,6 +199,12 @@ bool storeReply(const QString &path, const QByteArray &reply, QString *error)
     if (!hasChannel(text)) {
         if (error)
             *error = QStringLiteral("no channel in the reply");
+        return false;
+    }
+    // One record with three grave accents in a megabyte of noise is no list.
+    if (!looksLikeCatalogue(text)) {
+        if (error)
+            *error = QStringLiteral("the reply is not a channel list");
         return false;
     }
     return write(path, text, error);

@@ -32,6 +32,9 @@ QList<QByteArray> fields(const QByteArray &record);
 
 // True when the text holds a record a load admits (four fields or more).
 bool hasChannel(const QByteArray &text);
+// A reply is taken as a catalogue only when it looks like one as a whole:
+// text, and at least half of its records with their four fields.
+bool looksLikeCatalogue(const QByteArray &text);
 
 // The country of a title: its second ";" piece with surrounding spaces
 // removed, decoded for display. Empty when the title has no ";".

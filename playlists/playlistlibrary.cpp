@@ -1,5 +1,7 @@
 #include "playlistlibrary.h"
 
+#include "plaintext.h"
+
 #include "atomicfile.h"
 #include "freedmemory.h"
 #include "logging.h"
@@ -22,6 +24,26 @@ const QString CatalogueAddressKey = QStringLiteral("playlists/catalogueReplyAddr
 bool isWebAddress(const QString &address)
 {
     return Fetch::isWebAddress(QUrl(address));
+}
+
+// A playlist as a whole: text, and either the "#EXTM3U" header or, for the
+// headerless lists some servers give, at least half of the lines that are
+// not comments being addresses.
+bool looksLikePlaylist(const QByteArray &bytes)
+{
+    if (!plaintext::looksLikeText(bytes))
+        return false;
+    if (m3u::isPlaylist(bytes))
+        return true;
+    qsizetype lines = 0, addresses = 0;
+    for (const QByteArray &line : bytes.split('\n')) {
+        const QByteArray l = line.trimmed();
+        if (l.isEmpty() || l.startsWith('#'))
+            continue;
+        ++lines;
+        addresses += l.contains("://");
+    }
+    return addresses > 0 && addresses * 2 >= lines;
 }
 
 QUrl baseOf(const QString &address)
@@ -268,6 +290,12 @@ std::vector<PlaylistLibrary::GuideSource> PlaylistLibrary::guideSources() const
     return out;
 }
 
+// The end of a failure line: what the viewer has instead.
+QString PlaylistLibrary::keptCopyNote(const QString &address) const
+{
+    return channelsOf(address) ? QStringLiteral("; using the saved copy.") : QStringLiteral("; no saved copy yet.");
+}
+
 void PlaylistLibrary::startNext()
 {
     if (m_running)
@@ -324,8 +352,8 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
         failed.address = m_current.address;
         failed.error = result.error;
         m_running = false;
-        emit message(QStringLiteral("Playlist %1 could not be refreshed (%2); using the saved copy.")
-                         .arg(displayName(m_current.address), result.error));
+        emit message(QStringLiteral("Playlist %1 could not be refreshed (%2)%3")
+                         .arg(displayName(m_current.address), result.error, keptCopyNote(m_current.address)));
         startNext();
         return;
     }
@@ -348,6 +376,11 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
     out.fromKeptCopy = job.fromKeptCopy;
     if (readFile && !readBounded(filePath, &bytes, &out.error))
         return out;
+    // Binary data or text that is no list never replaces a good copy.
+    if (!looksLikePlaylist(bytes)) {
+        out.error = QStringLiteral("not a playlist");
+        return out;
+    }
     auto channels = std::make_shared<Channels>();
     channels->address = job.address;
     // Converted as read: a whole list of parsed entries never exists.
@@ -427,7 +460,7 @@ void PlaylistLibrary::worker_finished()
     if (!out.ok) {
         if (!out.fromKeptCopy) {
             qCWarning(lcCatalogue) << "playlist" << logging::maskedAddress(out.address) << "not read:" << out.error;
-            emit message(QStringLiteral("Playlist %1 could not be read (%2); using the saved copy.").arg(name, out.error));
+            emit message(QStringLiteral("Playlist %1 could not be read (%2)%3").arg(name, out.error, keptCopyNote(out.address)));
         }
         startNext();
         return;

@@ -141,6 +141,7 @@ private:
     // Copies still being written (remove and the end wait for them).
     void waitForKeeping();
     void startNext();
+    QString keptCopyNote(const QString &address) const;
     // A source's channels as last read, or null.
     const ChannelsPtr *channelsOf(const QString &address) const;
     void parseInBackground(const Job &job, QByteArray bytes, bool readFile);

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -15,6 +16,16 @@ using namespace cataloguefile;
 namespace {
 
 using Row = QList<QByteArray>; // title, address, type, mark
+
+// The same noise every run.
+QByteArray randomBytes(int size)
+{
+    QRandomGenerator random(42);
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char &c : bytes)
+        c = char(random.bounded(256));
+    return bytes;
+}
 
 // The rows a load admits from catalogue text.
 QList<Row> admitted(const QByteArray &text)
@@ -169,6 +180,10 @@ TEST(CatalogueFile, StoresARepliesRecords)
         {"gzip body of zeros", QByteArray::fromHex("1f8b0800000000000203edc1010d000000c2a0f74f6d0f0714000000f06e11001cc700100000"), {}, {}},
         {"empty quoted item", "\"\",a`b`c`d\r\n", {}, {}},
         {"error page", "<html><body>Not found, sorry</body></html>\n", {}, {}},
+        // Noise holding a few records with three grave accents is no catalogue.
+        {"random bytes", randomBytes(1 << 20), {}, {}},
+        {"a record in prose", QByteArray("Dear viewer, this page moved.\n").repeated(40) + "a`b`c`d}" +
+                                  QByteArray("}Nothing here").repeated(40), {}, {}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -183,7 +198,7 @@ TEST(CatalogueFile, StoresARepliesRecords)
         const bool stored = storeReply(path, c.reply, &error);
         EXPECT_EQ(stored, !c.file.isEmpty());
         if (!stored) {
-            EXPECT_EQ(error, QStringLiteral("no channel in the reply"));
+            EXPECT_FALSE(error.isEmpty());
             EXPECT_EQ(readAll(path), old);
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -126,6 +127,14 @@ TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
 
     const struct { const char *what; QByteArray body; int status; } cases[] = {
         {"binary", QByteArray(2048, '\x01'), 200},
+        {"random bytes", [] {
+             QRandomGenerator random(42);
+             QByteArray b(1 << 20, Qt::Uninitialized);
+             for (char &c : b)
+                 c = char(random.bounded(256));
+             return b;
+         }(), 200},
+        {"a page of prose", QByteArray("Dear viewer, this list moved to a new home.\n").repeated(50), 200},
         {"no channel", "#EXTM3U\n#EXTINF:-1,Lost\n", 200},
         {"server error", "oops", 500},
     };
