@@ -43,9 +43,16 @@ void PreparedPlayers::setLimit(int n)
     setWanted(m_wanted);
 }
 
+// A server is its host and port: two servers on one machine are two.
 QString PreparedPlayers::hostOf(const QString &address)
 {
-    return QUrl(address).host().toLower();
+    const QUrl url(address);
+    const QString host = url.host().toLower();
+    if (host.isEmpty())
+        return {};
+    const QString scheme = url.scheme().toLower();
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return port < 0 ? host : host + QLatin1Char(':') + QString::number(port);
 }
 
 int PreparedPlayers::httpStatus(const QString &logText)

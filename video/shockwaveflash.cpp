@@ -539,10 +539,11 @@ bool ShockwaveFlash::retryAlone()
     if (!m_prepared || m_retried || !m_player || !m_player->isRunning())
         return false;
     const QString host = PreparedPlayers::hostOf(m_address);
-    // Failed on its own (nothing of its server open beside it, or a reply
-    // such as "not found"): nothing to make room for.
+    // Only a server's own word for "too many connections" means room must
+    // be made: a dead channel (refused connection, "not found", silence)
+    // failed on its own and is not asked for twice.
     const int status = m_prepared->recentHttpStatus();
-    if (!m_prepared->hasOpen(host) || (status != 0 && !PreparedPlayers::isRefusal(status)))
+    if (!m_prepared->hasOpen(host) || !PreparedPlayers::isRefusal(status))
         return false;
     m_prepared->refuseHost(host, QStringLiteral("the server refused the shown channel while others were open"));
     m_retried = true;

@@ -250,6 +250,32 @@ TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
     EXPECT_EQ(stopped.size(), 1);
 }
 
+// A dead channel (its server's port closed) beside channels of the same
+// machine: it fails on its own, is asked for once, and preparation stays on.
+TEST_F(PreparedChannels, DeadChannelLeavesPreparationOn)
+{
+    const QString red = streams->url(QStringLiteral("red.mp4"));
+    const QString green = streams->url(QStringLiteral("green.mp4"));
+    const QString dead = LocalStreams::deadUrl();
+    writeCatalogue({ { "Red", red }, { "Dead", dead }, { "Green", green } });
+    Form1 *f = start(2);
+    QSignalSpy stopped(f->ShockwaveFlash1, &ShockwaveFlash::preparingStopped);
+    f->zapToRow(0);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+
+    f->zapToRow(1);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->statusText() == ShockwaveFlash::unavailableText(); }, 10000));
+    EXPECT_TRUE(stopped.isEmpty()) << qPrintable(stopped.value(0).value(0).toString());
+    // Back on red, its neighbours are prepared again.
+    f->zapToRow(0);
+    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
+        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    EXPECT_TRUE(stopped.isEmpty());
+}
+
 // Preparation off: one player, as before.
 TEST_F(PreparedChannels, SettingZeroCreatesNoExtraPlayer)
 {

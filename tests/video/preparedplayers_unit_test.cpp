@@ -31,9 +31,19 @@ TEST(PreparedPlayersLog, HttpStatusAndRefusal)
     }
 }
 
-TEST(PreparedPlayersLog, HostIgnoresCaseAndUserInfo)
+// A server is host and port (two servers of one machine are two), without
+// case or user info.
+TEST(PreparedPlayersLog, ServerIsHostAndPort)
 {
-    EXPECT_EQ(PreparedPlayers::hostOf(QStringLiteral("http://User:pw@TV.Example.org:8080/live/1.m3u8")),
-              QStringLiteral("tv.example.org"));
-    EXPECT_EQ(PreparedPlayers::hostOf(QStringLiteral("not an address")), QString());
+    const struct { const char *address, *server; } cases[] = {
+        {"http://User:pw@TV.Example.org:8080/live/1.m3u8", "tv.example.org:8080"},
+        {"http://tv.example.org/live/1.m3u8", "tv.example.org:80"},
+        {"HTTPS://tv.example.org/live/1.m3u8", "tv.example.org:443"},
+        {"rtmp://tv.example.org/live", "tv.example.org"},
+        {"not an address", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.address);
+        EXPECT_EQ(PreparedPlayers::hostOf(QString::fromLatin1(c.address)), QString::fromLatin1(c.server));
+    }
 }
