@@ -104,9 +104,10 @@ void Reader::startElement()
             m_unknownZones += int(start.unknownZone) + int(stop.unknownZone);
             m_programme.start = start.utc;
             m_programme.stop = stop.valid ? stop.utc : 0;
-            m_programmeOk = start.valid && !m_programme.channel.isEmpty();
-            if (m_programme.stop != 0 && m_programme.stop <= m_programme.start)
-                m_programme.stop = 0; // stop before start: as if none was given
+            // A stop at or before the start is a broken programme: dropped,
+            // not stretched to the next one (it would hide what runs then).
+            const bool backwards = stop.valid && m_programme.stop <= m_programme.start;
+            m_programmeOk = start.valid && !m_programme.channel.isEmpty() && !backwards;
         } else {
             m_in = In::Nothing;
         }

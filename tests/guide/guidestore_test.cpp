@@ -191,13 +191,13 @@ TEST(GuideStore, DoubtfulProgrammesAreReadSensibly)
     GuideStore store(f.db());
     const auto r = import(store, fixture(QStringLiteral("doubtful.xml")));
     ASSERT_TRUE(r.ok) << r.error.toStdString();
-    EXPECT_EQ(r.skipped, 3); // no start, month 13, words
-    // A stop before its start counts as none: it ends where the next begins.
-    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), (QStringList{"Stop before start", "Overlapping"}));
+    EXPECT_EQ(r.skipped, 4); // no start, month 13, words, stop before start
+    // A stop before its start is a broken programme: dropped, not stretched
+    // until the next one begins.
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Overlapping"});
     const auto early = store.nowNext(QStringLiteral("alpha.tv"), utc(2026, 12, 13, 12, 15));
-    ASSERT_TRUE(early.now && early.next);
-    EXPECT_EQ(early.now->title, "Stop before start");
-    EXPECT_EQ(early.now->stop, utc(2026, 12, 13, 12, 30));
+    EXPECT_FALSE(early.now);
+    ASSERT_TRUE(early.next);
     EXPECT_EQ(early.next->title, "Overlapping");
     // A channel the guide never declared is kept all the same.
     EXPECT_EQ(allTitles(store, QStringLiteral("ghost.tv")), QStringList{"Unknown channel"});

@@ -96,7 +96,7 @@ TEST(XmltvReader, ReadsChannelsAndProgrammes)
     EXPECT_EQ(c.channels[0].icon, "http://l.example/one.png");
     EXPECT_EQ(c.channels[1].displayNames, QStringList{QStringLiteral("Кино ТВ")});
 
-    ASSERT_EQ(c.programmes.size(), 4u);
+    ASSERT_EQ(c.programmes.size(), 3u);
     const Programme &news = c.programmes[0];
     EXPECT_EQ(news.channel, "one.uk");
     EXPECT_EQ(news.start, utc(2026, 12, 13, 19, 0));
@@ -106,9 +106,10 @@ TEST(XmltvReader, ReadsChannelsAndProgrammes)
     EXPECT_EQ(news.description, "Headlines.");
     EXPECT_EQ(news.category, "News");
     EXPECT_EQ(c.programmes[1].stop, 0);      // none given
-    EXPECT_EQ(c.programmes[2].stop, 0);      // stop before start dropped
-    EXPECT_EQ(c.programmes[3].title, QStringLiteral("Фильм"));
-    EXPECT_EQ(c.reader.skipped(), 2);        // bad time, no channel
+    // A stop before its start is a broken programme: dropped, not stretched
+    // over the next one.
+    EXPECT_EQ(c.programmes[2].title, QStringLiteral("Фильм"));
+    EXPECT_EQ(c.reader.skipped(), 3);        // bad time, no channel, stop before start
     EXPECT_EQ(c.reader.unknownZones(), 1);
 }
 
