@@ -22,6 +22,7 @@ struct Result
     int programmes = 0;    // as read from the guide
     int skipped = 0;       // programmes without usable times or channel
     qint64 documentBytes = 0;
+    bool rebuilt = false;  // the store was damaged and made anew first
 };
 
 using Progress = std::function<void(int percent)>;

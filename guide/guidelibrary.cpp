@@ -318,6 +318,12 @@ void GuideLibrary::startImport(const QString &path, bool removeAfter)
                 r.error = QStringLiteral("the guide database cannot be opened: %1").arg(store.lastError());
             else
                 r = guideimport::importFile(store, path, key, shift, now, report, &m_cancel);
+            // A store damaged past its header fails every refresh, run
+            // after run: checked, and made anew from the sources.
+            if (!r.ok && !m_cancel && store.isOpen() && store.isDamaged() && store.rebuild()) {
+                r = guideimport::importFile(store, path, key, shift, now, report, &m_cancel);
+                r.rebuilt = true;
+            }
         }
         if (removeAfter)
             QFile::remove(path);
@@ -337,6 +343,15 @@ void GuideLibrary::importer_finished()
     qCInfo(lcGuide) << "guide" << logging::maskedAddress(m_current) << "stored:" << r.channels << "channels,"
                     << r.programmes << "programmes," << r.skipped << "skipped";
     m_running = false;
+    if (r.rebuilt) {
+        // The other sources' rows went with the damaged file.
+        qCWarning(lcGuide) << "the guide store was damaged and has been made anew";
+        m_store->reopen();
+        emit message(QStringLiteral("The stored guide was damaged and has been made anew from its sources."));
+        for (const QString &source : sources())
+            if (source != m_current)
+                enqueue(source);
+    }
     emit changed();
     startNext();
 }

@@ -67,6 +67,39 @@ GuideStore::GuideStore(const QString &path)
     }
 }
 
+bool GuideStore::isDamaged()
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA quick_check(1)")) || !q.next())
+        return isBrokenFile(q.lastError()) || !m_open;
+    return q.value(0).toString() != u"ok";
+}
+
+bool GuideStore::reopen()
+{
+    return reopenAfter([] {});
+}
+
+bool GuideStore::rebuild()
+{
+    return reopenAfter([this] {
+        for (const char *suffix : {"", "-wal", "-shm"})
+            QFile::remove(m_path + QLatin1String(suffix));
+    });
+}
+
+bool GuideStore::reopenAfter(const std::function<void()> &whileClosed)
+{
+    if (m_inTransaction)
+        rollbackSource();
+    for (auto *q : {&m_qNow, &m_qNext, &m_qRange, &m_qLastStop, &m_insertProgramme, &m_insertChannel})
+        q->reset();
+    m_db.close();
+    whileClosed();
+    m_open = open();
+    return m_open;
+}
+
 GuideStore::~GuideStore()
 {
     if (m_inTransaction)

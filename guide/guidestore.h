@@ -8,6 +8,7 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -79,6 +80,13 @@ public:
     bool isOpen() const { return m_open; }
     QString path() const { return m_path; }
     QString lastError() const { return m_error; }
+    // Whether SQLite's own quick check finds the file damaged (garbage past
+    // its header, which opening does not notice).
+    bool isDamaged();
+    // Only a cache: the damaged file is removed and an empty store made.
+    bool rebuild();
+    // Opens the file again (another connection made it anew).
+    bool reopen();
 
     // Queries: from any thread that owns this object; empty on any failure.
     NowNext nowNext(const QString &channelId, qint64 nowUtc) const;
@@ -107,6 +115,7 @@ public:
     int programmesAdded() const { return m_programmeCount; }
 
 private:
+    bool reopenAfter(const std::function<void()> &whileClosed);
     bool open();
     bool ensureSchema();
     bool startTransaction();

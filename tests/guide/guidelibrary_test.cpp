@@ -251,3 +251,50 @@ TEST(GuideLibrary, TwoLibrariesDownloadingAtOnceKeepTheirOwnGuides)
     EXPECT_EQ(ids(second), QStringList{QStringLiteral("two.tv")});
     EXPECT_TRUE(QDir(downloads).entryList({QStringLiteral("*.part")}, QDir::Files).isEmpty());
 }
+
+// Garbage inside the store's file (past its header): the refresh finds the
+// store damaged, makes it anew from the sources and says so once; later
+// refreshes work again.
+TEST(GuideLibrary, DamagedStoreIsRebuiltFromTheSources)
+{
+    Folders s;
+    LocalHttpServer server;
+    server.serve("/guide.xml", readFixture(QStringLiteral("good.xml")));
+    const QString guide = server.base() + QStringLiteral("/guide.xml");
+    qint64 now = fixtureNow();
+    {
+        auto library = s.library(&now);
+        library->setPlaylistGuides({guide});
+        library->refreshAll();
+        ASSERT_TRUE(settle(*library));
+        ASSERT_TRUE(library->store().nowNext(QStringLiteral("alpha.tv"), now).now);
+    }
+    {
+        // Every page but the first overwritten with noise.
+        QFile db(s.db());
+        ASSERT_TRUE(db.open(QIODevice::ReadWrite));
+        const qint64 size = db.size();
+        ASSERT_GT(size, 8192);
+        db.seek(4096);
+        QByteArray noise(int(size - 4096), '\0');
+        for (int i = 0; i < noise.size(); ++i)
+            noise[i] = char((i * 7919 + 13) & 0xFF);
+        db.write(noise);
+    }
+    now += 24 * 3600;
+    auto library = s.library(&now);
+    Watch w(*library);
+    library->setPlaylistGuides({guide});
+    library->refreshAll();
+    ASSERT_TRUE(settle(*library));
+    // (Sources other tests left in the settings may add lines of their own.)
+    auto rebuilt = [&] { return w.messageTexts().filter(QStringLiteral("made anew")).size(); };
+    EXPECT_EQ(rebuilt(), 1) << w.messageTexts().join('|').toStdString();
+    EXPECT_TRUE(library->store().nowNext(QStringLiteral("alpha.tv"), fixtureNow()).now);
+
+    now += 24 * 3600;
+    library->refreshAll();
+    ASSERT_TRUE(settle(*library));
+    EXPECT_EQ(rebuilt(), 1);
+    EXPECT_TRUE(library->store().nowNext(QStringLiteral("alpha.tv"), fixtureNow()).now);
+}
