@@ -32,6 +32,8 @@
 Application::Application(const AppSettings &settings, SingleInstance *instance)
     : m_settings(settings)
     , m_instance(instance)
+    // The allocator's arenas are limited before the first window or worker
+    // allocates anything (see freedmemory).
     , m_main((freedmemory::limitArenas(), std::make_unique<Form1>(settings)))
     , m_termination(std::make_unique<TerminationSignals>())
 {
@@ -135,17 +137,16 @@ void Application::setupPlaylistConnections()
     showPlaylistSources();
     connect(m_playlists, &PlaylistLibrary::progress, this, &Application::showProgress);
     connect(m_playlists, &PlaylistLibrary::message, this, &Application::showLine);
-    auto add = [this](const QString &address) { addPlaylist(address); };
-    connect(form, &Form1::addPlaylistRequested, this, add);
+    connect(form, &Form1::addPlaylistRequested, this, &Application::addPlaylist);
     auto remove = [this](const QString &address) {
         m_playlists->remove(address);
         showPlaylistSources();
     };
     connect(form, &Form1::removePlaylistRequested, this, remove);
-    connect(form, &Form1::playlistsWindowRequested, this, [this, add, remove] {
+    connect(form, &Form1::playlistsWindowRequested, this, [this, remove] {
         if (!m_playlistsWindow) {
             m_playlistsWindow = new PlaylistsWindow(m_main.get());
-            connect(m_playlistsWindow, &PlaylistsWindow::addRequested, this, add);
+            connect(m_playlistsWindow, &PlaylistsWindow::addRequested, this, &Application::addPlaylist);
             connect(m_playlistsWindow, &PlaylistsWindow::removeRequested, this, remove);
             connect(m_playlistsWindow, &PlaylistsWindow::refreshRequested, m_playlists, &PlaylistLibrary::refresh);
             showPlaylistSources();

@@ -336,10 +336,7 @@ void Form1::Form_Unload()
     if (update)
         update->abortUpdate();
 
-    Combo1->setCurrentIndex(0);
-    applyCountry();
-    loadChannels(false);
-    saveToFile();
+    saveAtClose();
     Keyboardhandler::unhookKeyboard();
     mouse::unhookWheel();
     // The player stops while every window it draws into still exists: the
@@ -350,6 +347,19 @@ void Form1::Form_Unload()
     // Whoever runs the program ends it here (see main), update window and
     // all, at once.
     emit unloaded();
+}
+
+// Every record of the catalogue file is saved whatever country is applied:
+// the file is loaded again with all countries, then written. The playlists'
+// rows are never saved, so the last load leaves them out; with a list of
+// millions the close would otherwise load them all once more.
+void Form1::saveAtClose()
+{
+    m_channels.setSources({});
+    Combo1->setCurrentIndex(0);
+    applyCountry();
+    loadChannels(false);
+    saveToFile();
 }
 
 void Form1::closeEvent(QCloseEvent *event)
@@ -399,10 +409,7 @@ void Form1::terminateQuietly()
         std::fprintf(stderr, "vistrel: %s\n", qPrintable(m.text));
     });
 
-    Combo1->setCurrentIndex(0);
-    applyCountry();
-    loadChannels(false);
-    saveToFile();
+    saveAtClose();
     // The key watcher's own X connection is left to the process end: closing
     // it on a dead server ends the process with an I/O error.
     mouse::unhookWheel();
@@ -485,12 +492,11 @@ void Form1::loadChannels(bool showFavorites)
 // The page of the view just built: scroll range, captions, first page.
 void Form1::showView()
 {
-    // A channel asked to be revealed (a new playlist's first) opens its page.
+    // A channel asked to be revealed (a new playlist's first) opens its page
+    // in the next list shown, if that list has it.
     int first = 0;
-    if (const int row = m_channels.firstViewRow(m_reveal); row >= 0) {
-        m_reveal.clear();
+    if (const int row = m_channels.firstViewRow(std::exchange(m_reveal, {})); row >= 0)
         first = std::min(row, ChannelList::lastPageStart(cnt));
-    }
     {
         // The range shrinks before the captions are set; the value is already 0.
         const QSignalBlocker block(VScroll1);

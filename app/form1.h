@@ -73,7 +73,7 @@ public:
     // Rows every load appends after the catalogue file's; once the list has
     // been shown, a change reloads it at once with the selected country.
     void setChannelSources(std::vector<ChannelList::Source> sources);
-    // The next list shown that holds this channel opens on its page.
+    // The next list shown opens on this channel's page, if it holds it.
     void revealWhenListed(const QByteArray &address) { m_reveal = address; }
     // The playlists the panel's menu offers to remove: address and name.
     void setPlaylistSources(const QList<QPair<QString, QString>> &sources);
@@ -247,6 +247,7 @@ private slots:
 
 private:
     void createControls();
+    void saveAtClose();
     void setupChannelKeys();
     void playRow(const ViewRow &row);
     void playUnlisted(const ViewRow &row);

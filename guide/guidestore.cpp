@@ -92,7 +92,7 @@ bool GuideStore::reopenAfter(const std::function<void()> &whileClosed)
 {
     if (m_inTransaction)
         rollbackSource();
-    for (auto *q : {&m_qNow, &m_qNext, &m_qRange, &m_qLastStop, &m_insertProgramme, &m_insertChannel})
+    for (auto *q : {&m_qNow, &m_qNext, &m_qRunning, &m_qRange, &m_qLastStop, &m_insertProgramme, &m_insertChannel})
         q->reset();
     m_db.close();
     whileClosed();
@@ -104,7 +104,7 @@ GuideStore::~GuideStore()
 {
     if (m_inTransaction)
         rollbackSource();
-    for (auto *q : {&m_qNow, &m_qNext, &m_qRange, &m_qLastStop, &m_insertProgramme,
+    for (auto *q : {&m_qNow, &m_qNext, &m_qRunning, &m_qRange, &m_qLastStop, &m_insertProgramme,
                     &m_insertChannel})
         q->reset();
     m_db.close();
@@ -236,17 +236,34 @@ GuideStore::NowNext GuideStore::nowNext(const QString &channelId, qint64 nowUtc)
     return out;
 }
 
-QList<GuideStore::Programme> GuideStore::programmes(const QString &channelId, qint64 fromUtc, qint64 toUtc) const
+QList<GuideStore::Programme> GuideStore::programmes(const QString &channelId, qint64 fromUtc, qint64 toUtc,
+                                                    int limit) const
 {
     QList<Programme> out;
-    if (!m_open)
+    if (!m_open || limit == 0)
         return out;
-    QSqlQuery &q = prepared(m_qRange, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start < ?"
-                                                     " AND stop > ? ORDER BY start")
+    // Two seeks on the (channel, start) index, whatever the channel holds
+    // before or after: the programme running at fromUtc, then those that
+    // start in the range, at most `limit` in all.
+    QSqlQuery &running = prepared(m_qRunning, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start < ?"
+                                                             " ORDER BY start DESC LIMIT 1")
+                                                  .arg(programmeColumns()));
+    running.addBindValue(channelId);
+    running.addBindValue(fromUtc);
+    if (running.exec() && running.next()) {
+        Programme p = readProgramme(running);
+        if (p.stop > fromUtc)
+            out.append(std::move(p));
+    }
+    running.finish();
+
+    QSqlQuery &q = prepared(m_qRange, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start >= ?"
+                                                     " AND start < ? ORDER BY start LIMIT ?")
                                           .arg(programmeColumns()));
     q.addBindValue(channelId);
-    q.addBindValue(toUtc);
     q.addBindValue(fromUtc);
+    q.addBindValue(toUtc);
+    q.addBindValue(limit < 0 ? qint64(-1) : qint64(limit - out.size())); // -1: no limit
     if (q.exec()) {
         while (q.next())
             out.append(readProgramme(q));
@@ -288,7 +305,12 @@ GuideStore::Coverage GuideStore::coverage(const QString &channelId) const
         return out;
     QSqlQuery q(m_db);
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT MIN(start), MAX(stop) FROM programmes WHERE channel = ?"));
+    // Ends of the index only: MAX(stop) would read every programme of the
+    // channel (millions in a hostile guide). The last to start is taken as
+    // the last to end.
+    q.prepare(QStringLiteral("SELECT (SELECT start FROM programmes WHERE channel = ? ORDER BY start LIMIT 1),"
+                             " (SELECT stop FROM programmes WHERE channel = ? ORDER BY start DESC LIMIT 1)"));
+    q.addBindValue(channelId);
     q.addBindValue(channelId);
     if (q.exec() && q.next()) {
         out.firstStart = q.value(0).toLongLong();

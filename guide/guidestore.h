@@ -90,8 +90,10 @@ public:
 
     // Queries: from any thread that owns this object; empty on any failure.
     NowNext nowNext(const QString &channelId, qint64 nowUtc) const;
-    // Programmes of a channel that overlap [fromUtc, toUtc), by start.
-    QList<Programme> programmes(const QString &channelId, qint64 fromUtc, qint64 toUtc) const;
+    // Programmes of a channel that overlap [fromUtc, toUtc), by start: the
+    // one running at fromUtc and those starting in the range, at most limit
+    // of them (negative: all).
+    QList<Programme> programmes(const QString &channelId, qint64 fromUtc, qint64 toUtc, int limit = -1) const;
     // Every channel of every source, each id once (the first source's).
     QList<Channel> channels() const;
     Coverage coverage(const QString &channelId) const;
@@ -131,7 +133,7 @@ private:
     mutable QString m_error;
 
     // Prepared once per connection.
-    mutable std::unique_ptr<QSqlQuery> m_qNow, m_qNext, m_qRange, m_qLastStop;
+    mutable std::unique_ptr<QSqlQuery> m_qNow, m_qNext, m_qRunning, m_qRange, m_qLastStop;
     std::unique_ptr<QSqlQuery> m_insertProgramme, m_insertChannel;
 
     // The ingest in progress.

@@ -209,9 +209,8 @@ void GuideWindow::load(qint64 keepSelectedStart)
     const qint64 t = now();
     const qint64 from = m_fromNow ? t : dayStart(m_day);
     const qint64 to = dayStart(m_day.addDays(m_fromNow ? 2 : 1));
-    m_programmes = m_store->programmes(m_guideId, from, to);
-    if (m_programmes.size() > MaxRows)
-        m_programmes.resize(MaxRows);
+    // Read bounded: a hostile guide may pack millions into a day.
+    m_programmes = m_store->programmes(m_guideId, from, to, MaxRows);
 
     m_model->setRowCount(0);
     m_dayLabel->setText(dayText());

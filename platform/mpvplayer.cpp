@@ -209,10 +209,20 @@ qint64 MpvPlayer::load(const QString &address, const FileOptions &options)
     // whose values stay whole whatever characters they hold.
     std::vector<const char *> optionKeys;
     std::vector<mpv_node> optionValues;
-    std::vector<mpv_node> headerNodes;
-    for (const QByteArray &h : options.headerFields)
-        headerNodes.push_back(stringNode(h));
-    mpv_node_list headerList {int(headerNodes.size()), headerNodes.data(), nullptr};
+    // This libmpv takes per-file options as strings only (a list node is
+    // refused as an invalid parameter and nothing is loaded): the header
+    // lines go as one list. Its parser reads a backslash before a comma as a
+    // comma inside an item and leaves other backslashes alone, so a line
+    // ending in one gets a space (trimmed by every HTTP server) before the
+    // next separator.
+    QByteArray headers;
+    for (const QByteArray &h : options.headerFields) {
+        QByteArray escaped = h;
+        escaped.replace(',', "\\,");
+        if (escaped.endsWith('\\'))
+            escaped += ' ';
+        headers += (headers.isEmpty() ? QByteArray() : QByteArray(",")) + escaped;
+    }
     if (!options.userAgent.isEmpty()) {
         optionKeys.push_back("user-agent");
         optionValues.push_back(stringNode(options.userAgent));
@@ -221,12 +231,9 @@ qint64 MpvPlayer::load(const QString &address, const FileOptions &options)
         optionKeys.push_back("referrer");
         optionValues.push_back(stringNode(options.referrer));
     }
-    if (!headerNodes.empty()) {
+    if (!headers.isEmpty()) {
         optionKeys.push_back("http-header-fields");
-        mpv_node n {};
-        n.format = MPV_FORMAT_NODE_ARRAY;
-        n.u.list = &headerList;
-        optionValues.push_back(n);
+        optionValues.push_back(stringNode(headers));
     }
     mpv_node_list optionList {int(optionValues.size()), optionValues.data(), const_cast<char **>(optionKeys.data())};
 

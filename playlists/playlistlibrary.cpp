@@ -202,14 +202,23 @@ void PlaylistLibrary::loadKept()
 
 void PlaylistLibrary::refreshAll()
 {
-    for (const QString &a : m_addresses)
-        m_queue.push_back({a, false, false, {}, 0});
+    // Once per run: a playlist added at start (--playlist) is already on
+    // its way and is not fetched and parsed a second time.
+    for (const QString &a : m_addresses) {
+        if (!m_refreshedThisRun.contains(a))
+            refresh(a);
+    }
     startNext();
 }
 
 void PlaylistLibrary::refresh(const QString &address)
 {
-    m_queue.push_back({address, false, false, {}, 0});
+    m_refreshedThisRun.insert(address);
+    const bool queued = std::any_of(m_queue.begin(), m_queue.end(), [&](const Job &j) {
+        return j.address == address && !j.fromKeptCopy && !j.catalogue;
+    });
+    if (!queued)
+        m_queue.push_back({address, false, false, {}, 0});
     startNext();
 }
 

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QUrl>
 #include <QStringList>
@@ -154,6 +155,8 @@ private:
     QString m_catalogueAddress; // where its relative addresses resolve
     int m_catalogueGeneration = 0;
     std::vector<Job> m_queue;
+    // Sources asked for from their server (or file) this run.
+    QSet<QString> m_refreshedThisRun;
     bool m_running = false;
     Job m_current;
     Fetch *m_fetch = nullptr;

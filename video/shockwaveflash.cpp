@@ -402,6 +402,9 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &given)
     }
     const qint64 id = m_player->load(value, options);
     if (id < 0) {
+        // A refused load must not leave the previous channel playing on
+        // under "Channel unavailable".
+        m_player->stop();
         fail();
         return;
     }

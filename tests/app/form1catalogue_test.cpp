@@ -605,3 +605,24 @@ TEST(Form1Favourites, MarkBesideTheNumberAndAFilterLine)
     EXPECT_FALSE(line->isVisibleTo(f.get()));
     EXPECT_EQ((QList<bool>{starShown(0), starShown(1), starShown(2)}), (QList<bool>{false, true, false}));
 }
+
+// The close saves the catalogue file's records with every country, and no
+// longer loads the playlists' rows once more to do it (millions of them made
+// a termination signal wait for seconds).
+TEST(Form1Sources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
+{
+    WorkDir dir;
+    const QByteArray file = "One;UK`http://s/1``}Two;FR`http://s/2``\r\n";
+    auto f = loadedWindow(dir, file);
+    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+        {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}});
+    f->setChannelSources({ChannelList::Source(rows)});
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
+    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("FR")));
+    f->applyCountry();
+    ASSERT_EQ(f->cnt, 1);
+
+    f->terminateQuietly();
+    EXPECT_EQ(f->cnt, 2);
+    EXPECT_EQ(dir.read("uninit.dll"), file);
+}

@@ -284,3 +284,33 @@ TEST_F(GuideWindowTest, ChannelListTunesAndEscapeCloses)
     QTest::keyClick(list, Qt::Key_Escape);
     EXPECT_FALSE(window->isVisible());
 }
+
+// A channel that packs thousands of programmes into a day: the window reads
+// a bounded number of them, the day's first ones, and still pages by day.
+TEST_F(GuideWindowTest, DenseChannelIsReadBounded)
+{
+    const QString dense = QStringLiteral("dense.tv");
+    store->beginSource(QStringLiteral("http://epg.example/dense.xml"), {}, Now);
+    store->addChannel({dense, {QStringLiteral("Dense")}, {}});
+    const qint64 from = local(Today, 0);
+    for (int i = 0; i < 30000; ++i) {
+        GuideStore::Programme p;
+        p.channel = dense;
+        p.start = from + i * 5;
+        p.stop = p.start + 5;
+        p.title = QStringLiteral("Flash %1").arg(i);
+        store->addProgramme(p);
+    }
+    ASSERT_TRUE(store->commitSource()) << store->lastError().toStdString();
+
+    EXPECT_EQ(store->programmes(dense, from, from + 86400, 2000).size(), 2000);
+    EXPECT_EQ(store->programmes(dense, from + 7, from + 20).size(), 3); // running at 7, starts at 10 and 15
+    const GuideStore::Coverage c = store->coverage(dense);
+    EXPECT_EQ(c.firstStart, from);
+    EXPECT_EQ(c.lastStop, from + 30000 * 5);
+
+    window->setChannels({{QStringLiteral("Dense"), dense, "http://s/dense"}});
+    window->showChannel(dense, Now);
+    EXPECT_LE(window->programmeModel()->rowCount(), 2001); // a heading line at most besides
+    EXPECT_GT(window->programmeModel()->rowCount(), 0);
+}

@@ -1,3 +1,4 @@
+#include "localhttpserver.h"
 #include "localstreams.h"
 #include "mpvplayer.h"
 #include "pixelprobe.h"
@@ -169,6 +170,35 @@ TEST_F(MpvPlayerTest, CallsOutsideTheRunningLifetimeAreRefusedQuietly)
     EXPECT_FALSE(p->isValid());
     EXPECT_EQ(p->load(streams->url(QStringLiteral("a.mp4"))), -1);
     EXPECT_FALSE(p->clearOsdText());
+}
+
+} // namespace
+
+namespace {
+
+// Request headers of a playlist's channel (Origin, Cookie, any other) reach
+// the server with the request, commas inside values included.
+TEST_F(MpvPlayerTest, HeaderFieldsAreSentWithTheRequest)
+{
+    testsupport::LocalHttpServer server;
+    server.serve("/live.ts", QByteArray(4096, '\x47'));
+    MpvPlayer *p = startPlayer();
+    MpvPlayer::FileOptions options;
+    options.userAgent = "Vistrel-Test/2.0";
+    options.headerFields = {"Origin: http://origin.example", "Cookie: session=a1; theme=dark",
+                            "X-List: one, two\\three"};
+    ASSERT_GT(p->load(server.base() + QStringLiteral("/live.ts"), options), 0);
+    QHash<QByteArray, QByteArray> seen;
+    ASSERT_TRUE(waitUntil([&] {
+        for (const auto &r : server.requests)
+            if (r.path == "/live.ts")
+                seen = r.headers;
+        return !seen.isEmpty();
+    }, 10000));
+    EXPECT_EQ(seen.value("origin"), "http://origin.example");
+    EXPECT_EQ(seen.value("cookie"), "session=a1; theme=dark");
+    EXPECT_EQ(seen.value("x-list"), "one, two\\three");
+    EXPECT_EQ(seen.value("user-agent"), "Vistrel-Test/2.0");
 }
 
 } // namespace

@@ -254,3 +254,31 @@ TEST_F(PlaylistLibraryTest, GuideAddressesFollowWhereThePlaylistCameFrom)
             lib->remove(files.filePath(QStringLiteral("local.m3u")));
     }
 }
+
+// A playlist named on the command line is added (and fetched) at start; the
+// refresh of every playlist once the list shows does not fetch it again.
+TEST_F(PlaylistLibraryTest, EachSourceIsFetchedOncePerRun)
+{
+    LocalHttpServer server;
+    server.serve("/tv.m3u", ThreeChannels);
+    const QString address = server.base() + QStringLiteral("/tv.m3u");
+    auto lib = library();
+    lib->loadKept();
+    ASSERT_TRUE(lib->add(address));
+    lib->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    lib->refreshAll();
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    int fetched = 0;
+    for (const auto &r : server.requests)
+        fetched += r.path == "/tv.m3u";
+    EXPECT_EQ(fetched, 1);
+    EXPECT_EQ(channelCount(*lib), 3u);
+    // Asked for by the viewer (the playlists window's Refresh): fetched again.
+    lib->refresh(address);
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    fetched = 0;
+    for (const auto &r : server.requests)
+        fetched += r.path == "/tv.m3u";
+    EXPECT_EQ(fetched, 2);
+}
