@@ -1,7 +1,5 @@
 #include "cataloguefile.h"
 
-#include "plaintext.h"
-
 #include "atomicfile.h"
 
 #include <QStringDecoder>
@@ -70,9 +68,22 @@ bool hasChannel(const QByteArray &text)
     return false;
 }
 
+bool looksLikeText(QByteArrayView bytes)
+{
+    qsizetype controls = 0;
+    for (const char ch : bytes) {
+        const auto c = static_cast<unsigned char>(ch);
+        if (c == 0)
+            return false;
+        if ((c < 0x20 && c != '\t' && c != '\n' && c != '\r') || c == 0x7F)
+            ++controls;
+    }
+    return controls * 100 <= bytes.size();
+}
+
 bool looksLikeCatalogue(const QByteArray &text)
 {
-    if (!plaintext::looksLikeText(text))
+    if (!looksLikeText(text))
         return false;
     qsizetype records = 0, formed = 0;
     for (const QByteArray &record : text.split('}')) {

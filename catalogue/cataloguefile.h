@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QList>
 #include <QString>
 
@@ -32,6 +33,11 @@ QList<QByteArray> fields(const QByteArray &record);
 
 // True when the text holds a record a load admits (four fields or more).
 bool hasChannel(const QByteArray &text);
+// Whether outside bytes are text at all: no NUL, and control characters
+// (other than tab and line breaks) at most one in a hundred bytes. Random or
+// binary data fails; text in any 8-bit encoding or UTF-8 passes. Catalogue
+// replies and playlists are both checked with it.
+bool looksLikeText(QByteArrayView bytes);
 // A reply is taken as a catalogue only when it looks like one as a whole:
 // text, and at least half of its records with their four fields.
 bool looksLikeCatalogue(const QByteArray &text);

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QByteArrayView>
 #include <QString>
 
 // Outside text (channel and programme names, addresses, reasons) shown where
@@ -10,10 +9,5 @@
 namespace plaintext {
 
 QString toolTip(const QString &text);
-
-// Whether outside bytes are text at all: no NUL, and control characters
-// (other than tab and line breaks) at most one in a hundred bytes. Random or
-// binary data fails; text in any 8-bit encoding or UTF-8 passes.
-bool looksLikeText(QByteArrayView bytes);
 
 } // namespace plaintext

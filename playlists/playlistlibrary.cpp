@@ -1,8 +1,7 @@
 #include "playlistlibrary.h"
 
-#include "plaintext.h"
-
 #include "atomicfile.h"
+#include "cataloguefile.h"
 #include "freedmemory.h"
 #include "logging.h"
 #include "sourceaddress.h"
@@ -31,7 +30,7 @@ bool isWebAddress(const QString &address)
 // not comments being addresses.
 bool looksLikePlaylist(const QByteArray &bytes)
 {
-    if (!plaintext::looksLikeText(bytes))
+    if (!cataloguefile::looksLikeText(bytes))
         return false;
     if (m3u::isPlaylist(bytes))
         return true;
