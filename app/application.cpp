@@ -203,8 +203,6 @@ void Application::playlists_changed()
     for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
         // Shares the parsed copy: the rows live as long as the list holds them.
         sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
-    }
-    for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
         if (c->address != m_announce || c->records.empty())
             continue;
         m_announce.clear();

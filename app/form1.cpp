@@ -711,7 +711,11 @@ void Form1::showPictureMenu(const QPoint &globalPos)
     menu.addSeparator();
     if (!m_playing[1].isEmpty()) {
         const QByteArray address = m_playing[1];
-        const bool favourite = m_channels.favourites() && m_channels.favourites()->value(address, false);
+        // The viewer's mark when there is one, else the record's own (a
+        // catalogue's "1"), as the channel button's menu reads it.
+        const ChannelList::Marks &marks = m_channels.favourites();
+        const bool favourite = marks && marks->contains(address) ? marks->value(address)
+                                                                  : ChannelList::isFavourite(m_playing);
         menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addAction(QStringLiteral("What is on"), this, &Form1::infoRequested);
