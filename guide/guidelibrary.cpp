@@ -190,6 +190,13 @@ void GuideLibrary::refresh(const QString &address)
 // From the first refresh on, sources are fetched and checked again.
 void GuideLibrary::startFetching()
 {
+    if (m_store->isReadOnly()) {
+        // Shown as it is: nothing fetched could be kept.
+        m_queue.clear();
+        emit message(QStringLiteral("The guide cannot be refreshed: %1 cannot be written; the stored guide is shown.")
+                         .arg(QFileInfo(m_databasePath).absolutePath()));
+        return;
+    }
     m_started = true;
     if (!m_checkTimer.isActive())
         m_checkTimer.start(CheckIntervalMs);

@@ -8,6 +8,7 @@
 #include <QSqlError>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 #include <QVariant>
 
 namespace {
@@ -20,6 +21,23 @@ bool isBrokenFile(const QSqlError &e)
 {
     const QString code = e.nativeErrorCode();
     return code == u"26" || code == u"11"; // SQLITE_NOTADB, SQLITE_CORRUPT
+}
+
+// A channel id belongs to the first source that declares it: two guides
+// that happen to use one id never merge their programmes. Programmes of an
+// id no source declares are all read, as before.
+// Bound to the channel id once more, right after the "channel = ?" it follows.
+QString ownSource()
+{
+    return QStringLiteral(" AND source = COALESCE((SELECT source FROM channels WHERE id = ? ORDER BY source"
+                          " LIMIT 1), source)");
+}
+
+// Errors of a file or folder that cannot be written.
+bool isUnwritable(const QSqlError &e)
+{
+    const int code = e.nativeErrorCode().toInt() & 0xff;
+    return code == 8 || code == 14; // SQLITE_READONLY, SQLITE_CANTOPEN
 }
 
 QString programmeColumns()
@@ -114,13 +132,33 @@ GuideStore::~GuideStore()
 
 bool GuideStore::open()
 {
+    m_readOnly = false;
+    if (openAs(m_path, {}))
+        return true;
+    if (m_brokenFile || !m_cannotWrite || !QFileInfo(m_path).isFile())
+        return false;
+    // A cache folder that cannot be written: the log needs a shared-memory
+    // file beside the database, so the guide is read as it was last folded
+    // into the file, without one.
+    m_db.close();
+    const QString uri = QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) + QStringLiteral("?immutable=1");
+    if (!openAs(uri, QStringLiteral(";QSQLITE_OPEN_READONLY;QSQLITE_OPEN_URI")))
+        return false;
+    m_readOnly = true;
+    return true;
+}
+
+bool GuideStore::openAs(const QString &name, const QString &options)
+{
     m_db = QSqlDatabase::contains(m_connection) ? QSqlDatabase::database(m_connection, false)
                                                  : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connection);
-    m_db.setDatabaseName(m_path);
-    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ReaderBusyTimeoutMs));
+    m_db.setDatabaseName(name);
+    m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(ReaderBusyTimeoutMs) + options);
     m_brokenFile = false;
+    m_cannotWrite = false;
     if (!m_db.open()) {
         m_error = m_db.lastError().text();
+        m_cannotWrite = isUnwritable(m_db.lastError());
         return false;
     }
     return ensureSchema();
@@ -147,6 +185,7 @@ bool GuideStore::ensureSchema()
     if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next()) {
         m_error = q.lastError().text();
         m_brokenFile = isBrokenFile(q.lastError());
+        m_cannotWrite = isUnwritable(q.lastError());
         return false;
     }
     const int version = q.value(0).toInt();
@@ -161,8 +200,12 @@ bool GuideStore::ensureSchema()
     // on a power cut, and this is a cache.
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     m_failed = false;
-    if (version == SchemaVersion)
+    if (version == SchemaVersion) {
+        // Stores made before channel ids were read per source; a read-only
+        // store goes on without it (lookups scan the channels).
+        QSqlQuery(m_db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS channels_id ON channels(id, source)"));
         return true;
+    }
 
     const QStringList schema = {
         QStringLiteral("DROP TABLE IF EXISTS programmes"),
@@ -177,6 +220,7 @@ bool GuideStore::ensureSchema()
                        " start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT, sub_title TEXT,"
                        " description TEXT, category TEXT)"),
         QStringLiteral("CREATE INDEX programmes_channel_start ON programmes(channel, start)"),
+        QStringLiteral("CREATE INDEX channels_id ON channels(id, source)"),
         QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion),
     };
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
@@ -215,9 +259,10 @@ GuideStore::NowNext GuideStore::nowNext(const QString &channelId, qint64 nowUtc)
     NowNext out;
     if (!m_open)
         return out;
-    QSqlQuery &now = prepared(m_qNow, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start <= ?"
+    QSqlQuery &now = prepared(m_qNow, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ?%2 AND start <= ?"
                                                      " AND stop > ? ORDER BY start DESC LIMIT 1")
-                                          .arg(programmeColumns()));
+                                          .arg(programmeColumns(), ownSource()));
+    now.addBindValue(channelId);
     now.addBindValue(channelId);
     now.addBindValue(nowUtc);
     now.addBindValue(nowUtc);
@@ -225,9 +270,10 @@ GuideStore::NowNext GuideStore::nowNext(const QString &channelId, qint64 nowUtc)
         out.now = readProgramme(now);
     now.finish();
 
-    QSqlQuery &next = prepared(m_qNext, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start >= ?"
+    QSqlQuery &next = prepared(m_qNext, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ?%2 AND start >= ?"
                                                        " ORDER BY start LIMIT 1")
-                                            .arg(programmeColumns()));
+                                            .arg(programmeColumns(), ownSource()));
+    next.addBindValue(channelId);
     next.addBindValue(channelId);
     next.addBindValue(out.now ? out.now->stop : nowUtc + 1);
     if (next.exec() && next.next())
@@ -245,9 +291,10 @@ QList<GuideStore::Programme> GuideStore::programmes(const QString &channelId, qi
     // Two seeks on the (channel, start) index, whatever the channel holds
     // before or after: the programme running at fromUtc, then those that
     // start in the range, at most `limit` in all.
-    QSqlQuery &running = prepared(m_qRunning, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start < ?"
+    QSqlQuery &running = prepared(m_qRunning, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ?%2 AND start < ?"
                                                              " ORDER BY start DESC LIMIT 1")
-                                                  .arg(programmeColumns()));
+                                                  .arg(programmeColumns(), ownSource()));
+    running.addBindValue(channelId);
     running.addBindValue(channelId);
     running.addBindValue(fromUtc);
     if (running.exec() && running.next()) {
@@ -257,9 +304,10 @@ QList<GuideStore::Programme> GuideStore::programmes(const QString &channelId, qi
     }
     running.finish();
 
-    QSqlQuery &q = prepared(m_qRange, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ? AND start >= ?"
+    QSqlQuery &q = prepared(m_qRange, QStringLiteral("SELECT %1 FROM programmes WHERE channel = ?%2 AND start >= ?"
                                                      " AND start < ? ORDER BY start LIMIT ?")
-                                          .arg(programmeColumns()));
+                                          .arg(programmeColumns(), ownSource()));
+    q.addBindValue(channelId);
     q.addBindValue(channelId);
     q.addBindValue(fromUtc);
     q.addBindValue(toUtc);
@@ -308,10 +356,11 @@ GuideStore::Coverage GuideStore::coverage(const QString &channelId) const
     // Ends of the index only: MAX(stop) would read every programme of the
     // channel (millions in a hostile guide). The last to start is taken as
     // the last to end.
-    q.prepare(QStringLiteral("SELECT (SELECT start FROM programmes WHERE channel = ? ORDER BY start LIMIT 1),"
-                             " (SELECT stop FROM programmes WHERE channel = ? ORDER BY start DESC LIMIT 1)"));
-    q.addBindValue(channelId);
-    q.addBindValue(channelId);
+    q.prepare(QStringLiteral("SELECT (SELECT start FROM programmes WHERE channel = ?%1 ORDER BY start LIMIT 1),"
+                             " (SELECT stop FROM programmes WHERE channel = ?%1 ORDER BY start DESC LIMIT 1)")
+                  .arg(ownSource()));
+    for (int i = 0; i < 4; ++i)
+        q.addBindValue(channelId);
     if (q.exec() && q.next()) {
         out.firstStart = q.value(0).toLongLong();
         out.lastStop = q.value(1).toLongLong();
@@ -325,10 +374,12 @@ bool GuideStore::expiresSoon(const QStringList &channelIds, qint64 withinSeconds
     if (!m_open)
         return false;
     // The last programme by start ends last, near enough, and is one seek.
-    QSqlQuery &q = prepared(m_qLastStop, QStringLiteral("SELECT stop FROM programmes WHERE channel = ?"
-                                                        " ORDER BY start DESC LIMIT 1"));
+    QSqlQuery &q = prepared(m_qLastStop, QStringLiteral("SELECT stop FROM programmes WHERE channel = ?%1"
+                                                        " ORDER BY start DESC LIMIT 1")
+                                             .arg(ownSource()));
     bool soon = false;
     for (const QString &id : channelIds) {
+        q.addBindValue(id);
         q.addBindValue(id);
         if (q.exec() && q.next() && q.value(0).toLongLong() < nowUtc + withinSeconds)
             soon = true;
@@ -385,11 +436,13 @@ void GuideStore::beginSource(const QString &key, const Shift &shift, qint64 nowU
     m_shift = shift;
     m_now = nowUtc;
     m_sourceId = -1;
-    m_failed = !m_open;
+    m_failed = !m_open || m_readOnly;
     m_channelCount = 0;
     m_programmeCount = 0;
     m_withoutStop = 0;
     m_error.clear();
+    if (m_readOnly)
+        m_error = QStringLiteral("the guide store cannot be written");
 }
 
 bool GuideStore::startTransaction()
@@ -543,6 +596,9 @@ void GuideStore::rollbackSource()
     if (m_inTransaction) {
         const QString error = m_error;
         exec(QStringLiteral("ROLLBACK"));
+        // A large transaction spills into the log before its commit; rolled
+        // back (a full disk, a broken guide) the log would keep that size.
+        exec(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
         m_error = error;
     }
     m_inTransaction = false;

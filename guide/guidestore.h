@@ -78,6 +78,9 @@ public:
     GuideStore &operator=(const GuideStore &) = delete;
 
     bool isOpen() const { return m_open; }
+    // Open, but only for reading: a cache folder that cannot be written.
+    // Every ingest then fails; queries answer from the stored guide.
+    bool isReadOnly() const { return m_readOnly; }
     QString path() const { return m_path; }
     QString lastError() const { return m_error; }
     // Whether SQLite's own quick check finds the file damaged (garbage past
@@ -119,6 +122,7 @@ public:
 private:
     bool reopenAfter(const std::function<void()> &whileClosed);
     bool open();
+    bool openAs(const QString &name, const QString &options);
     bool ensureSchema();
     bool startTransaction();
     bool exec(const QString &sql);
@@ -130,6 +134,8 @@ private:
     QSqlDatabase m_db;
     bool m_open = false;
     bool m_brokenFile = false;
+    bool m_cannotWrite = false;
+    bool m_readOnly = false;
     mutable QString m_error;
 
     // Prepared once per connection.

@@ -38,6 +38,8 @@ bool GzipStream::emitOut(const char *data, qsizetype size)
         return fail(m_mode == Mode::Gzip
                         ? QStringLiteral("the guide inflates to more than %1 MB").arg(m_maxDocument / (1024 * 1024))
                         : QStringLiteral("the guide is larger than %1 MB").arg(m_maxDocument / (1024 * 1024)));
+    if (m_mode == Mode::Gzip && m_out > RatioCheckedAfterBytes && m_out > m_in * MaxInflateRatio)
+        return fail(QStringLiteral("the guide inflates more than %1 times its size").arg(MaxInflateRatio));
     if (!m_sink(QByteArray(data, size))) {
         m_mode = Mode::Failed;
         return false;

@@ -12,8 +12,8 @@
 // OutputChunkBytes, so neither side is ever held whole.
 //
 // Bounded both ways: a compressed input above maxCompressed and a document
-// (inflated or plain) above maxDocument are refused, which stops a gzip bomb
-// after maxDocument bytes of output at most. Concatenated gzip members are
+// (inflated or plain) above maxDocument are refused, and so is a stream
+// inflating far more than guides do, which stops a gzip bomb early. Concatenated gzip members are
 // read as one document; bytes after the last member that are not another
 // member are ignored, as the gzip tool does.
 class GzipStream
@@ -22,6 +22,11 @@ public:
     static constexpr qint64 MaxCompressedBytes = qint64(256) * 1024 * 1024;
     static constexpr qint64 MaxDocumentBytes = qint64(2) * 1024 * 1024 * 1024;
     static constexpr qsizetype OutputChunkBytes = 256 * 1024;
+    // Guides inflate 5 to 30 times; past its first 64 MB, a stream that keeps
+    // inflating more than MaxInflateRatio times is a bomb, refused before
+    // gigabytes of it reach the store.
+    static constexpr qint64 MaxInflateRatio = 100;
+    static constexpr qint64 RatioCheckedAfterBytes = qint64(64) * 1024 * 1024;
 
     // Returns false to stop: addData() and finish() then fail with an empty error().
     using Sink = std::function<bool(const QByteArray &)>;

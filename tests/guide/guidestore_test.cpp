@@ -3,12 +3,17 @@
 #include "guidestore.h"
 #include "guidefixtures.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 using guidefixtures::fixture;
 using guidefixtures::fixtureNow;
@@ -227,17 +232,28 @@ TEST(GuideStore, SourcesAreSeparateAndOldOnesFadeOut)
     GuideStore store(f.db());
     const QString other = QStringLiteral("/home/viewer/extra.xml");
     ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+    const QStringList firstOnly = allTitles(store, QStringLiteral("alpha.tv"));
     ASSERT_TRUE(import(store, fixture(QStringLiteral("second.xml")), other).ok);
-    // Both sources' programmes of one channel.
-    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")).size(), 6);
-    // Replacing one source leaves the other alone.
+    // Both guides call a channel "alpha.tv": it is the first one's, and the
+    // second's programmes never mix into it.
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), firstOnly);
+    const auto nn = store.nowNext(QStringLiteral("alpha.tv"), utc(2026, 12, 13, 13, 30));
+    ASSERT_TRUE(nn.now);
+    EXPECT_EQ(nn.now->title, QStringLiteral("Open end"));
+    // Replacing one source leaves the other alone: without the first, the
+    // id is the second's.
     ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
-    EXPECT_TRUE(allTitles(store, QStringLiteral("alpha.tv")).contains(QStringLiteral("Replaced")));
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), firstOnly);
+    EXPECT_TRUE(store.removeSource(Key));
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Replaced"});
+    // Back, the first guide is now the later source.
+    ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Replaced"});
 
     // A week and an hour on, an ingest drops what ended more than seven
     // days before (13:30 on the 13th), of every source.
     ASSERT_TRUE(import(store, fixture(QStringLiteral("second.xml")), other, {}, fixtureNow() + 7 * 86400 + 3600).ok);
-    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), (QStringList{"Replaced", "Open end", "Film"}));
+    EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Replaced"});
     EXPECT_TRUE(allTitles(store, QStringLiteral("beta.tv")).isEmpty());
 
     EXPECT_TRUE(store.removeSource(other));
@@ -318,4 +334,88 @@ TEST(GuideStore, ReopensAndSurvivesABrokenFile)
     ASSERT_TRUE(store.isOpen()) << store.lastError().toStdString();
     EXPECT_TRUE(store.channels().isEmpty());
     EXPECT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+}
+
+TEST(GuideStore, AFailedLargeIngestLeavesNoLogBehind)
+{
+    // 40 MB of programmes spill out of the page cache into the log before
+    // the guide breaks off at its end.
+    Folder f;
+    QByteArray xml("<tv><channel id=\"big.tv\"/>\n");
+    const QByteArray description(2000, 'd');
+    for (int i = 0; i < 20000; ++i) {
+        const qint64 start = fixtureNow() + i * 60;
+        xml += QStringLiteral("<programme start=\"%1 +0000\" stop=\"%2 +0000\" channel=\"big.tv\"><title>P%3</title>")
+                   .arg(QDateTime::fromSecsSinceEpoch(start, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss")),
+                        QDateTime::fromSecsSinceEpoch(start + 60, Qt::UTC).toString(QStringLiteral("yyyyMMddHHmmss")))
+                   .arg(i)
+                   .toUtf8();
+        xml += "<desc>" + description + "</desc></programme>\n";
+    }
+    xml += "<programme start=";
+    GuideStore store(f.db());
+    ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+    const auto r = import(store, f.write(QStringLiteral("big.xml"), xml));
+    EXPECT_FALSE(r.ok);
+    EXPECT_EQ(r.programmes, 20000);
+    EXPECT_EQ(QFileInfo(f.db() + QStringLiteral("-wal")).size(), 0);
+    EXPECT_EQ(store.source(Key)->programmes, 8);
+}
+
+namespace {
+
+// Root passes every permission check; the test's thread gives that power up
+// for a while, so that a folder without write permission is one.
+class PermissionChecksOn
+{
+public:
+    PermissionChecksOn()
+    {
+        if (syscall(SYS_capget, &m_header, m_saved) != 0)
+            return;
+        __user_cap_data_struct reduced[2] = {m_saved[0], m_saved[1]};
+        for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            reduced[cap / 32].effective &= ~(1u << (cap % 32));
+        m_changed = syscall(SYS_capset, &m_header, reduced) == 0;
+    }
+    ~PermissionChecksOn()
+    {
+        if (m_changed)
+            syscall(SYS_capset, &m_header, m_saved);
+    }
+
+private:
+    __user_cap_header_struct m_header{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_saved[2]{};
+    bool m_changed = false;
+};
+
+} // namespace
+
+TEST(GuideStore, AReadOnlyCacheIsReadNotLost)
+{
+    Folder f;
+    {
+        GuideStore store(f.db());
+        ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+    }
+    const QFile::Permissions was = QFile::permissions(f.dir.path());
+    QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner | QFile::ReadOther | QFile::ExeOther);
+    {
+        PermissionChecksOn checks;
+        GuideStore store(f.db());
+        ASSERT_TRUE(store.isOpen()) << store.lastError().toStdString();
+        EXPECT_TRUE(store.isReadOnly());
+        const auto nn = store.nowNext(QStringLiteral("alpha.tv"), fixtureNow());
+        ASSERT_TRUE(nn.now);
+        EXPECT_EQ(nn.now->title, QStringLiteral("Noon News"));
+        const auto r = import(store, fixture(QStringLiteral("second.xml")));
+        EXPECT_FALSE(r.ok);
+        EXPECT_TRUE(r.error.contains(QLatin1String("cannot be written"))) << r.error.toStdString();
+        EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")).size(), 5);
+    }
+    QFile::setPermissions(f.dir.path(), was);
+    GuideStore writable(f.db());
+    EXPECT_FALSE(writable.isReadOnly());
+    EXPECT_TRUE(import(writable, fixture(QStringLiteral("second.xml"))).ok);
 }

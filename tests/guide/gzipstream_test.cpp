@@ -73,6 +73,10 @@ TEST(GzipStream, RefusesWhatIsBrokenOrTooLarge)
     // 64 MB of spaces in about 64 KB: refused after 1 MB of output.
     const QByteArray bomb = gzip("<tv>", QByteArray(1 << 20, ' '), 64, "</tv>");
     ASSERT_LT(bomb.size(), 200 * 1024);
+    // Well-formed programmes, 96 MB from about 100 KB: under the size cap,
+    // refused by its ratio once 64 MB have come out.
+    QByteArray programme("<programme start=\"20261213120000 +0000\" channel=\"a\"><title>T</title></programme>\n");
+    const QByteArray programmes = gzip("<tv>", programme.repeated((1 << 20) / programme.size()), 96, "</tv>");
     const struct {
         const char *what;
         QByteArray in;
@@ -85,6 +89,8 @@ TEST(GzipStream, RefusesWhatIsBrokenOrTooLarge)
          "ends in the middle"},
         {"corrupt", corrupt, GzipStream::MaxCompressedBytes, GzipStream::MaxDocumentBytes, "gzip"},
         {"bomb", bomb, GzipStream::MaxCompressedBytes, 1 << 20, "inflates to more than 1 MB"},
+        {"ratio", programmes, GzipStream::MaxCompressedBytes, GzipStream::RatioCheckedAfterBytes + GzipStream::OutputChunkBytes,
+         "inflates more than 100 times"},
         {"compressed too large", gzip(doc), 100, GzipStream::MaxDocumentBytes, "compressed guide is larger"},
         {"plain too large", QByteArray(3 << 20, ' '), GzipStream::MaxCompressedBytes, 2 << 20, "larger than 2 MB"},
     };
