@@ -112,6 +112,9 @@ void LogoCache::startFetches()
         }
         ++m_running;
         m_inFlight.insert(address);
+        // The result's address is the parsed one ("LOCALHOST" comes back
+        // as "localhost"): the answer is filed under the address asked for.
+        m_fetching.insert(fetch, address);
         if (!fetch->start(address))
             fetch_finished(fetch, {});
     }
@@ -121,7 +124,7 @@ void LogoCache::fetch_finished(Fetch *fetch, const Fetch::Result &result)
 {
     --m_running;
     m_idle << fetch;
-    const QString address = result.url.toString();
+    const QString address = m_fetching.take(fetch);
     if (result.failed) {
         qCDebug(lcCatalogue) << "logo" << logging::maskedAddress(address) << "not fetched:" << result.error;
         m_inFlight.remove(address);

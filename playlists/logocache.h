@@ -67,6 +67,7 @@ private:
     QSet<QString> m_inFlight;    // fetching or decoding
     QSet<QString> m_failed;      // not asked again this run
     QList<Fetch *> m_idle;
+    QHash<Fetch *, QString> m_fetching; // the address each running fetch was asked for
     int m_running = 0;
     std::vector<std::unique_ptr<QFutureWatcher<Decoded>>> m_decoders;
 };

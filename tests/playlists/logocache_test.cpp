@@ -5,6 +5,7 @@
 #include <QBuffer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QUrl>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -61,6 +62,35 @@ TEST(LogoCache, FetchesKeepsOnDiskAndServesAgainWithoutNetwork)
     again.request(good);
     ASSERT_TRUE(waitUntil([&] { return ready.size() == 1; }, 5000));
     EXPECT_EQ(int(server.requests.size()), requestsBefore); // fresh on disk: not asked again
+}
+
+TEST(LogoCache, AnAddressIsAnsweredAsItWasWritten)
+{
+    // Spellings the URL parser rewrites: each logo is still found under the
+    // address the playlist gave.
+    QTemporaryDir cache;
+    LocalHttpServer server;
+    server.serve("/logo.png", png(halfTransparent()));
+    const QString port = QString::number(QUrl(server.base()).port());
+    const QStringList addresses = {
+        QStringLiteral("http://LOCALHOST:%1/logo.png").arg(port),
+        QStringLiteral("HTTP://127.0.0.1:%1/logo.png").arg(port),
+        QStringLiteral("http://127.0.0.1:%1/log%6F.png").arg(port),
+    };
+    LogoCache logos(cache.path());
+    QSignalSpy ready(&logos, &LogoCache::ready);
+    for (const QString &a : addresses)
+        logos.request(a);
+    ASSERT_TRUE(waitUntil([&] { return ready.size() == addresses.size(); }, 10000));
+    QStringList answered;
+    for (const auto &r : ready)
+        answered << r[0].toString();
+    answered.sort();
+    QStringList asked = addresses;
+    asked.sort();
+    EXPECT_EQ(answered, asked);
+    for (const QString &a : addresses)
+        EXPECT_FALSE(logos.filePath(a).isEmpty()) << a.toStdString();
 }
 
 TEST(LogoCache, RefusesPicturesPastTheLimits)
