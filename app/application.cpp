@@ -75,7 +75,7 @@ void Application::start()
     m_main->setFavourites(m_favourites->marks());
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     if (settings.value(QStringLiteral("player/resumeLastChannel"), true).toBool())
-        m_main->setResumeAddress(settings.value(QStringLiteral("player/lastChannel")).toByteArray());
+        m_main->setResumeAddress(m_lastChannel.address());
     // Neighbours opened in advance for instant changes; 0 for metered links.
     m_main->setPreparedChannels(settings.value(QStringLiteral("player/preparedChannels"), 2).toInt());
     m_main->Form_Load();
@@ -294,8 +294,8 @@ void Application::setupChannelConnections()
         }
         form->setFavourites(m_favourites->marks());
     });
-    connect(form, &Form1::channelStarted, this, [](const QByteArray &address) {
-        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).setValue(QStringLiteral("player/lastChannel"), address);
+    connect(form, &Form1::channelStarted, this, [this](const QByteArray &address) {
+        m_lastChannel.remember(address);
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "guidewindow.h"
+#include "lastchannel.h"
 #include "m3ureader.h"
 
 #include <QFutureWatcher>
@@ -70,6 +71,7 @@ private:
     LogoCache *m_logos = nullptr;
     PlaylistsWindow *m_playlistsWindow = nullptr;
     std::unique_ptr<Favourites> m_favourites;
+    LastChannel m_lastChannel;
     MprisService *m_mpris = nullptr;
     GuideLibrary *m_guide = nullptr;
     GuideWindow *m_guideWindow = nullptr;

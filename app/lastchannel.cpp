@@ -1,0 +1,27 @@
+#include "lastchannel.h"
+
+namespace {
+
+const QString Key = QStringLiteral("player/lastChannel");
+
+} // namespace
+
+LastChannel::LastChannel()
+    : m_state(QStringLiteral("vistrel"), QStringLiteral("state"))
+{
+}
+
+QByteArray LastChannel::address() const
+{
+    if (m_state.contains(Key))
+        return m_state.value(Key).toByteArray();
+    const QByteArray old = QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).value(Key).toByteArray();
+    return old.size() <= MaxAddressBytes ? old : QByteArray();
+}
+
+void LastChannel::remember(const QByteArray &address)
+{
+    if (address.size() > MaxAddressBytes || m_state.value(Key).toByteArray() == address)
+        return;
+    m_state.setValue(Key, address);
+}
