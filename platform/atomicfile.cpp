@@ -1,7 +1,11 @@
 #include "atomicfile.h"
 
+#include <QFile>
 #include <QSaveFile>
 #include <cerrno>
+#include <fcntl.h>
+#include <unistd.h>
+#include <cstdio>
 
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error)
 {
@@ -23,5 +27,27 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *
             *error = f.errorString();
         return false;
     }
+    return true;
+}
+
+bool moveFileAtomically(const QString &from, const QString &to, QString *error)
+{
+    auto fail = [error](int code) {
+        if (error)
+            *error = qt_error_string(code);
+        return false;
+    };
+    // On the disk before it takes the old file's place: a power cut leaves
+    // one whole file or the other.
+    const int fd = ::open(QFile::encodeName(from).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return fail(errno);
+    const bool synced = ::fsync(fd) == 0;
+    const int syncError = errno;
+    ::close(fd);
+    if (!synced)
+        return fail(syncError);
+    if (::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) != 0)
+        return fail(errno);
     return true;
 }

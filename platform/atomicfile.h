@@ -7,3 +7,7 @@
 // byte checked: on a full disk QSaveFile would rename even a truncated file
 // into place. False on any failure, with *error set and the old file whole.
 bool writeFileAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+
+// Puts a whole file written elsewhere in the same folder in place of path,
+// synced first; the old file stays whole on any failure.
+bool moveFileAtomically(const QString &from, const QString &to, QString *error = nullptr);

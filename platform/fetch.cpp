@@ -88,6 +88,10 @@ bool Fetch::start(const QString &address)
         request.setRawHeader(name, value);
 
     m_reply = m_manager->get(request);
+    // Into a file: what the network brings waits in a small buffer, not in
+    // memory as fast as it comes while the file is written.
+    if (m_bodyFile)
+        m_reply->setReadBufferSize(1024 * 1024);
     connect(m_reply, &QNetworkReply::metaDataChanged, this, &Fetch::reply_metaDataChanged);
     connect(m_reply, &QNetworkReply::readyRead, this, &Fetch::reply_readyRead);
     connect(m_reply, &QNetworkReply::redirected, this, &Fetch::reply_redirected);

@@ -7,11 +7,13 @@
 #include "sourceaddress.h"
 
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QUrl>
+#include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <utility>
 
@@ -78,6 +80,13 @@ PlaylistLibrary::PlaylistLibrary(const QString &dataDir, QObject *parent)
 {
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     m_addresses = settings.value(SourcesKey).toStringList();
+    // Downloads a killed run left behind; a day old, so never one that
+    // another running copy is writing.
+    const QFileInfoList parts = QDir(m_dataDir + QStringLiteral("/playlists"))
+                                    .entryInfoList({QStringLiteral("download-*.part")}, QDir::Files);
+    for (const QFileInfo &part : parts)
+        if (part.lastModified().secsTo(QDateTime::currentDateTime()) > 86400)
+            QFile::remove(part.filePath());
     m_catalogueAddress = settings.value(CatalogueAddressKey).toString();
     connect(&m_watcher, &QFutureWatcher<Outcome>::finished, this, &PlaylistLibrary::worker_finished);
 }
@@ -195,7 +204,7 @@ void PlaylistLibrary::loadKept()
         m_queue.push_back(job);
     }
     for (const QString &a : m_addresses)
-        m_queue.push_back({a, true, false, {}, 0});
+        m_queue.push_back({a, true, false, {}, 0, {}});
     startNext();
 }
 
@@ -217,7 +226,7 @@ void PlaylistLibrary::refresh(const QString &address)
         return j.address == address && !j.fromKeptCopy && !j.catalogue;
     });
     if (!queued)
-        m_queue.push_back({address, false, false, {}, 0});
+        m_queue.push_back({address, false, false, {}, 0, {}});
     startNext();
 }
 
@@ -341,6 +350,12 @@ void PlaylistLibrary::startNext()
                                   percent);
                 });
             }
+            // Streamed to a file of its own beside the kept copies, never
+            // held whole in memory; it becomes the kept copy when it reads
+            // as a playlist.
+            QDir().mkpath(m_dataDir + QStringLiteral("/playlists"));
+            m_fetch->setBodyFile(m_dataDir + QStringLiteral("/playlists/download-%1.part")
+                                                 .arg(QUuid::createUuid().toString(QUuid::Id128)));
             emit progress(QStringLiteral("Downloading playlist %1").arg(name), -1);
             m_fetch->start(m_current.address);
         } else {
@@ -362,16 +377,21 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
         m_running = false;
         emit message(QStringLiteral("Playlist %1 could not be refreshed (%2)%3")
                          .arg(displayName(m_current.address), result.error, keptCopyNote(m_current.address)));
+        freedmemory::release();
         startNext();
         return;
     }
     emit progress(QStringLiteral("Reading playlist %1").arg(displayName(m_current.address)), -1);
-    parseInBackground(m_current, result.body, false);
+    m_current.download = m_fetch->bodyFile();
+    parseInBackground(m_current, {}, true);
 }
 
 void PlaylistLibrary::parseInBackground(const Job &job, QByteArray bytes, bool readFile)
 {
-    const QString path = job.catalogue ? catalogueCopyPath() : job.fromKeptCopy ? keptPath(job.address) : job.address;
+    const QString path = job.catalogue         ? catalogueCopyPath()
+                         : !job.download.isEmpty() ? job.download
+                         : job.fromKeptCopy      ? keptPath(job.address)
+                                                 : job.address;
     m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path));
 }
 
@@ -420,7 +440,7 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
     }
     channels->guideAddresses = playlist.guideAddresses;
     channels->tvgShift = playlist.tvgShift;
-    if (!job.fromKeptCopy)
+    if (!job.fromKeptCopy && job.download.isEmpty())
         out.bytes = bytes;
     out.ok = true;
     out.channels = std::move(channels);
@@ -439,12 +459,31 @@ void PlaylistLibrary::keepCopy(const QString &path, const QByteArray &bytes)
     }).then([] { freedmemory::release(); }));
 }
 
+// A fetched body that read as a playlist takes the kept copy's place as it
+// is: no second copy of it is written.
+void PlaylistLibrary::keepDownload(const QString &download, const QString &path)
+{
+    m_keeping.append(QtConcurrent::run([download, path] {
+        QString error;
+        if (!moveFileAtomically(download, path, &error)) {
+            qCWarning(lcCatalogue) << "playlist copy not kept:" << error;
+            QFile::remove(download);
+        }
+    }).then([] { freedmemory::release(); }));
+}
+
 void PlaylistLibrary::worker_finished()
 {
     // Taken, not copied: the watcher would hold the outcome (the file's
     // bytes, a removed source's channels) until the next parse.
     Outcome out = m_watcher.future().takeResult();
     m_running = false;
+    // A download is kept only when it read as a playlist of a source still listed.
+    const QString download = out.job.download;
+    const auto dropDownload = [&download] {
+        if (!download.isEmpty())
+            QFile::remove(download);
+    };
     if (out.job.catalogue) {
         if (out.job.generation == m_catalogueGeneration && out.ok) {
             if (!out.fromKeptCopy)
@@ -458,6 +497,7 @@ void PlaylistLibrary::worker_finished()
     const QString name = displayName(out.address);
     if (!m_addresses.contains(out.address)) {
         // Removed while it was read: nothing of it stays.
+        dropDownload();
         if (!out.fromKeptCopy) {
             waitForKeeping();
             QFile::remove(keptPath(out.address));
@@ -466,6 +506,8 @@ void PlaylistLibrary::worker_finished()
         return;
     }
     if (!out.ok) {
+        dropDownload();
+        freedmemory::release();
         if (!out.fromKeptCopy) {
             qCWarning(lcCatalogue) << "playlist" << logging::maskedAddress(out.address) << "not read:" << out.error;
             emit message(QStringLiteral("Playlist %1 could not be read (%2)%3").arg(name, out.error, keptCopyNote(out.address)));
@@ -473,9 +515,10 @@ void PlaylistLibrary::worker_finished()
         startNext();
         return;
     }
-    if (!out.fromKeptCopy) {
+    if (!download.isEmpty())
+        keepDownload(download, keptPath(out.address));
+    else if (!out.fromKeptCopy)
         keepCopy(keptPath(out.address), out.bytes);
-    }
     bool replaced = false;
     for (auto &c : m_channels) {
         if (c.first == out.address) {

@@ -125,6 +125,7 @@ private:
         bool catalogue = false;    // the catalogue's playlist: extras only
         QByteArray bytes;          // already in hand (the catalogue's reply)
         int generation = 0;        // of the catalogue's reply
+        QString download;          // the fetched body's file, to become the kept copy
     };
     struct Outcome
     {
@@ -139,6 +140,7 @@ private:
 
     void save();
     void keepCopy(const QString &path, const QByteArray &bytes);
+    void keepDownload(const QString &download, const QString &path);
     // Copies still being written (remove and the end wait for them).
     void waitForKeeping();
     void startNext();

@@ -152,6 +152,41 @@ TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
     }
 }
 
+// Downloads stream into a file beside the kept copies: an endless body is
+// refused at the cap without being held, the kept copy stays, and no part
+// of either download is left behind.
+TEST_F(PlaylistLibraryTest, DownloadsStreamToAFileAndLeaveNoPartBehind)
+{
+    LocalHttpServer server;
+    server.serve("/tv.m3u", ThreeChannels);
+    const QString address = server.base() + QStringLiteral("/tv.m3u");
+    auto lib = library();
+    ASSERT_TRUE(lib->add(address));
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    const QDir folder(data.filePath(QStringLiteral("playlists")));
+    const auto parts = [&] { return folder.entryList({QStringLiteral("*.part")}, QDir::Files); };
+    EXPECT_TRUE(parts().isEmpty());
+    {
+        QFile f(lib->keptPath(address));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), ThreeChannels);
+    }
+
+    server.serveEndless("/tv.m3u", "#EXTM3U\n", "#EXTINF:-1,Again\nhttp://s/again\n");
+    QSignalSpy messages(lib.get(), &PlaylistLibrary::message);
+    lib->refresh(address);
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 120000));
+    ASSERT_EQ(messages.size(), 1);
+    const QString line = messages[0][0].toString();
+    EXPECT_TRUE(line.contains(QLatin1String("reply too large"))) << line.toStdString();
+    EXPECT_TRUE(line.contains(QLatin1String("using the saved copy"))) << line.toStdString();
+    EXPECT_EQ(channelCount(*lib), 3u);
+    EXPECT_TRUE(parts().isEmpty());
+    QFile f(lib->keptPath(address));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), ThreeChannels);
+}
+
 // An address a list repeats is one channel, at its first place.
 TEST_F(PlaylistLibraryTest, RepeatedAddressIndexesItsFirstRow)
 {

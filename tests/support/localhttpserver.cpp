@@ -15,6 +15,11 @@ void LocalHttpServer::serve(const QByteArray &path, const QByteArray &body, int 
     m_bodies.insert(path, {status, body});
 }
 
+void LocalHttpServer::serveEndless(const QByteArray &path, const QByteArray &head, const QByteArray &piece)
+{
+    m_endless.insert(path, {head, piece.repeated(std::max<qsizetype>(1, (256 * 1024) / std::max<qsizetype>(1, piece.size())))});
+}
+
 void LocalHttpServer::server_newConnection()
 {
     while (QTcpSocket *s = m_server.nextPendingConnection()) {
@@ -35,6 +40,17 @@ void LocalHttpServer::server_newConnection()
                     r.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
             }
             requests << r;
+            if (const auto endless = m_endless.constFind(r.path); endless != m_endless.cend()) {
+                const QByteArray piece = endless->second;
+                s->write("HTTP/1.0 200 X\r\nConnection: close\r\n\r\n" + endless->first);
+                // Topped up as the client takes it, never queued faster.
+                connect(s, &QTcpSocket::bytesWritten, s, [s, piece] {
+                    if (s->bytesToWrite() < piece.size())
+                        s->write(piece);
+                });
+                s->write(piece);
+                return;
+            }
             const auto found = m_bodies.constFind(r.path);
             const int status = found == m_bodies.cend() ? 404 : found->first;
             const QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;

@@ -24,6 +24,9 @@ public:
     LocalHttpServer();
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     void serve(const QByteArray &path, const QByteArray &body, int status = 200);
+    // A body without length and without end: piece after piece for as long
+    // as the client reads.
+    void serveEndless(const QByteArray &path, const QByteArray &head, const QByteArray &piece);
     void stop() { m_server.close(); }
     QList<Request> requests;
 
@@ -31,6 +34,7 @@ private:
     void server_newConnection();
     QTcpServer m_server;
     QHash<QByteArray, QPair<int, QByteArray>> m_bodies;
+    QHash<QByteArray, QPair<QByteArray, QByteArray>> m_endless;
 };
 
 } // namespace testsupport
