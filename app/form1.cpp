@@ -767,7 +767,7 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
     QMenu *removeGuide = menu.addMenu(QStringLiteral("Remove guide"));
     removeGuide->setEnabled(!m_guideSources.isEmpty());
     for (const QString &address : std::as_const(m_guideSources))
-        removeGuide->addAction(logging::maskedAddress(address), this, [this, address] { emit removeGuideRequested(address); });
+        removeGuide->addAction(plaintext::menuText(logging::maskedAddress(address)), this, [this, address] { emit removeGuideRequested(address); });
     menu.addSeparator();
     menu.addAction(QStringLiteral("Add playlist file…"), this, [this] {
         const QString file = PlaylistsWindow::askForFile(this);
@@ -783,7 +783,7 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
     remove->setEnabled(!m_playlistSources.isEmpty());
     for (const auto &source : std::as_const(m_playlistSources)) {
         const QString address = source.first;
-        remove->addAction(source.second, this, [this, address] { emit removePlaylistRequested(address); });
+        remove->addAction(plaintext::menuText(source.second), this, [this, address] { emit removePlaylistRequested(address); });
     }
     menu.addSeparator();
     menu.addAction(QStringLiteral("Playlists…"), this, &Form1::playlistsWindowRequested);

@@ -23,6 +23,8 @@ void show(const QString &text, const QString &title, Icon icon)
                     : icon == Icon::Critical  ? QMessageBox::Critical
                                               : QMessageBox::Information,
                     m.title, m.text, QMessageBox::Ok);
+    // Texts may quote file names and reasons from outside: never markup.
+    box.setTextFormat(Qt::PlainText);
     box.exec();
 }
 

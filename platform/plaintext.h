@@ -9,5 +9,7 @@
 namespace plaintext {
 
 QString toolTip(const QString &text);
+// For a menu entry: "&" is shown, not read as the entry's shortcut letter.
+QString menuText(const QString &text);
 
 } // namespace plaintext

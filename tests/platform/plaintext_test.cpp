@@ -1,39 +1,15 @@
 // Outside text in a tool tip is shown as its characters: nothing in it is
 // read as markup, no picture or file it names is loaded.
 #include "plaintext.h"
+#include "testsupport.h"
 
-#include <QTextDocument>
-#include <QUrl>
 #include <gtest/gtest.h>
 
 namespace {
 
-// A document as a tool tip renders it, noting every resource it asks for.
-class RecordingDocument : public QTextDocument
-{
-public:
-    QStringList asked;
-
-protected:
-    QVariant loadResource(int type, const QUrl &name) override
-    {
-        asked << name.toString();
-        return QTextDocument::loadResource(type, name);
-    }
-};
-
-// What a tool tip would show for `tip`, and what it would load for it.
 QString shown(const QString &tip, QStringList *asked)
 {
-    RecordingDocument doc;
-    if (Qt::mightBeRichText(tip))
-        doc.setHtml(tip);
-    else
-        doc.setPlainText(tip);
-    doc.toPlainText(); // lays it out
-    doc.size();
-    *asked = doc.asked;
-    return doc.toPlainText();
+    return testsupport::shownByQt(tip, Qt::AutoText, asked);
 }
 
 } // namespace

@@ -1,5 +1,8 @@
 #include "testsupport.h"
 
+#include <QTextDocument>
+#include <QUrl>
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -103,6 +106,39 @@ bool isolateUserFolders()
     for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
         qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toUtf8());
     return home.isValid();
+}
+
+} // namespace testsupport
+
+namespace testsupport {
+namespace {
+
+class RecordingDocument : public QTextDocument
+{
+public:
+    QStringList asked;
+
+protected:
+    QVariant loadResource(int type, const QUrl &name) override
+    {
+        asked << name.toString();
+        return QTextDocument::loadResource(type, name);
+    }
+};
+
+} // namespace
+
+QString shownByQt(const QString &text, Qt::TextFormat format, QStringList *asked)
+{
+    RecordingDocument doc;
+    if (format == Qt::RichText || (format == Qt::AutoText && Qt::mightBeRichText(text)))
+        doc.setHtml(text);
+    else
+        doc.setPlainText(text);
+    doc.size(); // laid out, as shown
+    if (asked)
+        *asked = doc.asked;
+    return doc.toPlainText();
 }
 
 } // namespace testsupport

@@ -5,6 +5,8 @@
 #include <QElapsedTimer>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <Qt>
 #include <QTemporaryDir>
 #include <functional>
 
@@ -50,6 +52,11 @@ void pactlSetPercent(int percent);
 // nothing leaks into the viewer's or into other tests. Call before anything
 // reads them (Qt keeps the settings folder once it has looked it up).
 bool isolateUserFolders();
+
+// What Qt shows for text in a place that reads markup when the text looks
+// like markup (tool tips; labels unless set to plain text), and every
+// resource (picture, file) it would load for it.
+QString shownByQt(const QString &text, Qt::TextFormat format, QStringList *asked);
 
 QString sourceDir();
 QString binaryDir();
