@@ -210,7 +210,7 @@ void Application::playlists_changed()
         m_main->setStatusText(n == 1 ? QStringLiteral("Playlist added: 1 channel")
                                      : QStringLiteral("Playlist added: %1 channels").arg(QLocale().toString(n)),
                               true);
-        m_main->revealWhenListed(c->records.front()[1]);
+        m_main->revealWhenListed(c->records.front().address);
     }
     m_main->setChannelSources(std::move(sources));
     playlistGuides_changed();
@@ -509,17 +509,17 @@ void Application::matchGuideChannels()
     std::vector<GuideCandidate> rows;
     rows.reserve(view.size());
     for (size_t i = 0; i < view.size(); ++i) {
-        const Form1::ViewRow &row = view[i];
+        const ListedChannel &row = view[i];
         GuideCandidate c;
-        c.title = row[0];
-        c.address = row[1];
-        const auto known = m_guideIds.constFind(row[1]);
+        c.title = row.title;
+        c.address = row.address;
+        const auto known = m_guideIds.constFind(row.address);
         if (known != m_guideIds.cend()) {
             if (known->isEmpty())
                 continue;
             c.knownId = *known;
             c.known = true;
-        } else if (const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(row[1])) {
+        } else if (const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(row.address)) {
             c.tvgId = extras->tvgId;
         }
         rows.push_back(std::move(c));

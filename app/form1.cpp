@@ -538,13 +538,13 @@ void Form1::showPage()
     const int first = VScroll1->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
-        const QByteArray address = row < viewTable.size() ? viewTable[row][1] : QByteArray();
+        const QByteArray address = row < viewTable.size() ? viewTable[row].address : QByteArray();
         showLogo(k, m_logos.value(address));
         if (!address.isEmpty())
             addresses << address;
     }
     for (int row = first + 7; row < first + 14 && size_t(row) < viewTable.size(); ++row)
-        addresses << viewTable[size_t(row)][1];
+        addresses << viewTable[size_t(row)].address;
     refreshGuideTips();
     emit pageShown(addresses);
 }
@@ -560,7 +560,7 @@ void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
     const int first = VScroll1->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
-        if (row < viewTable.size() && viewTable[row][1] == address)
+        if (row < viewTable.size() && viewTable[row].address == address)
             showLogo(k, prepared);
     }
 }
@@ -709,13 +709,13 @@ void Form1::showPictureMenu(const QPoint &globalPos)
                        &Form1::Command1_clicked);
     }
     menu.addSeparator();
-    if (!m_playing[1].isEmpty()) {
-        const QByteArray address = m_playing[1];
+    if (!m_playing.address.isEmpty()) {
+        const QByteArray address = m_playing.address;
         // The viewer's mark when there is one, else the record's own (a
         // catalogue's "1"), as the channel button's menu reads it.
         const ChannelList::Marks &marks = m_channels.favourites();
         const bool favourite = marks && marks->contains(address) ? marks->value(address)
-                                                                  : ChannelList::isFavourite(m_playing);
+                                                                  : m_playing.isFavourite();
         menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addAction(QStringLiteral("What is on"), this, &Form1::infoRequested);
@@ -744,8 +744,8 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
         if (!gxButtons_H1[k]->geometry().contains(event->pos()) || !gxButtons_H1[k]->isEnabled() || row < 0 ||
             row >= cnt)
             continue;
-        const QByteArray address = viewTable[size_t(row)][1];
-        const bool favourite = ChannelList::isFavourite(viewTable[size_t(row)]);
+        const QByteArray address = viewTable[size_t(row)].address;
+        const bool favourite = viewTable[size_t(row)].isFavourite();
         menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addSeparator();
@@ -835,7 +835,7 @@ void Form1::showFavouriteMarks()
 {
     for (int k = 0; k < 7; ++k) {
         const int row = gxButtons_H1[k]->Tag().toInt();
-        const bool favourite = row >= 0 && row < cnt && ChannelList::isFavourite(viewTable[size_t(row)]);
+        const bool favourite = row >= 0 && row < cnt && viewTable[size_t(row)].isFavourite();
         if (!favourite) {
             if (k < m_stars.size())
                 m_stars[k]->hide();
@@ -889,7 +889,7 @@ void Form1::gxButtons_H1_Click(int index)
     VScroll1Tag = tag;
     const int row = tag.toInt();
     if (row >= 0 && row < cnt)
-        m_currentAddress = viewTable[size_t(row)][1];
+        m_currentAddress = viewTable[size_t(row)].address;
     if (isSearching())
         m_highlight = row;
     markCurrent();
@@ -899,19 +899,19 @@ void Form1::playChannel(int row)
 {
     if (row < 0 || size_t(row) >= viewTable.size())
         return;
-    const ViewRow &v = viewTable[size_t(row)];
-    if (v[2] == "r")
+    const ListedChannel &v = viewTable[size_t(row)];
+    if (v.isListedOnly())
         return;
     playRow(v);
 }
 
 // The row's stream with its own request headers; it becomes the one playing.
-void Form1::playRow(const ViewRow &v)
+void Form1::playRow(const ListedChannel &v)
 {
     if (m_streamOptions)
-        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v[1]));
+        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v.address));
     // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
-    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v[1]));
+    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v.address));
     rememberStart(v);
 }
 
@@ -1049,7 +1049,7 @@ int Form1::stepTarget(int steps) const
     }
     // Rows that cannot be played are passed over, in the direction of travel.
     const int direction = steps > 0 ? 1 : -1;
-    for (int tries = 0; tries < cnt && viewTable[size_t(row)][2] == "r"; ++tries) {
+    for (int tries = 0; tries < cnt && viewTable[size_t(row)].isListedOnly(); ++tries) {
         const int next = row + direction;
         if (std::abs(steps) == 1)
             row = (next + cnt) % cnt;
@@ -1070,23 +1070,23 @@ void Form1::prepareNeighbours()
 {
     if (ShockwaveFlash1->preparedLimit() == 0 || !ShockwaveFlash1->isShowingVideo())
         return;
-    QList<const ViewRow *> rows;
+    QList<const ListedChannel *> rows;
     const int next = stepTarget(1);
     const int previous = stepTarget(-1);
     if (next >= 0)
         rows << &viewTable[size_t(next)];
     if (previous >= 0)
         rows << &viewTable[size_t(previous)];
-    if (ShockwaveFlash1->preparedLimit() >= 3 && !m_playedBefore[1].isEmpty())
+    if (ShockwaveFlash1->preparedLimit() >= 3 && !m_playedBefore.address.isEmpty())
         rows << &m_playedBefore;
     QList<PreparedPlayers::Stream> wanted;
-    for (const ViewRow *row : std::as_const(rows)) {
-        if ((*row)[2] == "r")
+    for (const ListedChannel *row : std::as_const(rows)) {
+        if (row->isListedOnly())
             continue;
         PreparedPlayers::Stream s;
-        s.address = cataloguefile::address((*row)[1]);
+        s.address = cataloguefile::address(row->address);
         if (m_streamOptions)
-            s.options = m_streamOptions((*row)[1]);
+            s.options = m_streamOptions(row->address);
         wanted << s;
     }
     ShockwaveFlash1->prepareChannels(wanted);
@@ -1098,7 +1098,7 @@ void Form1::zapToRow(int row, bool start)
         return;
     scrollToShow(row);
     VScroll1Tag = QString::number(row);
-    m_currentAddress = viewTable[size_t(row)][1];
+    m_currentAddress = viewTable[size_t(row)].address;
     if (isSearching())
         m_highlight = row;
     markCurrent();
@@ -1137,22 +1137,22 @@ void Form1::showReplacedView(int firstRow)
         m_prepareTimer->start();
 }
 
-void Form1::rememberStart(const ViewRow &row)
+void Form1::rememberStart(const ListedChannel &row)
 {
-    if (row[1] != m_playing[1])
+    if (row.address != m_playing.address)
         m_playedBefore = m_playing;
     m_playing = row;
     showInfo();
-    emit channelStarted(row[1], titleOf(row));
+    emit channelStarted(row.address, titleOf(row));
 }
 
 void Form1::showInfo()
 {
-    if (m_playing[1].isEmpty())
+    if (m_playing.address.isEmpty())
         return;
     // The name (and what is on) over the bottom of the picture for a while.
     const QString title = bidi::isolate(titleOf(m_playing));
-    const QString guide = m_guideLines ? m_guideLines(m_playing[1], title, true) : QString();
+    const QString guide = m_guideLines ? m_guideLines(m_playing.address, title, true) : QString();
     ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
 
@@ -1163,23 +1163,23 @@ void Form1::refreshGuideTips()
         const size_t row = size_t(first + k);
         QString tip;
         if (m_guideLines && row < viewTable.size())
-            tip = m_guideLines(viewTable[row][1], titleOf(viewTable[row]), false);
+            tip = m_guideLines(viewTable[row].address, titleOf(viewTable[row]), false);
         gxButtons_H1[k]->setToolTip(plaintext::toolTip(tip));
     }
 }
 
 void Form1::zapBack()
 {
-    if (m_playedBefore[1].isEmpty())
+    if (m_playedBefore.address.isEmpty())
         return;
-    const int row = m_channels.firstViewRow(m_playedBefore[1]);
+    const int row = m_channels.firstViewRow(m_playedBefore.address);
     if (row >= 0) {
         zapToRow(row);
         return;
     }
     // Not in the list shown now (another country, a search): played all the
     // same, marked nowhere.
-    playUnlisted(ViewRow(m_playedBefore));
+    playUnlisted(ListedChannel(m_playedBefore));
 }
 
 void Form1::playAddress(const QByteArray &address)
@@ -1189,18 +1189,18 @@ void Form1::playAddress(const QByteArray &address)
         zapToRow(row);
         return;
     }
-    for (const MasterRow &m : m_channels.otherRows) {
-        if (m[1] == address) {
-            playUnlisted({m[0], m[1], m[2], m[3], QByteArray()});
+    for (const Channel &m : m_channels.otherRows) {
+        if (m.address == address) {
+            playUnlisted(ListedChannel(m));
             return;
         }
     }
 }
 
-void Form1::playUnlisted(const ViewRow &row)
+void Form1::playUnlisted(const ListedChannel &row)
 {
     VScroll1Tag.clear();
-    m_currentAddress = row[1];
+    m_currentAddress = row.address;
     markCurrent();
     playRow(row);
 }
@@ -1214,7 +1214,7 @@ QString Form1::titleOf(const QByteArray &storedTitle)
 // a left-to-right country each reading as written.
 QString Form1::captionOf(int row) const
 {
-    return bidi::isolateParts(cataloguefile::decode(viewTable[size_t(row)][0]), QLatin1Char(';'));
+    return bidi::isolateParts(cataloguefile::decode(viewTable[size_t(row)].title), QLatin1Char(';'));
 }
 
 QString Form1::currentTitle() const
@@ -1232,7 +1232,7 @@ void Form1::followCurrent()
 void Form1::playAgain()
 {
     // The channel last started, wherever it is listed now (or not at all).
-    if (!m_playing[1].isEmpty())
+    if (!m_playing.address.isEmpty())
         playRow(m_playing);
 }
 

@@ -47,8 +47,6 @@ class Form1 : public QWidget
 
 public:
     static constexpr int PanelWidth = 4545;     // twips
-    using MasterRow = ChannelList::MasterRow; // title, address, player type, favourite
-    using ViewRow = ChannelList::ViewRow;     // ... and the masterTable row as text
 
     explicit Form1(const AppSettings &settings = {}, QWidget *parent = nullptr);
     ~Form1() override;
@@ -126,7 +124,7 @@ public:
     QString currentTitle() const;
     // A row's title as the viewer reads it (without its country).
     static QString titleOf(const QByteArray &storedTitle);
-    static QString titleOf(const ViewRow &row) { return titleOf(row[0]); }
+    static QString titleOf(const Channel &channel) { return titleOf(channel.title); }
     // A channel by its address: marked where the list shows it, played
     // also when it does not (another country, a search).
     void playAddress(const QByteArray &address);
@@ -169,7 +167,7 @@ public:
     bool onTopHidPanel = false;
     std::array<int, 8> savedPlacement{};
 
-    std::vector<MasterRow> &masterTable = m_channels.masterTable;
+    std::vector<Channel> &masterTable = m_channels.masterTable;
     ChannelView &viewTable = m_channels.viewTable;
 
     // --- controls -----------------------------------------------------------
@@ -249,12 +247,12 @@ private:
     void createControls();
     void saveAtClose();
     void setupChannelKeys();
-    void playRow(const ViewRow &row);
-    void playUnlisted(const ViewRow &row);
+    void playRow(const ListedChannel &row);
+    void playUnlisted(const ListedChannel &row);
     QString captionOf(int row) const;
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
-    void rememberStart(const ViewRow &row);
+    void rememberStart(const ListedChannel &row);
     int currentRow() const;
     // The row a step of Up/Down (or a page) leads to, or -1.
     int stepTarget(int steps) const;
@@ -331,8 +329,8 @@ private:
     // The current channel is a channel, not a row: its address, marked on
     // the first row that has it wherever a rebuild puts it.
     QByteArray m_currentAddress;
-    ViewRow m_playing{};       // last started
-    ViewRow m_playedBefore{};  // started before it (Backspace)
+    ListedChannel m_playing{};       // last started
+    ListedChannel m_playedBefore{};  // started before it (Backspace)
     QByteArray m_resumeAddress;
     QByteArray m_reveal;
     ChannelKeys *m_keys = nullptr;

@@ -5,66 +5,6 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <array>
-#include <memory>
-#include <mutex>
-
-namespace {
-
-// The view's fifth field, a row's number as text, for every row of every
-// view: made once per block of numbers and shared read-only, so a view of
-// 200,000 rows does not make 200,000 small strings (about 14 MB and as many
-// allocations). Blocks are never freed; views on any thread point into them.
-class RowNumbers
-{
-public:
-    QByteArray text(qsizetype n)
-    {
-        if (n < 0 || n >= qsizetype(Blocks) * BlockSize)
-            return QByteArray::number(n);
-        const Block &b = block(size_t(n / BlockSize));
-        const size_t i = size_t(n % BlockSize);
-        return QByteArray::fromRawData(b.chars.get() + b.offsets[i], b.offsets[i + 1] - b.offsets[i]);
-    }
-
-private:
-    static constexpr qsizetype BlockSize = 65536;
-    static constexpr size_t Blocks = 64; // 4 million rows; beyond, made one by one
-    struct Block
-    {
-        std::unique_ptr<char[]> chars;
-        std::vector<qsizetype> offsets;
-    };
-
-    const Block &block(size_t k)
-    {
-        std::call_once(m_made[k], [this, k] {
-            Block &b = m_blocks[k];
-            QByteArray all;
-            b.offsets.reserve(BlockSize + 1);
-            for (qsizetype i = 0; i < BlockSize; ++i) {
-                b.offsets.push_back(all.size());
-                all += QByteArray::number(qsizetype(k) * BlockSize + i);
-            }
-            b.offsets.push_back(all.size());
-            b.chars = std::make_unique<char[]>(size_t(all.size()));
-            std::copy(all.cbegin(), all.cend(), b.chars.get());
-        });
-        return m_blocks[k];
-    }
-
-    std::array<std::once_flag, Blocks> m_made;
-    std::array<Block, Blocks> m_blocks;
-};
-
-QByteArray rowNumber(qsizetype n)
-{
-    static RowNumbers numbers;
-    return numbers.text(n);
-}
-
-} // namespace
-
 ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &filter, const QSet<QString> &known,
                                              QStringList *newCountries)
 {
@@ -135,8 +75,8 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
         // Each address once: the catalogue's own rows first, then each source
         // in order. Indexed sources are only looked up; others are collected.
         QSet<QByteArray> taken;
-        for (const MasterRow &m : masterTable)
-            taken.insert(m[1]);
+        for (const Channel &m : masterTable)
+            taken.insert(m.address);
         auto takenEarlier = [&](const QByteArray &address, size_t sourceIndex) {
             if (taken.contains(address))
                 return true;
@@ -151,26 +91,26 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
             const Source &source = m_sources[k];
             if (!source.rows)
                 continue;
-            const std::vector<MasterRow> &rows = *source.rows;
+            const std::vector<Channel> &rows = *source.rows;
             for (size_t r = 0; r < rows.size(); ++r) {
-                const MasterRow &m = rows[r];
+                const Channel &m = rows[r];
                 if (source.firstRow) {
-                    if (source.firstRow->value(m[1], -1) != qsizetype(r) || takenEarlier(m[1], k))
+                    if (source.firstRow->value(m.address, -1) != qsizetype(r) || takenEarlier(m.address, k))
                         continue;
                 } else {
-                    if (takenEarlier(m[1], k))
+                    if (takenEarlier(m.address, k))
                         continue;
-                    taken.insert(m[1]);
+                    taken.insert(m.address);
                 }
                 QString country;
-                const qsizetype semi = m[0].indexOf(';');
+                const qsizetype semi = m.title.indexOf(';');
                 if (semi >= 0) {
                     // Playlists list a group's channels together: decode the
                     // group once per run of equal groups.
-                    const QByteArrayView key = QByteArrayView(m[0]).sliced(semi);
+                    const QByteArrayView key = QByteArrayView(m.title).sliced(semi);
                     if (key != lastGroupKey) {
                         lastGroupKey = key.toByteArray();
-                        lastCountry = cataloguefile::countryOf(m[0]);
+                        lastCountry = cataloguefile::countryOf(m.title);
                         presentCountries.insert(lastCountry);
                     }
                     country = lastCountry;
@@ -215,10 +155,10 @@ QByteArray ChannelList::catalogueText() const
     QByteArray text;
     const size_t rows = std::min(size_t(std::max(std::min(cntMaster, fileRows), 0)), masterTable.size());
     for (size_t r = 0; r < rows; ++r) {
-        const MasterRow &m = masterTable[r];
+        const Channel &m = masterTable[r];
         if (r > 0)
             text += '}';
-        text += m[0] + '`' + m[1] + '`' + m[2] + '`' + m[3];
+        text += m.title + '`' + m.address + '`' + m.playerType + '`' + m.favourite;
     }
     return text;
 }
@@ -243,10 +183,10 @@ void ChannelList::buildView(bool favouritesOnly)
     const int rows = int(std::min(size_t(std::max(cntMaster, 0)), masterTable.size()));
     view.reserve(favouritesOnly ? 0 : size_t(rows));
     for (int i = 0; i < rows; ++i) {
-        const MasterRow &m = masterTable[size_t(i)];
-        if (favouritesOnly && !isFavourite(m))
+        const Channel &m = masterTable[size_t(i)];
+        if (favouritesOnly && !m.isFavourite())
             continue;
-        view.push_back({m[0], m[1], m[2], m[3], rowNumber(i)});
+        view.emplace_back(m, i);
     }
     viewTable = ChannelView(std::move(view));
     cnt = int(viewTable.size());
@@ -260,12 +200,12 @@ std::shared_ptr<ChannelView::Rows> ChannelList::allRows() const
     auto rows = std::make_shared<ChannelView::Rows>();
     rows->reserve(shown + otherRows.size());
     for (size_t i = 0; i < shown; ++i) {
-        const MasterRow &m = masterTable[i];
-        rows->push_back({m[0], m[1], m[2], m[3], rowNumber(qsizetype(i))});
+        const Channel &m = masterTable[i];
+        rows->emplace_back(m, int(i));
     }
     // Left out by the country: no row of masterTable behind them.
-    for (const MasterRow &m : otherRows)
-        rows->push_back({m[0], m[1], m[2], m[3], QByteArray()});
+    for (const Channel &m : otherRows)
+        rows->emplace_back(m);
     return rows;
 }
 
@@ -274,7 +214,7 @@ int ChannelList::firstViewRow(const QByteArray &address) const
     if (address.isEmpty())
         return -1;
     for (size_t i = 0; i < viewTable.size(); ++i) {
-        if (viewTable[i][1] == address)
+        if (viewTable[i].address == address)
             return int(i);
     }
     return -1;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "channel.h"
 #include "channelview.h"
 
 #include <QByteArray>
@@ -7,7 +8,6 @@
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <array>
 #include <memory>
 #include <vector>
 
@@ -18,8 +18,6 @@
 class ChannelList
 {
 public:
-    using MasterRow = std::array<QByteArray, 4>; // title, address, player type, favourite
-    using ViewRow = ChannelView::Row;            // ... and the masterTable row as text
     static constexpr int PageSize = 7;
 
     // The country selection a load applies. In fill mode every record is
@@ -36,7 +34,7 @@ public:
     // Rows of another source (a playlist), kept by its owner and shared, with
     // an optional index of each address's first row, made where the source
     // was read so that a load only looks addresses up.
-    using SourceRows = std::shared_ptr<const std::vector<MasterRow>>;
+    using SourceRows = std::shared_ptr<const std::vector<Channel>>;
     using AddressIndex = std::shared_ptr<const QHash<QByteArray, qsizetype>>;
     struct Source
     {
@@ -54,8 +52,6 @@ public:
     using Marks = std::shared_ptr<const QHash<QByteArray, bool>>;
     void setFavourites(Marks marks) { m_favourites = std::move(marks); }
     const Marks &favourites() const { return m_favourites; }
-    template<typename Row>
-    static bool isFavourite(const Row &row) { return row[3] == "1"; }
     // Writes the marks into rows of either table ("1" or empty); rows of
     // addresses without a mark keep theirs.
     template<typename Rows>
@@ -65,9 +61,9 @@ public:
             return;
         static const QByteArray Marked("1");
         for (auto &r : rows) {
-            const auto it = marks->constFind(r[1]);
+            const auto it = marks->constFind(r.address);
             if (it != marks->cend())
-                r[3] = it.value() ? Marked : QByteArray();
+                r.favourite = it.value() ? Marked : QByteArray();
         }
     }
 
@@ -104,10 +100,10 @@ public:
     static int lastPageStart(int count) { return count < PageSize ? 0 : count - PageSize; }
     static int wheelTarget(int value, int rotation, int count);
 
-    std::vector<MasterRow> masterTable;
+    std::vector<Channel> masterTable;
     // Rows of the last load that the country rule left out: never shown or
     // saved, only searched.
-    std::vector<MasterRow> otherRows;
+    std::vector<Channel> otherRows;
     ChannelView viewTable;
     int cntMaster = 0;
     int cnt = 0;

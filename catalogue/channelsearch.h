@@ -23,7 +23,7 @@ public:
         std::vector<QByteArray> titles;
         titles.reserve(rows.size());
         for (const auto &r : rows)
-            titles.push_back(shownTitle(r[0]));
+            titles.push_back(shownTitle(r.title));
         build(titles);
     }
     void clear();

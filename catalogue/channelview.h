@@ -1,7 +1,7 @@
 #pragma once
 
-#include <QByteArray>
-#include <array>
+#include "channel.h"
+
 #include <memory>
 #include <vector>
 
@@ -15,7 +15,7 @@
 class ChannelView
 {
 public:
-    using Row = std::array<QByteArray, 5>;
+    using Row = ListedChannel;
     using Rows = std::vector<Row>;
 
     ChannelView() = default;

@@ -423,7 +423,7 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
         channels->records.push_back(playlistrecords::toRecord(e));
         channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
         // The first row of an address wins.
-        const QByteArray &address = channels->records.back()[1];
+        const QByteArray &address = channels->records.back().address;
         if (!channels->firstRow.contains(address))
             channels->firstRow.insert(address, qsizetype(channels->records.size() - 1));
     });

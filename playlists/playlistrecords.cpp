@@ -64,12 +64,12 @@ QByteArray toCatalogueText(const m3u::Playlist &p)
     QSet<QByteArray> seen;
     for (const m3u::Entry &e : p.entries) {
         const Record r = toRecord(e);
-        if (seen.contains(r[1]))
+        if (seen.contains(r.address))
             continue;
-        seen.insert(r[1]);
+        seen.insert(r.address);
         if (!text.isEmpty())
             text += '}';
-        text += r[0] + '`' + r[1] + '`' + r[2] + '`' + r[3];
+        text += r.title + '`' + r.address + '`' + r.playerType + '`' + r.favourite;
     }
     return text;
 }

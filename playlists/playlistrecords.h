@@ -1,9 +1,9 @@
 #pragma once
 
+#include "channel.h"
 #include "m3ureader.h"
 
 #include <QByteArray>
-#include <array>
 
 // Playlist entries as catalogue records, so the country filter, the page
 // view and the save treat them like any other channel.
@@ -18,7 +18,7 @@
 // the same channel.
 namespace playlistrecords {
 
-using Record = std::array<QByteArray, 4>; // title, address, player type, favourite mark
+using Record = Channel;
 
 QByteArray safeText(const QByteArray &text);
 QByteArray safeAddress(const QByteArray &address);

@@ -341,7 +341,7 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
 
     std::vector<QRgb> colours;
     for (int row = 0; row < form->cnt; ++row) {
-        const QByteArray id = QUrl(QString::fromUtf8(form->viewTable[size_t(row)][1])).path().section(QLatin1Char('/'), 1, 1).toUtf8();
+        const QByteArray id = QUrl(QString::fromUtf8(form->viewTable[size_t(row)].address)).path().section(QLatin1Char('/'), 1, 1).toUtf8();
         if (!colourOf.count(id))
             return std::fprintf(stderr, "row %d is no bench channel\n", row), 1;
         colours.push_back(colourOf[id]);

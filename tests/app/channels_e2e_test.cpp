@@ -210,16 +210,16 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
         // come from a process of their own meanwhile.
         QProcess::startDetached(QStringLiteral("xdotool"),
                                 {"click", "3", "sleep", "1", "key", "Down", "sleep", "0.2", "key", "Return"});
-        ASSERT_TRUE(waitUntil([&] { return f->masterTable[2][3] == "1"; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return f->masterTable[2].favourite == "1"; }, 3000));
         f->applyCountry();
-        EXPECT_EQ(f->masterTable[2][3], "1");
+        EXPECT_EQ(f->masterTable[2].favourite, "1");
         app.reset();
     }
     // The close wrote the mark into the catalogue file, the next update
     // replaces the file with an unmarked one: the mark stays.
     Form1 *f = start(settings);
     ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 1 && !f->update->isVisible(); }, 10000));
-    EXPECT_EQ(f->masterTable[2][3], "1");
+    EXPECT_EQ(f->masterTable[2].favourite, "1");
     f->showFavouritesOnly(true);
     ASSERT_EQ(f->cnt, 1);
     EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 3;UK"));

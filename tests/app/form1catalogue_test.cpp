@@ -87,7 +87,7 @@ TEST(Form1Catalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
     f->loadChannelsFromFile();
     EXPECT_EQ(f->cntMaster, 5);
     EXPECT_EQ(comboItems(*f), (QStringList{" All", "France", "Spain", "spain"}));
-    EXPECT_EQ(f->masterTable[1][0], QByteArray("B; Spain "));
+    EXPECT_EQ(f->masterTable[1].title, QByteArray("B; Spain "));
 }
 
 TEST(Form1Catalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
@@ -111,7 +111,7 @@ TEST(Form1Catalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
         f->loadChannelsFromFile();
         ASSERT_EQ(f->cntMaster, c.titles.size());
         for (int i = 0; i < c.titles.size(); ++i)
-            EXPECT_EQ(f->masterTable[i][0], c.titles[i]);
+            EXPECT_EQ(f->masterTable[i].title, c.titles[i]);
     }
     // The list was filled by the first load only.
     EXPECT_EQ(f->Combo1->count(), 4);
@@ -163,8 +163,8 @@ TEST(Form1Catalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
     f->loadChannelsFromFile();
     f->loadChannels(false);
     ASSERT_EQ(f->cntMaster, 2500);
-    EXPECT_EQ(f->masterTable[0], (Form1::MasterRow{"t", "u", "p", "1"}));
-    EXPECT_EQ(f->masterTable[2499][0], QByteArray("ch2499"));
+    EXPECT_EQ(f->masterTable[0], (Channel{"t", "u", "p", "1"}));
+    EXPECT_EQ(f->masterTable[2499].title, QByteArray("ch2499"));
 
     // The last page is reachable and shows the last records.
     EXPECT_EQ(f->cnt, 2500);
@@ -188,10 +188,10 @@ TEST(Form1Catalogue, MissingFileFallsBackWithMessage)
     EXPECT_TRUE(messages.texts()[0].startsWith(
         "Vistrel is running in debug mode, if you believe this shouldn't be the case please reinstall the program from "));
     EXPECT_EQ(f->cntMaster, 2);
-    EXPECT_EQ(f->masterTable[0][0], QByteArray("Test Channel 1"));
-    EXPECT_EQ(f->masterTable[0][2], QByteArray("r"));
-    EXPECT_TRUE(f->masterTable[0][1].endsWith(".rm"));
-    EXPECT_TRUE(f->masterTable[1][1].endsWith(".wmv"));
+    EXPECT_EQ(f->masterTable[0].title, QByteArray("Test Channel 1"));
+    EXPECT_EQ(f->masterTable[0].playerType, QByteArray("r"));
+    EXPECT_TRUE(f->masterTable[0].address.endsWith(".rm"));
+    EXPECT_TRUE(f->masterTable[1].address.endsWith(".wmv"));
     EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
 
     f->saveToFile();
@@ -276,7 +276,7 @@ TEST(Form1Catalogue, LoadSaveLoadKeepsEveryRecord)
         dir.write("uninit.dll", bytes);
         auto f = window();
         f->loadChannelsFromFile();
-        const std::vector<Form1::MasterRow> first = f->masterTable;
+        const std::vector<Channel> first = f->masterTable;
         ASSERT_FALSE(first.empty());
         f->saveToFile();
         f->loadChannelsFromFile();
@@ -504,7 +504,7 @@ TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
     ASSERT_EQ(f->cnt, 2);
-    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+    auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"Dup;Kids", "http://s/1", "", ""}, {"P2;UK", "http://p/2", "", ""}});
 
     f->setChannelSources({ChannelList::Source(rows)});
@@ -535,13 +535,13 @@ TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    std::vector<Form1::MasterRow> list;
+    std::vector<Channel> list;
     for (int i = 0; i < 3000; ++i) {
         const QByteArray n = QByteArray::number(i);
         // Two channels a group, the groups out of order.
         list.push_back({"A" + n + ";Group " + QByteArray::number((i * 7) % 1500), "http://p/" + n, "", ""});
     }
-    f->setChannelSources({ChannelList::Source(std::make_shared<const std::vector<Form1::MasterRow>>(list))});
+    f->setChannelSources({ChannelList::Source(std::make_shared<const std::vector<Channel>>(list))});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 3000; }, 10000));
     EXPECT_EQ(f->Combo1->count(), 1501);
     f->show();
@@ -559,7 +559,7 @@ TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
 {
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
-    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+    auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}, {"P3;Films", "http://p/3", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 5; }, 5000));
@@ -614,7 +614,7 @@ TEST(Form1Sources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
     WorkDir dir;
     const QByteArray file = "One;UK`http://s/1``}Two;FR`http://s/2``\r\n";
     auto f = loadedWindow(dir, file);
-    auto rows = std::make_shared<const std::vector<Form1::MasterRow>>(std::vector<Form1::MasterRow>{
+    auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));

@@ -73,7 +73,7 @@ protected:
     {
         QStringList out;
         for (int i = 0; i < f->cnt; ++i)
-            out << QString::fromUtf8(f->viewTable[size_t(i)][0]);
+            out << QString::fromUtf8(f->viewTable[size_t(i)].title);
         return out;
     }
 

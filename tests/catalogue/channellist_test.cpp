@@ -7,7 +7,7 @@
 
 namespace {
 
-using Rows = std::vector<ChannelList::MasterRow>;
+using Rows = std::vector<Channel>;
 
 ChannelList::SourceRows source(Rows rows)
 {
@@ -18,7 +18,7 @@ QStringList titles(const ChannelList &list)
 {
     QStringList out;
     for (const auto &m : list.masterTable)
-        out << QString::fromUtf8(m[0]);
+        out << QString::fromUtf8(m.title);
     return out;
 }
 
@@ -81,7 +81,7 @@ TEST_F(ChannelListTest, NoFileGivesTheBuiltInRowsAndTheSources)
     list.setSources({source({{"P1;Kids", "http://p/1", "", ""}})});
     EXPECT_EQ(list.loadFile(path, {}, {}, nullptr), ChannelList::FileState::Missing);
     EXPECT_EQ(list.cntMaster, 3);
-    EXPECT_EQ(list.masterTable[0][0], "Test Channel 1");
+    EXPECT_EQ(list.masterTable[0].title, "Test Channel 1");
     EXPECT_EQ(list.save(path, nullptr), ChannelList::SaveResult::FileMissing);
 }
 

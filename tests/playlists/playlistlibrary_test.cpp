@@ -63,7 +63,7 @@ TEST_F(PlaylistLibraryTest, LocalFileIsRememberedKeptAndRemoved)
     EXPECT_FALSE(lib->add(path)); // listed once
     ASSERT_TRUE(waitUntil([&] { return !changed.isEmpty() && !lib->busy(); }));
     EXPECT_EQ(channelCount(*lib), 3u);
-    EXPECT_EQ(lib->channels()[0]->records[0][0], "One;News");
+    EXPECT_EQ(lib->channels()[0]->records[0].title, "One;News");
     EXPECT_TRUE(QFile::exists(lib->keptPath(path)));
 
     // A restart: remembered, and read from the kept copy even with the file gone.

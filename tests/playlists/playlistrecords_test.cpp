@@ -38,6 +38,6 @@ TEST(PlaylistRecords, ReadBackAsTheSameChannels)
         EXPECT_EQ(f[2], "");
         EXPECT_EQ(f[3], "");
         EXPECT_EQ(cataloguefile::countryOf(f[0]), expected[i].country);
-        EXPECT_EQ(toRecord(p.entries[size_t(i)])[1], expected[i].address);
+        EXPECT_EQ(toRecord(p.entries[size_t(i)]).address, expected[i].address);
     }
 }
