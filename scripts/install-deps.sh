@@ -20,6 +20,8 @@ PACKAGES=(
   pulseaudio pulseaudio-utils python3 procps
   # a private session bus and the desktop's player client (media keys)
   dbus-daemon dbus-bin playerctl libglib2.0-bin
+  # the accessibility bus and registry a screen reader reads the window through
+  at-spi2-core
   # a real Wayland session (headless compositor with XWayland) for tests
   weston xwayland qt6-wayland
 )

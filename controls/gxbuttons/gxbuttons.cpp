@@ -1,5 +1,6 @@
 #include "gxbuttons.h"
 
+#include "gxbuttonsaccessible.h"
 #include "gxpropertybag.h"
 #include "messagebox.h"
 #include "modgxtimer.h"
@@ -259,6 +260,7 @@ gxButtons_H::gxButtons_H(QWidget *parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
     setFocusPolicy(Qt::StrongFocus);
+    GxButtonsAccessible::install();
     // The first move over the button starts the hover, so moves are needed
     // without a button held.
     setMouseTracking(true);
@@ -401,6 +403,7 @@ void gxButtons_H::setCaption(const QString &s)
         m_state.caption = s;
         m_render.LayoutContent(renderState(), false);
         Redraw();
+        GxButtonsAccessible::textsChanged(this);
     }
     emit propertyChanged(QStringLiteral("Caption"));
 }
@@ -563,8 +566,10 @@ void gxButtons_H::setValue(bool b)
     m_state.value = b;
     if (b && m_state.mode == 2)
         OptionToggle(0);
-    if (changed)
+    if (changed) {
         Redraw();
+        GxButtonsAccessible::checkedChanged(this);
+    }
     emit propertyChanged(QStringLiteral("Value"));
 }
 
@@ -1128,6 +1133,9 @@ bool gxButtons_H::event(QEvent *event)
             accessKeyPress(ascii);
         return true;
     }
+    case QEvent::ToolTipChange:
+        GxButtonsAccessible::textsChanged(this);
+        break;
     case QEvent::DynamicPropertyChange: {
         const QByteArray name = static_cast<QDynamicPropertyChangeEvent *>(event)->propertyName();
         if (name == "Default" || name == "Cancel")
@@ -1295,6 +1303,15 @@ void gxButtons_H::click()
     if (m_state.mode == 1 || m_state.mode == 2)
         setValue(!m_state.value);
     emit Click();
+}
+
+void gxButtons_H::performClick()
+{
+    if (!isEnabled())
+        return;
+    // The path of the keyboard's Space: a click by the control itself.
+    m_lastButton = 1;
+    click();
 }
 
 void gxButtons_H::keyPressEvent(QKeyEvent *event)

@@ -217,6 +217,10 @@ public:
     // --- methods --------------------------------------------------------
     void Refresh();
     void DelayDrawing(bool bDelay);
+    // What a click does (Click, and Value toggled or set by the mode's
+    // rules), for assistive technology and keyboard focus. Nothing while
+    // the button is disabled.
+    void performClick();
 
     // --- life cycle -----------------------------------------------------
     // A new instance placed on a window in a designer.
