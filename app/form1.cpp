@@ -135,6 +135,7 @@ void Form1::createControls()
     // become native too, so they stay visible above the video.
     ShockwaveFlash1 = new ShockwaveFlash(this);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
+    ShockwaveFlash1->setAccessibleName(QStringLiteral("Picture"));
     ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
     connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
     // The shown channel first; its neighbours once its picture is there.
@@ -170,6 +171,7 @@ void Form1::createControls()
 
     Command1 = new QPushButton(QStringLiteral("....."), this);
     Command1->setObjectName(QStringLiteral("Command1"));
+    Command1->setAccessibleName(QStringLiteral("Show or hide the channel panel"));
     Command1->setGeometry(twipsRect(7390, 2580, 135, 1095));
     Command1->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
     Command1->setFocusPolicy(Qt::NoFocus);
@@ -194,6 +196,7 @@ void Form1::createControls()
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
+    VScroll1->setAccessibleName(QStringLiteral("Channel pages"));
     VScroll1->setGeometry(twipsRect(11520, 480, 255, 4215));
     VScroll1->setRange(0, 0);
     VScroll1->setSingleStep(1);
@@ -213,6 +216,7 @@ void Form1::createControls()
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
+    Combo1->setAccessibleName(QStringLiteral("Country"));
     Combo1->setGeometry(twipsRect(9460, 4740, 1460, 315));
     Combo1->setPlaceholderText(QStringLiteral("Select country"));
     Combo1->setEditable(false);
@@ -238,6 +242,8 @@ void Form1::createControls()
     Label3 = whiteLabel(QStringLiteral("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
+    // Its name is the number it shows; what the number is, is its description.
+    Label4->setAccessibleDescription(QStringLiteral("Volume"));
     Label4->setGeometry(twipsRect(8700, 5940, 735, 495));
     Label4->setFont(makeFont(QStringLiteral("Terminal"), 18));
     Label4->setAlignment(Qt::AlignCenter);

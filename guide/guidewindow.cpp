@@ -46,6 +46,7 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
     setWindowTitle(tr("Guide"));
 
     m_channels = new QListWidget;
+    m_channels->setAccessibleName(tr("Channels"));
     m_channels->setSelectionMode(QAbstractItemView::SingleSelection);
 
     m_earlier = new QPushButton(tr("◀ Earlier"));
@@ -59,6 +60,7 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
     m_model = new QStandardItemModel(0, ColumnCount, this);
     m_model->setHorizontalHeaderLabels({tr("Time"), tr("Title"), tr("Details")});
     m_view = new QTreeView;
+    m_view->setAccessibleName(tr("Programmes"));
     m_view->setModel(m_model);
     m_view->setRootIsDecorated(false);
     m_view->setUniformRowHeights(true);
@@ -68,6 +70,7 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
     m_view->header()->setStretchLastSection(true);
 
     m_description = new QTextBrowser;
+    m_description->setAccessibleName(tr("Programme details"));
     m_description->setOpenLinks(false);
     m_description->setOpenExternalLinks(false);
     m_description->setMaximumHeight(120);

@@ -17,6 +17,7 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     , m_refresh(new QPushButton(QStringLiteral("Refresh"), this))
 {
     setWindowTitle(QStringLiteral("Playlists"));
+    m_list->setAccessibleName(QStringLiteral("Playlists"));
     setModal(false);
     resize(520, 280);
     auto *addFile = new QPushButton(QStringLiteral("Add file…"), this);
