@@ -88,6 +88,39 @@ QFont makeFont(const QString &family, double points, bool bold = false)
 
 } // namespace
 
+// The tuner's surface: the picture, with each channel's own request headers.
+class Form1::PictureSurface : public TunerSurface
+{
+public:
+    explicit PictureSurface(Form1 *form) : m_form(form) {}
+    void play(const Channel &channel) override
+    {
+        ShockwaveFlash *picture = m_form->ShockwaveFlash1;
+        if (m_form->m_streamOptions)
+            picture->setNextStreamOptions(m_form->m_streamOptions(channel.address));
+        // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
+        picture->SetVariable(QStringLiteral("l"), cataloguefile::address(channel.address));
+    }
+    int preparedLimit() const override { return m_form->ShockwaveFlash1->preparedLimit(); }
+    bool canPrepare() const override { return m_form->ShockwaveFlash1->isShowingVideo(); }
+    void prepare(const QList<Channel> &channels) override
+    {
+        QList<PreparedPlayers::Stream> wanted;
+        for (const Channel &c : channels) {
+            PreparedPlayers::Stream s;
+            s.address = cataloguefile::address(c.address);
+            if (m_form->m_streamOptions)
+                s.options = m_form->m_streamOptions(c.address);
+            wanted << s;
+        }
+        m_form->ShockwaveFlash1->prepareChannels(wanted);
+    }
+    void showNote(const QString &text, int ms) override { m_form->ShockwaveFlash1->showNote(text, ms); }
+
+private:
+    Form1 *m_form;
+};
+
 Form1::Form1(const AppSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
@@ -105,6 +138,14 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
     m_outer.adoptWindowGeometry();
 
     createControls();
+    m_surface = std::make_unique<PictureSurface>(this);
+    m_tuner = new ChannelTuner(m_surface.get(), &m_channels.viewTable, this);
+    connect(m_tuner, &ChannelTuner::currentChanged, this, &Form1::tuner_currentChanged);
+    connect(m_tuner, &ChannelTuner::started, this, [this](const ListedChannel &channel) {
+        showInfo();
+        emit channelStarted(channel.address, titleOf(channel));
+    });
+    connect(m_tuner, &ChannelTuner::message, this, [this](const QString &line) { setStatusText(line, true); });
     connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &Form1::reload_finished);
 
     Timer3 = new QTimer(this);
@@ -139,7 +180,7 @@ void Form1::createControls()
     ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
     connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
     // The shown channel first; its neighbours once its picture is there.
-    connect(ShockwaveFlash1, &ShockwaveFlash::firstFrameShown, this, &Form1::prepareNeighbours);
+    connect(ShockwaveFlash1, &ShockwaveFlash::firstFrameShown, this, [this] { m_tuner->prepareNeighbours(); });
     // Pointer movement over the picture reaches the window (the player takes
     // none), so the mode buttons can be brought back over the video too.
     ShockwaveFlash1->setMouseTracking(true);
@@ -715,13 +756,13 @@ void Form1::showPictureMenu(const QPoint &globalPos)
                        &Form1::Command1_clicked);
     }
     menu.addSeparator();
-    if (!m_playing.address.isEmpty()) {
-        const QByteArray address = m_playing.address;
+    if (const ListedChannel &playing = m_tuner->playing(); !playing.address.isEmpty()) {
+        const QByteArray address = playing.address;
         // The viewer's mark when there is one, else the record's own (a
         // catalogue's "1"), as the channel button's menu reads it.
         const ChannelList::Marks &marks = m_channels.favourites();
         const bool favourite = marks && marks->contains(address) ? marks->value(address)
-                                                                  : m_playing.isFavourite();
+                                                                  : playing.isFavourite();
         menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addAction(QStringLiteral("What is on"), this, &Form1::infoRequested);
@@ -890,35 +931,18 @@ void Form1::markCurrent()
 
 void Form1::gxButtons_H1_Click(int index)
 {
-    const QString tag = gxButtons_H1[index]->Tag();
-    playChannel(tag.toInt());
-    VScroll1Tag = tag;
-    const int row = tag.toInt();
-    if (row >= 0 && row < cnt)
-        m_currentAddress = viewTable[size_t(row)].address;
-    if (isSearching())
+    m_tuner->tuneToRow(gxButtons_H1[index]->Tag().toInt());
+}
+
+// A choice made a channel current: its row comes into sight and is marked.
+void Form1::tuner_currentChanged(int row)
+{
+    if (row >= 0)
+        scrollToShow(row);
+    VScroll1Tag = row >= 0 ? QString::number(row) : QString();
+    if (isSearching() && row >= 0)
         m_highlight = row;
     markCurrent();
-}
-
-void Form1::playChannel(int row)
-{
-    if (row < 0 || size_t(row) >= viewTable.size())
-        return;
-    const ListedChannel &v = viewTable[size_t(row)];
-    if (v.isListedOnly())
-        return;
-    playRow(v);
-}
-
-// The row's stream with its own request headers; it becomes the one playing.
-void Form1::playRow(const ListedChannel &v)
-{
-    if (m_streamOptions)
-        ShockwaveFlash1->setNextStreamOptions(m_streamOptions(v.address));
-    // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
-    ShockwaveFlash1->SetVariable(QStringLiteral("l"), cataloguefile::address(v.address));
-    rememberStart(v);
 }
 
 void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
@@ -960,13 +984,13 @@ void Form1::setupChannelKeys()
         if (!m_heldMoved)
             return;
         m_heldMoved = false;
-        playChannel(currentRow());
+        m_tuner->playCurrent();
     };
     connect(m_keys, &ChannelKeys::stepReleased, this, startHeld);
     m_prepareTimer = new QTimer(this);
     m_prepareTimer->setSingleShot(true);
     m_prepareTimer->setInterval(400);
-    connect(m_prepareTimer, &QTimer::timeout, this, &Form1::prepareNeighbours);
+    connect(m_prepareTimer, &QTimer::timeout, this, [this] { m_tuner->prepareNeighbours(); });
     m_heldTimer = new QTimer(this);
     m_heldTimer->setSingleShot(true);
     // Some keyboards send no release between repeats: the pause starts it.
@@ -1014,20 +1038,7 @@ void Form1::digitTimer_timeout()
 
 void Form1::zapToNumber(int number)
 {
-    if (number < 1 || number > cnt) {
-        const QString line = QStringLiteral("No channel %1 in this list").arg(number);
-        setStatusText(line, true);
-        ShockwaveFlash1->showNote(line, 2000);
-        return;
-    }
-    zapToRow(number - 1);
-}
-
-int Form1::currentRow() const
-{
-    bool ok = false;
-    const int row = VScroll1Tag.toInt(&ok);
-    return ok && row >= 0 && row < cnt ? row : -1;
+    m_tuner->tuneToNumber(number);
 }
 
 bool Form1::canZap() const
@@ -1037,34 +1048,7 @@ bool Form1::canZap() const
 
 void Form1::zapBy(int steps, bool start)
 {
-    zapToRow(stepTarget(steps), start);
-}
-
-int Form1::stepTarget(int steps) const
-{
-    if (cnt <= 0 || steps == 0)
-        return -1;
-    const int from = currentRow();
-    int row;
-    if (from < 0) {
-        row = steps > 0 ? 0 : cnt - 1;
-    } else if (std::abs(steps) == 1) {
-        row = (from + steps + cnt) % cnt; // the ends wrap, as on a remote
-    } else {
-        row = std::clamp(from + steps, 0, cnt - 1);
-    }
-    // Rows that cannot be played are passed over, in the direction of travel.
-    const int direction = steps > 0 ? 1 : -1;
-    for (int tries = 0; tries < cnt && viewTable[size_t(row)].isListedOnly(); ++tries) {
-        const int next = row + direction;
-        if (std::abs(steps) == 1)
-            row = (next + cnt) % cnt;
-        else if (next < 0 || next >= cnt)
-            break;
-        else
-            row = next;
-    }
-    return row;
+    m_tuner->step(steps, start);
 }
 
 void Form1::setPreparedChannels(int n)
@@ -1072,44 +1056,9 @@ void Form1::setPreparedChannels(int n)
     ShockwaveFlash1->setPreparedLimit(std::clamp(n, 0, 3));
 }
 
-void Form1::prepareNeighbours()
-{
-    if (ShockwaveFlash1->preparedLimit() == 0 || !ShockwaveFlash1->isShowingVideo())
-        return;
-    QList<const ListedChannel *> rows;
-    const int next = stepTarget(1);
-    const int previous = stepTarget(-1);
-    if (next >= 0)
-        rows << &viewTable[size_t(next)];
-    if (previous >= 0)
-        rows << &viewTable[size_t(previous)];
-    if (ShockwaveFlash1->preparedLimit() >= 3 && !m_playedBefore.address.isEmpty())
-        rows << &m_playedBefore;
-    QList<PreparedPlayers::Stream> wanted;
-    for (const ListedChannel *row : std::as_const(rows)) {
-        if (row->isListedOnly())
-            continue;
-        PreparedPlayers::Stream s;
-        s.address = cataloguefile::address(row->address);
-        if (m_streamOptions)
-            s.options = m_streamOptions(row->address);
-        wanted << s;
-    }
-    ShockwaveFlash1->prepareChannels(wanted);
-}
-
 void Form1::zapToRow(int row, bool start)
 {
-    if (row < 0 || row >= cnt)
-        return;
-    scrollToShow(row);
-    VScroll1Tag = QString::number(row);
-    m_currentAddress = viewTable[size_t(row)].address;
-    if (isSearching())
-        m_highlight = row;
-    markCurrent();
-    if (start)
-        playChannel(row);
+    m_tuner->tuneToRow(row, start);
 }
 
 // The page follows so that the row stays in sight; otherwise the paging
@@ -1143,22 +1092,14 @@ void Form1::showReplacedView(int firstRow)
         m_prepareTimer->start();
 }
 
-void Form1::rememberStart(const ListedChannel &row)
-{
-    if (row.address != m_playing.address)
-        m_playedBefore = m_playing;
-    m_playing = row;
-    showInfo();
-    emit channelStarted(row.address, titleOf(row));
-}
-
 void Form1::showInfo()
 {
-    if (m_playing.address.isEmpty())
+    const ListedChannel &playing = m_tuner->playing();
+    if (playing.address.isEmpty())
         return;
     // The name (and what is on) over the bottom of the picture for a while.
-    const QString title = bidi::isolate(titleOf(m_playing));
-    const QString guide = m_guideLines ? m_guideLines(m_playing.address, title, true) : QString();
+    const QString title = bidi::isolate(titleOf(playing));
+    const QString guide = m_guideLines ? m_guideLines(playing.address, title, true) : QString();
     ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
 
@@ -1176,39 +1117,12 @@ void Form1::refreshGuideTips()
 
 void Form1::zapBack()
 {
-    if (m_playedBefore.address.isEmpty())
-        return;
-    const int row = m_channels.firstViewRow(m_playedBefore.address);
-    if (row >= 0) {
-        zapToRow(row);
-        return;
-    }
-    // Not in the list shown now (another country, a search): played all the
-    // same, marked nowhere.
-    playUnlisted(ListedChannel(m_playedBefore));
+    m_tuner->back();
 }
 
 void Form1::playAddress(const QByteArray &address)
 {
-    const int row = m_channels.firstViewRow(address);
-    if (row >= 0) {
-        zapToRow(row);
-        return;
-    }
-    for (const Channel &m : m_channels.otherRows) {
-        if (m.address == address) {
-            playUnlisted(ListedChannel(m));
-            return;
-        }
-    }
-}
-
-void Form1::playUnlisted(const ListedChannel &row)
-{
-    VScroll1Tag.clear();
-    m_currentAddress = row.address;
-    markCurrent();
-    playRow(row);
+    m_tuner->playAddress(address, m_channels.otherRows);
 }
 
 QString Form1::titleOf(const QByteArray &storedTitle)
@@ -1225,21 +1139,20 @@ QString Form1::captionOf(int row) const
 
 QString Form1::currentTitle() const
 {
-    return titleOf(m_playing);
+    return titleOf(m_tuner->playing());
 }
 
 // After any rebuild the mark goes where the current channel now is.
 void Form1::followCurrent()
 {
-    const int row = m_channels.firstViewRow(m_currentAddress);
+    m_tuner->followList();
+    const int row = m_tuner->currentRow();
     VScroll1Tag = row >= 0 ? QString::number(row) : QString();
 }
 
 void Form1::playAgain()
 {
-    // The channel last started, wherever it is listed now (or not at all).
-    if (!m_playing.address.isEmpty())
-        playRow(m_playing);
+    m_tuner->playAgain();
 }
 
 void Form1::toggleMute()

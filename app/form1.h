@@ -2,6 +2,7 @@
 
 #include "appsettings.h"
 #include "channellist.h"
+#include "channeltuner.h"
 #include "channelsearch.h"
 #include "mpvplayer.h"
 #include "outergeometry.h"
@@ -95,8 +96,8 @@ public:
     void setChannelLogo(const QByteArray &address, const QImage &logo);
 
     // --- finding and switching channels ----------------------------------
-    // Every way of changing channel ends in the click's operations: the row
-    // is started (playChannel), made current (VScroll1Tag) and marked.
+    // Every way of changing channel goes through the tuner: the row is made
+    // current (VScroll1Tag mirrors it), marked and started.
     // steps: +-1 the next/previous channel (rows of type "r" skipped, the
     // ends wrap), +-7 a page; start false only moves the mark (a held key).
     void zapBy(int steps, bool start = true);
@@ -120,7 +121,7 @@ public:
     // Start the channel playing when the program last closed, once the
     // first list is shown (no start when it is gone).
     void setResumeAddress(const QByteArray &address) { m_resumeAddress = address; }
-    QByteArray currentAddress() const { return m_currentAddress; }
+    QByteArray currentAddress() const { return m_tuner->currentAddress(); }
     QString currentTitle() const;
     // A row's title as the viewer reads it (without its country).
     static QString titleOf(const QByteArray &storedTitle);
@@ -247,17 +248,10 @@ private:
     void createControls();
     void saveAtClose();
     void setupChannelKeys();
-    void playRow(const ListedChannel &row);
-    void playUnlisted(const ListedChannel &row);
     QString captionOf(int row) const;
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
-    void rememberStart(const ListedChannel &row);
-    int currentRow() const;
-    // The row a step of Up/Down (or a page) leads to, or -1.
-    int stepTarget(int steps) const;
-    // Opens the channels the next change most likely goes to.
-    void prepareNeighbours();
+    void tuner_currentChanged(int row);
     void followCurrent();
     void digitTimer_timeout();
     void showSearchResults(const QString &text);
@@ -269,7 +263,6 @@ private:
     void loadFallbackRows();
     void markCurrent();
     void showFavouriteMarks();
-    void playChannel(int row);
     void showNoChannels(bool show);
     void showPage();
     void showView();
@@ -328,9 +321,9 @@ private:
 
     // The current channel is a channel, not a row: its address, marked on
     // the first row that has it wherever a rebuild puts it.
-    QByteArray m_currentAddress;
-    ListedChannel m_playing{};       // last started
-    ListedChannel m_playedBefore{};  // started before it (Backspace)
+    class PictureSurface;
+    std::unique_ptr<PictureSurface> m_surface;
+    ChannelTuner *m_tuner = nullptr; // what plays, what played before, what comes next
     QByteArray m_resumeAddress;
     QByteArray m_reveal;
     ChannelKeys *m_keys = nullptr;
