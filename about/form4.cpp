@@ -42,7 +42,7 @@ Form4::Form4(QLabel *versionLabel)
     Label2->setFont(nina);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
-    Label3 = label(this, QStringLiteral("Internet television on your desktop."), 2460, 4860, 4635, 255);
+    Label3 = label(this, tr("Internet television on your desktop."), 2460, 4860, 4635, 255);
     Label3->setFont(arial);
 
     if (QScreen *s = QGuiApplication::primaryScreen()) {

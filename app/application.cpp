@@ -69,7 +69,7 @@ void Application::start()
     QString favouritesError;
     if (!m_favourites->load(&favouritesError)) {
         qCWarning(lcCatalogue) << "favourites not read:" << favouritesError;
-        m_main->setStatusText(QStringLiteral("Favourites not read (%1); the file is left as it is.").arg(favouritesError),
+        m_main->setStatusText(tr("Favourites not read (%1); the file is left as it is.").arg(favouritesError),
                               true);
     }
     m_main->setFavourites(m_favourites->marks());
@@ -207,8 +207,8 @@ void Application::playlists_changed()
             continue;
         m_announce.clear();
         const qsizetype n = qsizetype(c->records.size());
-        m_main->setStatusText(n == 1 ? QStringLiteral("Playlist added: 1 channel")
-                                     : QStringLiteral("Playlist added: %1 channels").arg(QLocale().toString(n)),
+        m_main->setStatusText(n == 1 ? tr("Playlist added: 1 channel")
+                                     : tr("Playlist added: %1 channels").arg(QLocale().toString(n)),
                               true);
         m_main->revealWhenListed(c->records.front().address);
     }
@@ -289,7 +289,7 @@ void Application::setupChannelConnections()
     connect(form, &Form1::favouriteChangeRequested, this, [this, form](const QByteArray &address, bool favourite) {
         QString error;
         if (!m_favourites->set(address, favourite, &error)) {
-            form->setStatusText(QStringLiteral("Favourite not saved: ") + error, true);
+            form->setStatusText(tr("Favourite not saved: ") + error, true);
             return;
         }
         form->setFavourites(m_favourites->marks());
@@ -442,16 +442,16 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
     QStringList lines;
     if (nn.now) {
         QString line =
-            QStringLiteral("Now: %1 (%2-%3)").arg(bidi::isolate(nn.now->title), hm(nn.now->start), hm(nn.now->stop));
+            tr("Now: %1 (%2-%3)").arg(bidi::isolate(nn.now->title), hm(nn.now->start), hm(nn.now->stop));
         if (banner && nn.now->stop > nn.now->start) {
-            line += QStringLiteral(", %1 of %2 min")
+            line += tr(", %1 of %2 min")
                         .arg((now - nn.now->start) / 60)
                         .arg((nn.now->stop - nn.now->start) / 60);
         }
         lines << line;
     }
     if (nn.next)
-        lines << QStringLiteral("Next: %1 (%2)").arg(bidi::isolate(nn.next->title), hm(nn.next->start));
+        lines << tr("Next: %1 (%2)").arg(bidi::isolate(nn.next->title), hm(nn.next->start));
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -176,7 +176,7 @@ void Form1::createControls()
     // become native too, so they stay visible above the video.
     ShockwaveFlash1 = new ShockwaveFlash(this);
     ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-    ShockwaveFlash1->setAccessibleName(QStringLiteral("Picture"));
+    ShockwaveFlash1->setAccessibleName(tr("Picture"));
     ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
     connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
     // The shown channel first; its neighbours once its picture is there.
@@ -197,14 +197,14 @@ void Form1::createControls()
     const GxDesignTable design = GxDesignTable::load(QStringLiteral(":/design/form1.buttons.json"));
     struct PictureButton { int top, height; const char *tip; };
     const PictureButton pictures[] = {
-        {5745, 405, "Full Screen"},
-        {6145, 285, "Always on Top"},
-        {6420, 285, "Strip Extras"},
+        {5745, 405, QT_TR_NOOP("Full Screen")},
+        {6145, 285, QT_TR_NOOP("Always on Top")},
+        {6420, 285, QT_TR_NOOP("Strip Extras")},
     };
     for (int i = 0; i < 3; ++i) {
         auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H7_%1").arg(i),
                                  twipsRect(0, pictures[i].top, 435, pictures[i].height));
-        b->setToolTip(QString::fromLatin1(pictures[i].tip));
+        b->setToolTip(tr(pictures[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H7_Click(i); });
         gxButtons_H7 << b;
@@ -212,7 +212,7 @@ void Form1::createControls()
 
     Command1 = new QPushButton(QStringLiteral("....."), this);
     Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAccessibleName(QStringLiteral("Show or hide the channel panel"));
+    Command1->setAccessibleName(tr("Show or hide the channel panel"));
     Command1->setGeometry(twipsRect(7390, 2580, 135, 1095));
     Command1->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
     Command1->setFocusPolicy(Qt::NoFocus);
@@ -237,7 +237,7 @@ void Form1::createControls()
 
     VScroll1 = new QScrollBar(Qt::Vertical, this);
     VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setAccessibleName(QStringLiteral("Channel pages"));
+    VScroll1->setAccessibleName(tr("Channel pages"));
     VScroll1->setGeometry(twipsRect(11520, 480, 255, 4215));
     VScroll1->setRange(0, 0);
     VScroll1->setSingleStep(1);
@@ -251,21 +251,21 @@ void Form1::createControls()
         setLabelColour(l, Qt::white);
         return l;
     };
-    Label2 = whiteLabel(QStringLiteral("Vistrel channels"), twipsRect(8940, 120, 1995, 255), "Label2");
+    Label2 = whiteLabel(tr("Vistrel channels"), twipsRect(8940, 120, 1995, 255), "Label2");
     Label2->setAlignment(Qt::AlignCenter);
-    Label8 = whiteLabel(QStringLiteral("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
+    Label8 = whiteLabel(tr("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
 
     Combo1 = new QComboBox(this);
     Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setAccessibleName(QStringLiteral("Country"));
+    Combo1->setAccessibleName(tr("Country"));
     Combo1->setGeometry(twipsRect(9460, 4740, 1460, 315));
-    Combo1->setPlaceholderText(QStringLiteral("Select country"));
+    Combo1->setPlaceholderText(tr("Select country"));
     Combo1->setEditable(false);
     // Names with spaces typed in quick succession pick their item.
     new TypeAhead(Combo1);
 
     gxButtons_H8 = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
-    gxButtons_H8->setToolTip(QStringLiteral("Apply country"));
+    gxButtons_H8->setToolTip(tr("Apply country"));
     connect(gxButtons_H8, &gxButtons_H::Click, this, &Form1::gxButtons_H8_Click);
 
     ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
@@ -280,11 +280,11 @@ void Form1::createControls()
     lp.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
     Line1->setPalette(lp);
 
-    Label3 = whiteLabel(QStringLiteral("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
+    Label3 = whiteLabel(tr("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
     Label4 = new QLabel(this);
     Label4->setObjectName(QStringLiteral("Label4"));
     // Its name is the number it shows; what the number is, is its description.
-    Label4->setAccessibleDescription(QStringLiteral("Volume"));
+    Label4->setAccessibleDescription(tr("Volume"));
     Label4->setGeometry(twipsRect(8700, 5940, 735, 495));
     Label4->setFont(makeFont(QStringLiteral("Terminal"), 18));
     Label4->setAlignment(Qt::AlignCenter);
@@ -295,13 +295,13 @@ void Form1::createControls()
     Label4->setPalette(vp);
 
     const struct { int left, width; const char *tip; } volume[] = {
-        {9735, 780, "Lower volume"},
-        {10560, 1335, "Raise volume"},
+        {9735, 780, QT_TR_NOOP("Lower volume")},
+        {10560, 1335, QT_TR_NOOP("Raise volume")},
     };
     for (int i = 0; i < 2; ++i) {
         auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H2_%1").arg(i),
                                  twipsRect(volume[i].left, 5700, volume[i].width, 915));
-        b->setToolTip(QString::fromLatin1(volume[i].tip));
+        b->setToolTip(tr(volume[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H2_Click(i); });
         gxButtons_H2 << b;
@@ -491,8 +491,8 @@ void Form1::loadChannelsFromFile()
 void Form1::loadFallbackRows()
 {
     // The rows themselves come with the load; this is the word that goes with them.
-    MessageBox::show(QStringLiteral("Vistrel is running in debug mode, if you believe this shouldn't be the case "
-                                    "please reinstall the program from ") + VendorAddress);
+    MessageBox::show(tr("Vistrel is running in debug mode, if you believe this shouldn't be the case "
+                        "please reinstall the program from ") + VendorAddress);
 }
 
 void Form1::saveToFile()
@@ -502,10 +502,10 @@ void Form1::saveToFile()
     case ChannelList::SaveResult::Saved:
         break;
     case ChannelList::SaveResult::FileMissing:
-        MessageBox::show(QStringLiteral("Unable to update your favorites. User file not found."));
+        MessageBox::show(tr("Unable to update your favorites. User file not found."));
         break;
     case ChannelList::SaveResult::NotSaved:
-        MessageBox::show(QStringLiteral("Unable to update your favorites. ") + error);
+        MessageBox::show(tr("Unable to update your favorites. ") + error);
         break;
     }
 }
@@ -741,18 +741,18 @@ bool Form1::inChannelPanel(const QPoint &pos) const
 void Form1::showPictureMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
-    QAction *full = menu.addAction(QStringLiteral("Full screen"), this, &Form1::toggleFullScreen);
+    QAction *full = menu.addAction(tr("Full screen"), this, &Form1::toggleFullScreen);
     full->setCheckable(true);
     full->setChecked(fullScreenOn);
     if (!fullScreenOn) {
-        QAction *top = menu.addAction(QStringLiteral("Always on top"), this, &Form1::alwaysOnTopClick);
+        QAction *top = menu.addAction(tr("Always on top"), this, &Form1::alwaysOnTopClick);
         top->setCheckable(true);
         top->setChecked(alwaysOnTop);
-        QAction *strip = menu.addAction(QStringLiteral("Strip extras"), this, &Form1::stripExtrasClick);
+        QAction *strip = menu.addAction(tr("Strip extras"), this, &Form1::stripExtrasClick);
         strip->setCheckable(true);
         strip->setChecked(extrasStripped);
         strip->setEnabled(!isMaximized());
-        menu.addAction(panelHidden ? QStringLiteral("Show channel panel") : QStringLiteral("Hide channel panel"), this,
+        menu.addAction(panelHidden ? tr("Show channel panel") : tr("Hide channel panel"), this,
                        &Form1::Command1_clicked);
     }
     menu.addSeparator();
@@ -763,14 +763,14 @@ void Form1::showPictureMenu(const QPoint &globalPos)
         const ChannelList::Marks &marks = m_channels.favourites();
         const bool favourite = marks && marks->contains(address) ? marks->value(address)
                                                                   : playing.isFavourite();
-        menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
+        menu.addAction(favourite ? tr("Remove from favourites") : tr("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
-        menu.addAction(QStringLiteral("What is on"), this, &Form1::infoRequested);
+        menu.addAction(tr("What is on"), this, &Form1::infoRequested);
     }
-    menu.addAction(QStringLiteral("Guide…"), this, &Form1::guideRequested);
-    menu.addAction(ShockwaveFlash1->isMuted() ? QStringLiteral("Sound on") : QStringLiteral("Mute"), this,
+    menu.addAction(tr("Guide…"), this, &Form1::guideRequested);
+    menu.addAction(ShockwaveFlash1->isMuted() ? tr("Sound on") : tr("Mute"), this,
                    &Form1::toggleMute);
-    menu.addAction(QStringLiteral("Keys"), this, &Form1::showKeys);
+    menu.addAction(tr("Keys"), this, &Form1::showKeys);
     menu.exec(globalPos);
 }
 
@@ -793,49 +793,49 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
             continue;
         const QByteArray address = viewTable[size_t(row)].address;
         const bool favourite = viewTable[size_t(row)].isFavourite();
-        menu.addAction(favourite ? QStringLiteral("Remove from favourites") : QStringLiteral("Add to favourites"), this,
+        menu.addAction(favourite ? tr("Remove from favourites") : tr("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addSeparator();
     }
-    menu.addAction(QStringLiteral("Search…"), this, &Form1::openSearch);
-    QAction *favouritesOnly = menu.addAction(QStringLiteral("Show favourites only"), this,
+    menu.addAction(tr("Search…"), this, &Form1::openSearch);
+    QAction *favouritesOnly = menu.addAction(tr("Show favourites only"), this,
                                              [this] { showFavouritesOnly(!m_favouritesOnly); });
     favouritesOnly->setCheckable(true);
     favouritesOnly->setChecked(m_favouritesOnly);
-    menu.addAction(QStringLiteral("Guide…"), this, &Form1::guideRequested);
-    menu.addAction(QStringLiteral("Add guide address…"), this, [this] {
+    menu.addAction(tr("Guide…"), this, &Form1::guideRequested);
+    menu.addAction(tr("Add guide address…"), this, [this] {
         bool ok = false;
-        const QString address = QInputDialog::getText(this, QStringLiteral("Add guide address"),
-                                                      QStringLiteral("Address of an XMLTV guide (http or https, gzip or not):"),
+        const QString address = QInputDialog::getText(this, tr("Add guide address"),
+                                                      tr("Address of an XMLTV guide (http or https, gzip or not):"),
                                                       QLineEdit::Normal, QString(), &ok).trimmed();
         if (ok && !address.isEmpty())
             emit addGuideRequested(address);
     });
-    QMenu *removeGuide = menu.addMenu(QStringLiteral("Remove guide"));
+    QMenu *removeGuide = menu.addMenu(tr("Remove guide"));
     removeGuide->setEnabled(!m_guideSources.isEmpty());
     for (const QString &address : std::as_const(m_guideSources))
         removeGuide->addAction(plaintext::menuText(logging::maskedAddress(address)), this, [this, address] { emit removeGuideRequested(address); });
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Add playlist file…"), this, [this] {
+    menu.addAction(tr("Add playlist file…"), this, [this] {
         const QString file = PlaylistsWindow::askForFile(this);
         if (!file.isEmpty())
             emit addPlaylistRequested(file);
     });
-    menu.addAction(QStringLiteral("Add playlist address…"), this, [this] {
+    menu.addAction(tr("Add playlist address…"), this, [this] {
         const QString address = PlaylistsWindow::askForAddress(this);
         if (!address.isEmpty())
             emit addPlaylistRequested(address);
     });
-    QMenu *remove = menu.addMenu(QStringLiteral("Remove playlist"));
+    QMenu *remove = menu.addMenu(tr("Remove playlist"));
     remove->setEnabled(!m_playlistSources.isEmpty());
     for (const auto &source : std::as_const(m_playlistSources)) {
         const QString address = source.first;
         remove->addAction(plaintext::menuText(source.second), this, [this, address] { emit removePlaylistRequested(address); });
     }
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Playlists…"), this, &Form1::playlistsWindowRequested);
+    menu.addAction(tr("Playlists…"), this, &Form1::playlistsWindowRequested);
     menu.addSeparator();
-    menu.addAction(QStringLiteral("Keys"), this, &Form1::showKeys);
+    menu.addAction(tr("Keys"), this, &Form1::showKeys);
     menu.exec(event->globalPos());
 }
 
@@ -847,8 +847,8 @@ void Form1::showNoChannels(bool show)
         return;
     }
     if (!m_noChannels) {
-        m_noChannels = new QLabel(QStringLiteral("No channels yet: right-click here to add a playlist, "
-                                                 "or start Vistrel with --primary ADDRESS (see vistrel --help)"),
+        m_noChannels = new QLabel(tr("No channels yet: right-click here to add a playlist, "
+                                     "or start Vistrel with --primary ADDRESS (see vistrel --help)"),
                                   this);
         m_noChannels->setObjectName(QStringLiteral("noChannels"));
         m_noChannels->setWordWrap(true);
@@ -896,7 +896,7 @@ void Form1::showFavouriteMarks()
             star->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
             star->setAttribute(Qt::WA_TransparentForMouseEvents);
             setLabelColour(star, QColor(0xFF, 0xC8, 0x00));
-            star->setToolTip(QStringLiteral("Favourite"));
+            star->setToolTip(tr("Favourite"));
             star->hide();
             m_stars << star;
         }
@@ -905,7 +905,7 @@ void Form1::showFavouriteMarks()
     }
     if (m_favouritesOnly && !m_favouritesLine) {
         const QRect combo = Combo1->geometry();
-        m_favouritesLine = new QLabel(QStringLiteral("\u2605 Favourites only (right-click to show all)"), this);
+        m_favouritesLine = new QLabel(tr("\u2605 Favourites only (right-click to show all)"), this);
         m_favouritesLine->setObjectName(QStringLiteral("favouritesOnlyLine"));
         m_favouritesLine->setGeometry(Label1[0]->x(), combo.bottom() + 4, VScroll1->geometry().right() - Label1[0]->x(),
                                       combo.height());
@@ -1017,7 +1017,7 @@ void Form1::setupChannelKeys()
             return;
         m_digits += QString::number(digit);
         ShockwaveFlash1->showNote(m_digits + QLatin1Char('_'), 0);
-        setStatusText(QStringLiteral("Channel ") + m_digits + QLatin1Char('_'));
+        setStatusText(tr("Channel ") + m_digits + QLatin1Char('_'));
         m_digitTimer->start();
     });
     connect(m_keys, &ChannelKeys::enterPressed, this, [this] {
@@ -1159,8 +1159,8 @@ void Form1::toggleMute()
 {
     const bool muted = !ShockwaveFlash1->isMuted();
     ShockwaveFlash1->setMuted(muted);
-    ShockwaveFlash1->showNote(muted ? QStringLiteral("Muted") : QStringLiteral("Sound on"), 2000);
-    setStatusText(muted ? QStringLiteral("Muted") : QStringLiteral("Sound on"), true);
+    ShockwaveFlash1->showNote(muted ? tr("Muted") : tr("Sound on"), 2000);
+    setStatusText(muted ? tr("Muted") : tr("Sound on"), true);
 }
 
 // F, a double click and the desktop's controls: the picture alone, the
@@ -1246,7 +1246,7 @@ void Form1::showFavouritesOnly(bool on)
     showView();
     markCurrent();
     if (on && cnt == 0)
-        setStatusText(QStringLiteral("No favourites yet: right-click a channel to add it"), true);
+        setStatusText(tr("No favourites yet: right-click a channel to add it"), true);
 }
 
 bool Form1::isSearching() const
@@ -1322,7 +1322,7 @@ void Form1::closeSearch()
 
 void Form1::showKeys()
 {
-    MessageBox::show(QStringLiteral(
+    MessageBox::show(tr(
         "Up / Down: previous / next channel (hold to run through the list)\n"
         "Page Up / Page Down: a page of seven;  Home / End: first / last channel\n"
         "0-9: a channel by its number (Enter starts it at once)\n"

@@ -2,6 +2,7 @@
 #include "appsettings.h"
 #include "displaycheck.h"
 #include "singleinstance.h"
+#include "translations.h"
 
 #include <QApplication>
 #include <clocale>
@@ -40,6 +41,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
+    translations::install(app);
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
 

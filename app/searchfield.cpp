@@ -6,7 +6,7 @@ SearchField::SearchField(QWidget *parent)
     : QLineEdit(parent)
 {
     setObjectName(QStringLiteral("searchField"));
-    setPlaceholderText(QStringLiteral("Search channels"));
+    setPlaceholderText(tr("Search channels"));
     setClearButtonEnabled(true);
     setMaxLength(200);
 }

@@ -193,7 +193,7 @@ void GuideLibrary::startFetching()
     if (m_store->isReadOnly()) {
         // Shown as it is: nothing fetched could be kept.
         m_queue.clear();
-        emit message(QStringLiteral("The guide cannot be refreshed: %1 cannot be written; the stored guide is shown.")
+        emit message(tr("The guide cannot be refreshed: %1 cannot be written; the stored guide is shown.")
                          .arg(QFileInfo(m_databasePath).absolutePath()));
         return;
     }
@@ -275,10 +275,10 @@ void GuideLibrary::startNext()
             // may be downloading into the same folder.
             m_fetch->setBodyFile(m_downloadDir + QStringLiteral("/guide-%1.part")
                                                      .arg(QUuid::createUuid().toString(QUuid::Id128)));
-            emit progress(QStringLiteral("Downloading guide %1").arg(name), -1);
+            emit progress(tr("Downloading guide %1").arg(name), -1);
             m_fetch->start(m_current);
         } else {
-            emit progress(QStringLiteral("Reading guide %1").arg(name), -1);
+            emit progress(tr("Reading guide %1").arg(name), -1);
             startImport(m_current, false);
         }
         return;
@@ -292,7 +292,7 @@ void GuideLibrary::fetch_progress(qint64 received, qint64 total)
     if (percent == m_lastPercent)
         return;
     m_lastPercent = percent;
-    emit progress(QStringLiteral("Downloading guide %1").arg(displayName(m_current)), percent);
+    emit progress(tr("Downloading guide %1").arg(displayName(m_current)), percent);
 }
 
 void GuideLibrary::fetch_finished(const Fetch::Result &result)
@@ -314,7 +314,7 @@ void GuideLibrary::startImport(const QString &path, bool removeAfter)
     // Reported from the worker through the event loop, once per percent.
     const guideimport::Progress report = [this, name](int percent) {
         QMetaObject::invokeMethod(this, [this, name, percent] {
-            emit progress(QStringLiteral("Reading guide %1").arg(name), percent);
+            emit progress(tr("Reading guide %1").arg(name), percent);
         }, Qt::QueuedConnection);
     };
     m_importer.setFuture(QtConcurrent::run([=, this] {
@@ -354,7 +354,7 @@ void GuideLibrary::importer_finished()
         // The other sources' rows went with the damaged file.
         qCWarning(lcGuide) << "the guide store was damaged and has been made anew";
         m_store->reopen();
-        emit message(QStringLiteral("The stored guide was damaged and has been made anew from its sources."));
+        emit message(tr("The stored guide was damaged and has been made anew from its sources."));
         for (const QString &source : sources())
             if (source != m_current)
                 enqueue(source);
@@ -374,5 +374,5 @@ void GuideLibrary::failCurrent(const QString &why)
     // which would take the line with it.
     startNext();
     if (report)
-        emit message(QStringLiteral("Guide %1 could not be refreshed (%2); the previous guide stays.").arg(name, why));
+        emit message(tr("Guide %1 could not be refreshed (%2); the previous guide stays.").arg(name, why));
 }

@@ -310,7 +310,7 @@ std::vector<PlaylistLibrary::GuideSource> PlaylistLibrary::guideSources() const
 // The end of a failure line: what the viewer has instead.
 QString PlaylistLibrary::keptCopyNote(const QString &address) const
 {
-    return channelsOf(address) ? QStringLiteral("; using the saved copy.") : QStringLiteral("; no saved copy yet.");
+    return channelsOf(address) ? tr("; using the saved copy.") : tr("; no saved copy yet.");
 }
 
 void PlaylistLibrary::startNext()
@@ -334,7 +334,7 @@ void PlaylistLibrary::startNext()
                 m_running = false;
                 continue;
             }
-            emit progress(QStringLiteral("Reading playlist %1").arg(name), -1);
+            emit progress(tr("Reading playlist %1").arg(name), -1);
             parseInBackground(m_current, {}, true);
         } else if (isWebAddress(m_current.address)) {
             if (!m_fetch) {
@@ -346,7 +346,7 @@ void PlaylistLibrary::startNext()
                 connect(m_fetch, &Fetch::finished, this, &PlaylistLibrary::fetch_finished);
                 connect(m_fetch, &Fetch::progress, this, [this](qint64 received, qint64 total) {
                     const int percent = total > 0 ? int(received * 100 / total) : -1;
-                    emit progress(QStringLiteral("Downloading playlist %1").arg(displayName(m_current.address)),
+                    emit progress(tr("Downloading playlist %1").arg(displayName(m_current.address)),
                                   percent);
                 });
             }
@@ -356,10 +356,10 @@ void PlaylistLibrary::startNext()
             QDir().mkpath(m_dataDir + QStringLiteral("/playlists"));
             m_fetch->setBodyFile(m_dataDir + QStringLiteral("/playlists/download-%1.part")
                                                  .arg(QUuid::createUuid().toString(QUuid::Id128)));
-            emit progress(QStringLiteral("Downloading playlist %1").arg(name), -1);
+            emit progress(tr("Downloading playlist %1").arg(name), -1);
             m_fetch->start(m_current.address);
         } else {
-            emit progress(QStringLiteral("Reading playlist %1").arg(name), -1);
+            emit progress(tr("Reading playlist %1").arg(name), -1);
             parseInBackground(m_current, {}, true);
         }
         return;
@@ -375,13 +375,13 @@ void PlaylistLibrary::fetch_finished(const Fetch::Result &result)
         failed.address = m_current.address;
         failed.error = result.error;
         m_running = false;
-        emit message(QStringLiteral("Playlist %1 could not be refreshed (%2)%3")
+        emit message(tr("Playlist %1 could not be refreshed (%2)%3")
                          .arg(displayName(m_current.address), result.error, keptCopyNote(m_current.address)));
         freedmemory::release();
         startNext();
         return;
     }
-    emit progress(QStringLiteral("Reading playlist %1").arg(displayName(m_current.address)), -1);
+    emit progress(tr("Reading playlist %1").arg(displayName(m_current.address)), -1);
     m_current.download = m_fetch->bodyFile();
     parseInBackground(m_current, {}, true);
 }
@@ -510,7 +510,7 @@ void PlaylistLibrary::worker_finished()
         freedmemory::release();
         if (!out.fromKeptCopy) {
             qCWarning(lcCatalogue) << "playlist" << logging::maskedAddress(out.address) << "not read:" << out.error;
-            emit message(QStringLiteral("Playlist %1 could not be read (%2)%3").arg(name, out.error, keptCopyNote(out.address)));
+            emit message(tr("Playlist %1 could not be read (%2)%3").arg(name, out.error, keptCopyNote(out.address)));
         }
         startNext();
         return;

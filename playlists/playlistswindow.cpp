@@ -13,16 +13,16 @@
 PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     : QDialog(parent)
     , m_list(new QListWidget(this))
-    , m_remove(new QPushButton(QStringLiteral("Remove"), this))
-    , m_refresh(new QPushButton(QStringLiteral("Refresh"), this))
+    , m_remove(new QPushButton(tr("Remove"), this))
+    , m_refresh(new QPushButton(tr("Refresh"), this))
 {
-    setWindowTitle(QStringLiteral("Playlists"));
-    m_list->setAccessibleName(QStringLiteral("Playlists"));
+    setWindowTitle(tr("Playlists"));
+    m_list->setAccessibleName(tr("Playlists"));
     setModal(false);
     resize(520, 280);
-    auto *addFile = new QPushButton(QStringLiteral("Add file…"), this);
-    auto *addAddress = new QPushButton(QStringLiteral("Add address…"), this);
-    auto *close = new QPushButton(QStringLiteral("Close"), this);
+    auto *addFile = new QPushButton(tr("Add file…"), this);
+    auto *addAddress = new QPushButton(tr("Add address…"), this);
+    auto *close = new QPushButton(tr("Close"), this);
     auto *buttons = new QHBoxLayout;
     for (QPushButton *b : {addFile, addAddress, m_remove, m_refresh})
         buttons->addWidget(b);
@@ -67,15 +67,15 @@ QString PlaylistsWindow::selectedAddress() const
 
 QString PlaylistsWindow::askForFile(QWidget *parent)
 {
-    return QFileDialog::getOpenFileName(parent, QStringLiteral("Add playlist file"), QString(),
-                                        QStringLiteral("Playlists (*.m3u *.m3u8);;All files (*)"));
+    return QFileDialog::getOpenFileName(parent, tr("Add playlist file"), QString(),
+                                        tr("Playlists (*.m3u *.m3u8);;All files (*)"));
 }
 
 QString PlaylistsWindow::askForAddress(QWidget *parent)
 {
     bool ok = false;
-    const QString address = QInputDialog::getText(parent, QStringLiteral("Add playlist address"),
-                                                  QStringLiteral("Address of an M3U playlist (http or https):"),
+    const QString address = QInputDialog::getText(parent, tr("Add playlist address"),
+                                                  tr("Address of an M3U playlist (http or https):"),
                                                   QLineEdit::Normal, QString(), &ok);
     return ok ? address.trimmed() : QString();
 }

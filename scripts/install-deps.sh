@@ -9,9 +9,12 @@ PACKAGES=(
   # build
   cmake ninja-build g++ pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
+  # texts in other languages: lupdate, lrelease and their CMake functions
+  qt6-tools-dev qt6-l10n-tools
   libmpv-dev libasound2-dev libxi-dev libx11-dev zlib1g-dev
   # run
   qt6-qpa-plugins libxcb-cursor0 libgl1-mesa-dri fonts-liberation libqt6sql6-sqlite
+  qt6-translations-l10n
   # logos in WebP; the SVG reader is installed so the tests show it is never used
   qt6-image-formats-plugins libqt6svg6
   # tests and benchmarks

@@ -44,7 +44,7 @@ Form5::Form5(const CatalogueServers &servers, QWidget *parent)
     , m_servers(servers)
     , m_animator(new GifAnimator(this))
 {
-    setWindowTitle(QStringLiteral("Updating Vistrel"));
+    setWindowTitle(tr("Updating Vistrel"));
     setFixedSize(WindowWidth, WindowHeight);
     Label1->setGeometry(LabelRect);
     Label1->setWordWrap(true);

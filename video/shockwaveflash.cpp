@@ -58,7 +58,7 @@ constexpr int BannerOverlay = 2;
 constexpr int NoteOverlay = 3;
 // The mute mark, top left, for as long as the sound is off.
 constexpr int MuteOverlay = 4;
-const char MuteMarkText[] = "Muted";
+const char MuteMarkText[] = QT_TRANSLATE_NOOP("ShockwaveFlash", "Muted");
 
 // How long after a failure the log may still explain it.
 constexpr int LateReasonMs = 2000;
@@ -96,17 +96,17 @@ QString resolveHardwareDecoding(const QString &hwdec)
 
 QString ShockwaveFlash::connectingText()
 {
-    return QStringLiteral("Connecting...");
+    return tr("Connecting...");
 }
 
 QString ShockwaveFlash::unavailableText()
 {
-    return QStringLiteral("Channel unavailable");
+    return tr("Channel unavailable");
 }
 
 QString ShockwaveFlash::stoppedText()
 {
-    return QStringLiteral("Stopped");
+    return tr("Stopped");
 }
 
 ShockwaveFlash::ShockwaveFlash(QWidget *parent)
@@ -215,7 +215,7 @@ void ShockwaveFlash::applySound()
         return;
     if (m_muted)
         m_player->setOverlay(MuteOverlay, QByteArray("{\\an7\\fs30\\bord2\\1c&HFFFFFF&\\3c&H000000&}") +
-                                              MpvPlayer::assText(QString::fromLatin1(MuteMarkText)));
+                                              MpvPlayer::assText(tr(MuteMarkText)));
     else
         m_player->removeOverlay(MuteOverlay);
     if (m_soundSet)
@@ -285,7 +285,7 @@ void ShockwaveFlash::paintEvent(QPaintEvent *)
         mark.setPixelSize(std::max(6, height() * 30 / 720));
         p.setFont(mark);
         p.setPen(Qt::white);
-        p.drawText(rect().adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, QString::fromLatin1(MuteMarkText));
+        p.drawText(rect().adjusted(4, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, tr(MuteMarkText));
     }
     if (m_status.isEmpty())
         return;

@@ -1,0 +1,48 @@
+// Run with LANGUAGE=de (see CMakeLists.txt): the program's texts in German,
+// from the translations compiled into it.
+#include "form1.h"
+#include "gxbuttons.h"
+#include "translations.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QContextMenuEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+TEST(Translations, GermanMenusAndTips)
+{
+    const QString language = translations::install(*QCoreApplication::instance());
+    ASSERT_TRUE(language.startsWith(QLatin1String("de"))) << "LANGUAGE=" << qgetenv("LANGUAGE").constData();
+    Form1 form;
+    form.Combo1->addItem(QStringLiteral(" All"));
+    // Tool tips of the mode and volume buttons.
+    QStringList tips;
+    for (const QWidget *w : form.findChildren<gxButtons_H *>())
+        tips << w->toolTip();
+    EXPECT_TRUE(tips.contains(QStringLiteral("Vollbild"))) << tips.join('|').toStdString();
+    EXPECT_TRUE(tips.contains(QStringLiteral("Lauter"))) << tips.join('|').toStdString();
+
+    // The channel panel's menu, as a right-click opens it.
+    QStringList entries;
+    auto *timer = new QTimer(&form);
+    QObject::connect(timer, &QTimer::timeout, [&] {
+        QWidget *menu = QApplication::activePopupWidget();
+        if (!menu)
+            return;
+        timer->stop();
+        for (const QAction *a : menu->actions())
+            entries << a->text();
+        menu->close();
+    });
+    timer->start(10);
+    const QPoint at = form.Label1[0]->geometry().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.mapToGlobal(at));
+    QApplication::sendEvent(&form, &event);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Suchen…"))) << entries.join('|').toStdString();
+    EXPECT_TRUE(entries.contains(QStringLiteral("Wiedergabelisten…"))) << entries.join('|').toStdString();
+    // Texts the viewer's data brings stay as they are: the country item.
+    EXPECT_EQ(form.Combo1->itemText(0), QStringLiteral(" All"));
+}
