@@ -1,11 +1,15 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTimer>
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <vector>
 
 // What every benchmark reports its figures with.
@@ -34,6 +38,29 @@ inline double rssMb(const QString &pid = QStringLiteral("self"))
             return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return NAN;
+}
+
+// Runs the event loop until pred() holds or timeoutMs passes; the longest
+// gap between two ticks of a 1 ms timer is the longest the window did not
+// respond (kept as the larger of it and *maxStallMs).
+inline bool runUntil(const std::function<bool()> &pred, int timeoutMs, double *maxStallMs)
+{
+    QElapsedTimer total, gap;
+    total.start();
+    gap.start();
+    double worst = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        worst = std::max(worst, gap.nsecsElapsed() / 1e6);
+        gap.restart();
+    });
+    ticker.start(1);
+    while (!pred() && total.elapsed() < timeoutMs)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    worst = std::max(worst, gap.nsecsElapsed() / 1e6);
+    if (maxStallMs)
+        *maxStallMs = std::max(*maxStallMs, worst);
+    return pred();
 }
 
 } // namespace benchsupport

@@ -6,6 +6,7 @@
 //   build/bench/playlists/playlist_bench
 
 #include "application.h"
+#include "benchsupport.h"
 #include "form1.h"
 #include "form5.h"
 #include "gxbuttons.h"
@@ -26,6 +27,8 @@
 #include <unistd.h>
 
 namespace {
+
+using benchsupport::runUntil;
 
 // About 120 bytes an entry, attributes as real lists carry them.
 QByteArray playlist(int entries)
@@ -50,27 +53,6 @@ long residentKb()
     return parts.value(1).toLong() * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// Runs the event loop until pred() holds; the longest gap between two
-// ticks of a 1 ms timer is the longest the window did not respond.
-bool runUntil(const std::function<bool()> &pred, int timeoutMs, double *maxStallMs)
-{
-    QElapsedTimer total, gap;
-    total.start();
-    gap.start();
-    double worst = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worst = std::max(worst, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-    });
-    ticker.start(1);
-    while (!pred() && total.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    worst = std::max(worst, gap.nsecsElapsed() / 1e6);
-    if (maxStallMs)
-        *maxStallMs = std::max(*maxStallMs, worst);
-    return pred();
-}
 
 } // namespace
 

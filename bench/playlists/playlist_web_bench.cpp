@@ -27,6 +27,8 @@
 
 namespace {
 
+using benchsupport::runUntil;
+
 bool refused = false;
 QtMessageHandler previousHandler = nullptr;
 
@@ -80,25 +82,6 @@ double statusMb(const char *field)
     return -1;
 }
 
-bool runUntil(const std::function<bool()> &pred, int timeoutMs, double *maxStallMs)
-{
-    QElapsedTimer total, gap;
-    total.start();
-    gap.start();
-    double worst = 0;
-    QTimer ticker;
-    QObject::connect(&ticker, &QTimer::timeout, [&] {
-        worst = std::max(worst, gap.nsecsElapsed() / 1e6);
-        gap.restart();
-    });
-    ticker.start(1);
-    while (!pred() && total.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    worst = std::max(worst, gap.nsecsElapsed() / 1e6);
-    if (maxStallMs)
-        *maxStallMs = std::max(*maxStallMs, worst);
-    return pred();
-}
 
 int runOne(const QString &scenario, int entries)
 {

@@ -111,6 +111,10 @@ TEST_F(PlaylistLibraryTest, AddressSurvivesARestartWithTheServerDown)
     EXPECT_TRUE(messages[0][0].toString().contains(QStringLiteral("using the saved copy")));
 }
 
+// A refresh that fails in any way keeps the previous copy byte for byte and
+// says so in one line. Downloads stream into a file beside the kept copies:
+// an endless body is refused at the cap without being held, and no part of
+// any download is left behind.
 TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
 {
     LocalHttpServer server;
@@ -119,72 +123,47 @@ TEST_F(PlaylistLibraryTest, BadRefreshKeepsThePreviousCopy)
     auto lib = library();
     ASSERT_TRUE(lib->add(address));
     ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
-    const QByteArray kept = [&] {
+    const auto kept = [&] {
         QFile f(lib->keptPath(address));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
-    ASSERT_EQ(kept, ThreeChannels);
+    };
+    const QDir folder(data.filePath(QStringLiteral("playlists")));
+    const auto parts = [&] { return folder.entryList({QStringLiteral("*.part")}, QDir::Files); };
+    ASSERT_EQ(kept(), ThreeChannels);
+    EXPECT_TRUE(parts().isEmpty());
 
-    const struct { const char *what; QByteArray body; int status; } cases[] = {
-        {"binary", QByteArray(2048, '\x01'), 200},
+    const struct { const char *what; QByteArray body; int status; bool endless; const char *says; } cases[] = {
+        {"binary", QByteArray(2048, '\x01'), 200, false, "not a playlist"},
         {"random bytes", [] {
              QRandomGenerator random(42);
              QByteArray b(1 << 20, Qt::Uninitialized);
              for (char &c : b)
                  c = char(random.bounded(256));
              return b;
-         }(), 200},
-        {"a page of prose", QByteArray("Dear viewer, this list moved to a new home.\n").repeated(50), 200},
-        {"no channel", "#EXTM3U\n#EXTINF:-1,Lost\n", 200},
-        {"server error", "oops", 500},
+         }(), 200, false, "not a playlist"},
+        {"a page of prose", QByteArray("Dear viewer, this list moved to a new home.\n").repeated(50), 200, false,
+         "not a playlist"},
+        {"no channel", "#EXTM3U\n#EXTINF:-1,Lost\n", 200, false, "could not be read"},
+        {"server error", "oops", 500, false, "could not be refreshed"},
+        {"a body without end", "#EXTINF:-1,Again\nhttp://s/again\n", 200, true, "reply too large"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
-        server.serve("/tv.m3u", c.body, c.status);
+        if (c.endless)
+            server.serveEndless("/tv.m3u", "#EXTM3U\n", c.body);
+        else
+            server.serve("/tv.m3u", c.body, c.status);
         QSignalSpy messages(lib.get(), &PlaylistLibrary::message);
         lib->refresh(address);
-        ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
-        EXPECT_EQ(messages.size(), 1);
+        ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 120000));
+        ASSERT_EQ(messages.size(), 1);
+        const QString line = messages[0][0].toString();
+        EXPECT_TRUE(line.contains(QLatin1String(c.says))) << line.toStdString();
+        EXPECT_TRUE(line.contains(QLatin1String("using the saved copy"))) << line.toStdString();
         EXPECT_EQ(channelCount(*lib), 3u);
-        QFile f(lib->keptPath(address));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), ThreeChannels);
+        EXPECT_EQ(kept(), ThreeChannels);
+        EXPECT_TRUE(parts().isEmpty());
     }
-}
-
-// Downloads stream into a file beside the kept copies: an endless body is
-// refused at the cap without being held, the kept copy stays, and no part
-// of either download is left behind.
-TEST_F(PlaylistLibraryTest, DownloadsStreamToAFileAndLeaveNoPartBehind)
-{
-    LocalHttpServer server;
-    server.serve("/tv.m3u", ThreeChannels);
-    const QString address = server.base() + QStringLiteral("/tv.m3u");
-    auto lib = library();
-    ASSERT_TRUE(lib->add(address));
-    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
-    const QDir folder(data.filePath(QStringLiteral("playlists")));
-    const auto parts = [&] { return folder.entryList({QStringLiteral("*.part")}, QDir::Files); };
-    EXPECT_TRUE(parts().isEmpty());
-    {
-        QFile f(lib->keptPath(address));
-        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_EQ(f.readAll(), ThreeChannels);
-    }
-
-    server.serveEndless("/tv.m3u", "#EXTM3U\n", "#EXTINF:-1,Again\nhttp://s/again\n");
-    QSignalSpy messages(lib.get(), &PlaylistLibrary::message);
-    lib->refresh(address);
-    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 120000));
-    ASSERT_EQ(messages.size(), 1);
-    const QString line = messages[0][0].toString();
-    EXPECT_TRUE(line.contains(QLatin1String("reply too large"))) << line.toStdString();
-    EXPECT_TRUE(line.contains(QLatin1String("using the saved copy"))) << line.toStdString();
-    EXPECT_EQ(channelCount(*lib), 3u);
-    EXPECT_TRUE(parts().isEmpty());
-    QFile f(lib->keptPath(address));
-    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-    EXPECT_EQ(f.readAll(), ThreeChannels);
 }
 
 // An address a list repeats is one channel, at its first place.
