@@ -6,10 +6,10 @@
 #include "freedmemory.h"
 #include "guidelibrary.h"
 #include "guidewindow.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "logocache.h"
 #include "mprisservice.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "logging.h"
 #include "playlistlibrary.h"
 #include "playlistswindow.h"
@@ -34,7 +34,7 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     , m_instance(instance)
     // The allocator's arenas are limited before the first window or worker
     // allocates anything (see freedmemory).
-    , m_main((freedmemory::limitArenas(), std::make_unique<Form1>(settings)))
+    , m_main((freedmemory::limitArenas(), std::make_unique<MainWindow>(settings)))
     , m_termination(std::make_unique<TerminationSignals>())
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel");
@@ -87,7 +87,7 @@ void Application::start()
 void Application::setupShutdownConnections()
 {
     QApplication::setQuitOnLastWindowClosed(false);
-    connect(m_main.get(), &Form1::unloaded, this, [] {
+    connect(m_main.get(), &MainWindow::unloaded, this, [] {
         for (QWidget *w : QApplication::topLevelWidgets())
             w->hide();
         QCoreApplication::exit(0);
@@ -108,7 +108,7 @@ void Application::setupInstanceConnections()
             for (const QString &g : given.guides)
                 addGuide(g);
         }
-        Form1 *form = m_main.get();
+        MainWindow *form = m_main.get();
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
         form->raise();
@@ -131,19 +131,19 @@ void Application::setupSignalConnections()
 // The viewer's playlists feed the channel list; the panel's menu edits them.
 void Application::setupPlaylistConnections()
 {
-    Form1 *form = m_main.get();
+    MainWindow *form = m_main.get();
     connect(m_playlists, &PlaylistLibrary::changed, this, &Application::playlists_changed);
     connect(m_playlists, &PlaylistLibrary::extrasChanged, this, &Application::playlistGuides_changed);
     showPlaylistSources();
     connect(m_playlists, &PlaylistLibrary::progress, this, &Application::showProgress);
     connect(m_playlists, &PlaylistLibrary::message, this, &Application::showLine);
-    connect(form, &Form1::addPlaylistRequested, this, &Application::addPlaylist);
+    connect(form, &MainWindow::addPlaylistRequested, this, &Application::addPlaylist);
     auto remove = [this](const QString &address) {
         m_playlists->remove(address);
         showPlaylistSources();
     };
-    connect(form, &Form1::removePlaylistRequested, this, remove);
-    connect(form, &Form1::playlistsWindowRequested, this, [this, remove] {
+    connect(form, &MainWindow::removePlaylistRequested, this, remove);
+    connect(form, &MainWindow::playlistsWindowRequested, this, [this, remove] {
         if (!m_playlistsWindow) {
             m_playlistsWindow = new PlaylistsWindow(m_main.get());
             connect(m_playlistsWindow, &PlaylistsWindow::addRequested, this, &Application::addPlaylist);
@@ -170,9 +170,9 @@ void Application::setupPlaylistConnections()
         }
         return options;
     });
-    connect(form, &Form1::catalogueReplyStored, m_playlists, &PlaylistLibrary::setCatalogueReply);
+    connect(form, &MainWindow::catalogueReplyStored, m_playlists, &PlaylistLibrary::setCatalogueReply);
     // Refreshed once per run, after the first list is on screen.
-    connect(form, &Form1::channelListShown, m_playlists, &PlaylistLibrary::refreshAll);
+    connect(form, &MainWindow::channelListShown, m_playlists, &PlaylistLibrary::refreshAll);
 }
 
 // A playlist the viewer adds is announced with its size once read, and the
@@ -255,7 +255,7 @@ void Application::showPlaylistSources()
 // background and shown as they arrive.
 void Application::setupLogoConnections()
 {
-    connect(m_main.get(), &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
+    connect(m_main.get(), &MainWindow::pageShown, this, [this](const QList<QByteArray> &addresses) {
         m_shownAddresses = addresses;
         requestLogos();
     });
@@ -285,8 +285,8 @@ void Application::requestLogos()
 // Favourite marks and the last channel, kept across runs.
 void Application::setupChannelConnections()
 {
-    Form1 *form = m_main.get();
-    connect(form, &Form1::favouriteChangeRequested, this, [this, form](const QByteArray &address, bool favourite) {
+    MainWindow *form = m_main.get();
+    connect(form, &MainWindow::favouriteChangeRequested, this, [this, form](const QByteArray &address, bool favourite) {
         QString error;
         if (!m_favourites->set(address, favourite, &error)) {
             form->setStatusText(tr("Favourite not saved: ") + error, true);
@@ -294,7 +294,7 @@ void Application::setupChannelConnections()
         }
         form->setFavourites(m_favourites->marks());
     });
-    connect(form, &Form1::channelStarted, this, [this](const QByteArray &address) {
+    connect(form, &MainWindow::channelStarted, this, [this](const QByteArray &address) {
         m_lastChannel.remember(address);
     });
 }
@@ -306,10 +306,10 @@ void Application::setupMprisConnections()
     m_mpris = new MprisService(this);
     if (!m_mpris->start())
         return;
-    Form1 *form = m_main.get();
-    ShockwaveFlash *video = form->ShockwaveFlash1;
+    MainWindow *form = m_main.get();
+    VideoSurface *video = form->videoSurface;
     using Status = MprisService::Status;
-    connect(form, &Form1::channelStarted, m_mpris, [this, form, video](const QByteArray &address, const QString &title) {
+    connect(form, &MainWindow::channelStarted, m_mpris, [this, form, video](const QByteArray &address, const QString &title) {
         const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
         const QString logo =
             extras && !extras->tvgLogo.isEmpty() ? m_logos->filePath(QString::fromUtf8(extras->tvgLogo)) : QString();
@@ -319,7 +319,7 @@ void Application::setupMprisConnections()
         m_mpris->setVolume(video->volume());
         m_mpris->setPlaybackStatus(Status::Playing);
     });
-    connect(video, &ShockwaveFlash::playbackEnded, m_mpris, [this] { m_mpris->setPlaybackStatus(Status::Stopped); });
+    connect(video, &VideoSurface::playbackEnded, m_mpris, [this] { m_mpris->setPlaybackStatus(Status::Stopped); });
     connect(m_mpris, &MprisService::nextRequested, form, [form] { form->zapBy(1); });
     connect(m_mpris, &MprisService::previousRequested, form, [form] { form->zapBy(-1); });
     connect(m_mpris, &MprisService::pauseRequested, form, [this, video] {
@@ -349,7 +349,7 @@ void Application::setupMprisConnections()
             form->toggleFullScreen();
         m_mpris->setFullscreen(form->fullScreenOn);
     });
-    connect(form, &Form1::fullScreenChanged, m_mpris, &MprisService::setFullscreen);
+    connect(form, &MainWindow::fullScreenChanged, m_mpris, &MprisService::setFullscreen);
     connect(m_mpris, &MprisService::raiseRequested, form, [form] {
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
@@ -364,7 +364,7 @@ void Application::setupMprisConnections()
 // say, and its refresh once the list is on screen.
 void Application::setupGuideConnections()
 {
-    Form1 *form = m_main.get();
+    MainWindow *form = m_main.get();
     for (const QString &g : std::as_const(m_settings.guides)) {
         QString why;
         if (!m_guide->add(g, &why) && !m_guide->ownSources().contains(g))
@@ -383,18 +383,18 @@ void Application::setupGuideConnections()
             matchGuideChannels();
     });
     connect(&m_guideMatch, &QFutureWatcherBase::finished, this, &Application::guideMatch_finished);
-    connect(form, &Form1::channelListShown, m_guide, &GuideLibrary::refreshAll);
-    connect(form, &Form1::addGuideRequested, this, &Application::addGuide);
-    connect(form, &Form1::removeGuideRequested, this, [this, form](const QString &address) {
+    connect(form, &MainWindow::channelListShown, m_guide, &GuideLibrary::refreshAll);
+    connect(form, &MainWindow::addGuideRequested, this, &Application::addGuide);
+    connect(form, &MainWindow::removeGuideRequested, this, [this, form](const QString &address) {
         m_guide->remove(address);
         form->setGuideSources(m_guide->ownSources());
     });
-    connect(form, &Form1::infoRequested, form, &Form1::showInfo);
-    connect(form, &Form1::guideRequested, this, &Application::showGuideWindow);
+    connect(form, &MainWindow::infoRequested, form, &MainWindow::showInfo);
+    connect(form, &MainWindow::guideRequested, this, &Application::showGuideWindow);
     form->setGuideLines([this](const QByteArray &address, const QString &title, bool banner) {
         return guideLines(address, title, banner);
     });
-    connect(form, &Form1::pageShown, this, [this](const QList<QByteArray> &addresses) {
+    connect(form, &MainWindow::pageShown, this, [this](const QList<QByteArray> &addresses) {
         QStringList ids;
         for (const QByteArray &a : addresses) {
             const QString id = m_guideIds.value(a);
@@ -459,11 +459,11 @@ QString Application::guideLines(const QByteArray &address, const QString &title,
 // shown channels that have a guide follows when matchGuideChannels() is done.
 void Application::showGuideWindow()
 {
-    Form1 *form = m_main.get();
+    MainWindow *form = m_main.get();
     if (!m_guideWindow) {
         m_guideWindow = new GuideWindow(&m_guide->store(), form);
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
-        connect(m_guideWindow, &GuideWindow::channelActivated, form, &Form1::playAddress);
+        connect(m_guideWindow, &GuideWindow::channelActivated, form, &MainWindow::playAddress);
         // Centred on the main window, wherever that is, not at the screen's corner.
         m_guideWindow->move(form->frameGeometry().center() - m_guideWindow->rect().center());
     }
@@ -531,7 +531,7 @@ void Application::matchGuideChannels()
                 if (i % 4096 == 0 && promise.isCanceled())
                     return;
                 const GuideCandidate &c = rows[i];
-                const QString title = Form1::titleOf(c.title); // pure: safe off the user-interface thread
+                const QString title = MainWindow::titleOf(c.title); // pure: safe off the user-interface thread
                 const QString id = c.known ? c.knownId : matcher->match(QString::fromUtf8(c.tvgId), QString(), title);
                 if (!id.isEmpty())
                     channels.append({title, id, c.address});

@@ -13,7 +13,7 @@
 class ChannelMatcher;
 class Favourites;
 class GuideLibrary;
-class Form1;
+class MainWindow;
 class LogoCache;
 class MprisService;
 class PlaylistLibrary;
@@ -33,7 +33,7 @@ public:
 
     // Runs the main window's load sequence and shows it.
     void start();
-    Form1 *mainWindow() const { return m_main.get(); }
+    MainWindow *mainWindow() const { return m_main.get(); }
 
 private:
     void setupShutdownConnections();
@@ -65,7 +65,7 @@ private:
 
     AppSettings m_settings;
     SingleInstance *m_instance;
-    std::unique_ptr<Form1> m_main;
+    std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<TerminationSignals> m_termination;
     PlaylistLibrary *m_playlists = nullptr;
     LogoCache *m_logos = nullptr;

@@ -3,7 +3,7 @@
 // main window.
 
 #include "benchsupport.h"
-#include "form1.h"
+#include "mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
             return 1;
     }
 
-    Form1 window;
+    MainWindow window;
     window.Combo1->addItem(QStringLiteral(" All"));
     window.Combo1->setCurrentIndex(0);
     window.show();

@@ -7,8 +7,8 @@
 
 #include "application.h"
 #include "benchsupport.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "messagebox.h"
 
@@ -75,7 +75,7 @@ int main(int argc, char **argv)
     MessageBox::setHandler([](const MessageBox::Message &m) { std::fprintf(stderr, "message: %s\n", qPrintable(m.text)); });
     Application application(AppSettings{}, nullptr);
     application.start();
-    Form1 *form = application.mainWindow();
+    MainWindow *form = application.mainWindow();
     // The first load of the run (no server: the saved, empty catalogue).
     if (!runUntil([&] { return form->gxButtons_H8->isEnabled(); },
                   15000, nullptr)) {

@@ -11,7 +11,7 @@
 
 #include "application.h"
 #include "benchsupport.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "gxbuttons.h"
 #include "messagebox.h"
 
@@ -101,7 +101,7 @@ int runOne(const QString &scenario, int entries)
     MessageBox::setHandler([](const MessageBox::Message &m) { std::fprintf(stderr, "message: %s\n", qPrintable(m.text)); });
     auto application = std::make_unique<Application>(AppSettings{}, nullptr);
     application->start();
-    Form1 *form = application->mainWindow();
+    MainWindow *form = application->mainWindow();
     if (!runUntil([&] { return form->gxButtons_H8->isEnabled(); }, 15000, nullptr))
         return 1;
     const QByteArray label = scenario.toLatin1();

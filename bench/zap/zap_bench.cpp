@@ -5,7 +5,7 @@
 #include "benchsupport.h"
 #include "localstreams.h"
 #include "mpvplayer.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -53,15 +53,15 @@ std::unique_ptr<QWidget> videoWindow(QWidget *content, int x)
     return w;
 }
 
-// The surface as the main window uses it: SetVariable("l"), FSCommand back.
+// The surface as the main window uses it: play(), the first frame back.
 class SurfaceZapper
 {
 public:
     SurfaceZapper()
     {
-        m_surface = new ShockwaveFlash;
+        m_surface = new VideoSurface;
         m_window = videoWindow(m_surface, 0);
-        m_surface->LoadMovie(0, QStringLiteral(VISTREL_SOURCE_DIR "/assets/v.swf"));
+        m_surface->loadSettings(QStringLiteral(VISTREL_SOURCE_DIR "/assets/v.swf"));
     }
     // Milliseconds to the first frame, or -1.
     double zap(const QString &url)
@@ -69,23 +69,24 @@ public:
         QEventLoop loop;
         QElapsedTimer t;
         double ms = -1;
-        auto c = QObject::connect(m_surface, &ShockwaveFlash::FSCommand, [&](const QString &command, const QString &) {
-            if (command == QLatin1String("1"))
-                ms = t.nsecsElapsed() / 1e6;
+        auto c = QObject::connect(m_surface, &VideoSurface::firstFrameShown, [&] {
+            ms = t.nsecsElapsed() / 1e6;
             loop.quit();
         });
+        auto e = QObject::connect(m_surface, &VideoSurface::playbackEnded, [&] { loop.quit(); });
         QTimer::singleShot(kFirstFrameTimeoutMs, &loop, &QEventLoop::quit);
         t.start();
-        m_surface->SetVariable(QStringLiteral("l"), url);
+        m_surface->play(url);
         loop.exec();
         QObject::disconnect(c);
+        QObject::disconnect(e);
         return ms;
     }
     void stop() { m_surface->player()->stop(); }
     QString videoOutput() const { return m_surface->player()->propertyString(QStringLiteral("current-vo")); }
 
 private:
-    ShockwaveFlash *m_surface;
+    VideoSurface *m_surface;
     std::unique_ptr<QWidget> m_window;
 };
 

@@ -17,10 +17,10 @@
 
 #include "benchsupport.h"
 #include "application.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "messagebox.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 
 #include <QApplication>
 #include <QDir>
@@ -214,7 +214,7 @@ QString hex(QRgb c)
 class Pass
 {
 public:
-    Pass(Form1 *form, ScreenSampler &sampler, std::vector<QRgb> colours)
+    Pass(MainWindow *form, ScreenSampler &sampler, std::vector<QRgb> colours)
         : m_form(form)
         , m_sampler(sampler)
         , m_colours(std::move(colours))
@@ -254,7 +254,7 @@ public:
     int failures = 0;
 
 private:
-    Form1 *m_form;
+    MainWindow *m_form;
     ScreenSampler &m_sampler;
     std::vector<QRgb> m_colours;
     int m_current = -1;
@@ -328,7 +328,7 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
 
     Application application(AppSettings{}, nullptr);
     application.start();
-    Form1 *form = application.mainWindow();
+    MainWindow *form = application.mainWindow();
     const int expected = int(colourOf.size());
     // No catalogue server: the list comes with the window.
     if (!runUntil([&] { return form->cnt == expected; }, 20000))
@@ -356,7 +356,7 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     ScreenSampler sampler;
     if (!sampler.isOpen())
         return std::fprintf(stderr, "no X connection for reading the screen\n"), 1;
-    const QWidget *video = form->ShockwaveFlash1;
+    const QWidget *video = form->videoSurface;
     static const std::pair<double, double> fractions[] = {{0.5, 0.45}, {0.35, 0.35}, {0.65, 0.35}, {0.35, 0.58}, {0.65, 0.58}};
     std::vector<QPoint> points;
     for (const auto &[fx, fy] : fractions)
@@ -409,8 +409,8 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     std::printf("cold_n=%zu\nneighbour_n=%zu\nfailures=%d\n", cold.size(), neighbour.size(), pass.failures);
     std::printf("cold_list=%s\nneighbour_list=%s\n", qPrintable(list(cold)), qPrintable(list(neighbour)));
     std::printf("cpu_percent=%.1f\nrss_mb=%.1f\n", cpu, rss);
-    std::printf("video_output=%s\n", form->ShockwaveFlash1->player()
-                                          ? qPrintable(form->ShockwaveFlash1->player()->propertyString(QStringLiteral("current-vo")))
+    std::printf("video_output=%s\n", form->videoSurface->player()
+                                          ? qPrintable(form->videoSurface->player()->propertyString(QStringLiteral("current-vo")))
                                           : "none");
     std::fflush(stdout);
     return 0;

@@ -3,11 +3,11 @@
 // favourites and the current channel's mark.
 #include "application.h"
 #include "channelkeys.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localhttpserver.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -58,11 +58,11 @@ protected:
         QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
     }
 
-    Form1 *start(const AppSettings &settings = {})
+    MainWindow *start(const AppSettings &settings = {})
     {
         app = std::make_unique<Application>(settings, nullptr);
         app->start();
-        Form1 *f = app->mainWindow();
+        MainWindow *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
         // With a catalogue server the list follows its update; without one it
         // comes with the window.
@@ -72,17 +72,17 @@ protected:
         return f;
     }
 
-    static void focus(Form1 *f)
+    static void focus(MainWindow *f)
     {
         f->activateWindow();
         f->setFocus();
         waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
     }
 
-    static QString playing(Form1 *f) { return f->ShockwaveFlash1->currentAddress(); }
+    static QString playing(MainWindow *f) { return f->videoSurface->currentAddress(); }
 
     // The rows whose number is green.
-    static QList<int> greenRows(Form1 *f)
+    static QList<int> greenRows(MainWindow *f)
     {
         QList<int> rows;
         for (int k = 0; k < 7; ++k) {
@@ -103,7 +103,7 @@ protected:
 TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(16));
-    Form1 *f = start();
+    MainWindow *f = start();
     ASSERT_EQ(f->cnt, 16);
 
     // Down from nothing starts the first channel; six more reach the last
@@ -166,7 +166,7 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
 TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(3, "Japan", 1) + '}' + catalogue(3, "Peru", 4));
-    Form1 *f = start();
+    MainWindow *f = start();
     QTest::mouseClick(f->gxButtons_H1[4], Qt::LeftButton); // Ch 5, Peru
     ASSERT_EQ(f->currentAddress(), address(5));
     f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Japan")));
@@ -203,7 +203,7 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
     AppSettings settings;
     settings.primary = server.base();
     {
-        Form1 *f = start(settings);
+        MainWindow *f = start(settings);
         const QPoint p = f->gxButtons_H1[2]->mapToGlobal(f->gxButtons_H1[2]->rect().center());
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
         // The menu runs its own event loop: the keys that choose from it
@@ -217,7 +217,7 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
     }
     // The close wrote the mark into the catalogue file, the next update
     // replaces the file with an unmarked one: the mark stays.
-    Form1 *f = start(settings);
+    MainWindow *f = start(settings);
     ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 1 && !f->update->isVisible(); }, 10000));
     EXPECT_EQ(f->masterTable[2].favourite, "1");
     f->showFavouritesOnly(true);
@@ -232,11 +232,11 @@ TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(4));
     {
-        Form1 *f = start();
+        MainWindow *f = start();
         QTest::mouseClick(f->gxButtons_H1[2], Qt::LeftButton);
         app.reset();
     }
-    Form1 *f = start();
+    MainWindow *f = start();
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(3)); }, 5000));
     EXPECT_EQ(greenRows(f), QList<int>{2});
 }
@@ -246,7 +246,7 @@ TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
 TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(10, "Japan", 1) + '}' + catalogue(10, "Peru", 11));
-    Form1 *f = start();
+    MainWindow *f = start();
     ASSERT_EQ(f->cnt, 20);
     auto clickAt = [](QWidget *w) {
         const QPoint p = w->mapToGlobal(w->rect().center());
@@ -260,7 +260,7 @@ TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
     ASSERT_TRUE(waitUntil([&] { return f->Combo1->view()->isVisible(); }, 3000));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !f->Combo1->view()->isVisible(); }, 3000));
-    clickAt(f->ShockwaveFlash1);
+    clickAt(f->videoSurface);
     ASSERT_TRUE(waitUntil([&] { return !f->Combo1->hasFocus(); }, 3000));
     xdotool({"key", "Next"});
     EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->VScroll1->value();

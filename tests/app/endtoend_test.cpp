@@ -2,11 +2,11 @@
 // wheel and keyboard through the X server, a local catalogue server and
 // local test channels, the sound server.
 #include "catalogueserver.h"
-#include "form1fixture.h"
-#include "form5.h"
+#include "mainwindowfixture.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localstreams.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "xwindowfinder.h"
 
 #include <QComboBox>
@@ -65,9 +65,9 @@ TEST(EndToEnd, WatchPageFilterFullScreenVolumeAndClose)
     settings.primary = settings.fallback = server.base();
 
     StartedWindow w(settings);
-    Form1 &form = *w;
+    MainWindow &form = *w;
     bool ended = false;
-    QObject::connect(&form, &Form1::unloaded, [&] { ended = true; });
+    QObject::connect(&form, &MainWindow::unloaded, [&] { ended = true; });
 
     // The update window comes, the first page follows.
     ASSERT_TRUE(waitUntil([&] { return form.update && form.update->isVisible(); }, 3000));
@@ -78,7 +78,7 @@ TEST(EndToEnd, WatchPageFilterFullScreenVolumeAndClose)
 
     // A click plays the channel.
     clickOn(form.gxButtons_H1[1]);
-    EXPECT_TRUE(waitUntil([&] { return form.ShockwaveFlash1->isShowingVideo(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return form.videoSurface->isShowingVideo(); }, 10000));
     EXPECT_EQ(form.VScroll1Tag, QStringLiteral("1"));
 
     // The wheel pages by seven.
@@ -101,12 +101,12 @@ TEST(EndToEnd, WatchPageFilterFullScreenVolumeAndClose)
 
     // Full screen and back with Escape.
     const QRect outer = form.frameGeometry();
-    pointAt(form.ShockwaveFlash1);
+    pointAt(form.videoSurface);
     clickOn(form.gxButtons_H7[0]);
     EXPECT_TRUE(waitUntil([&] { return form.fullScreenOn && form.geometry() == form.screen()->geometry(); }, 3000));
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !form.fullScreenOn && form.frameGeometry() == outer; }, 3000));
-    EXPECT_TRUE(form.ShockwaveFlash1->isShowingVideo());
+    EXPECT_TRUE(form.videoSurface->isShowingVideo());
 
     // Volume down and up through the buttons.
     testsupport::pactlSetPercent(50);

@@ -2,14 +2,14 @@
 // names, served over HTTP on 127.0.0.1; the real application object, windows
 // and player under Xvfb; the guide kept in the real SQLite file across runs.
 #include "application.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "guidefixtures.h"
 #include "guidestore.h"
 #include "guidewindow.h"
 #include "gxbuttons.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -135,11 +135,11 @@ protected:
         settings.playlists = {server.base() + QStringLiteral("/list.m3u")};
     }
 
-    Form1 *start()
+    MainWindow *start()
     {
         app = std::make_unique<Application>(settings, nullptr);
         app->start();
-        Form1 *f = app->mainWindow();
+        MainWindow *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
         EXPECT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000)) << f->cnt;
         return f;
@@ -154,7 +154,7 @@ protected:
                 QString()};
     }
 
-    static QStringList tips(Form1 *f)
+    static QStringList tips(MainWindow *f)
     {
         QStringList out;
         for (int k = 0; k < 3; ++k)
@@ -191,14 +191,14 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
 {
     {
         SCOPED_TRACE("first run");
-        Form1 *f = start();
+        MainWindow *f = start();
         ASSERT_TRUE(waitUntil([&] { return tips(f) == expectedTips(); }, 15000)) << qPrintable(tips(f).join('|'));
         EXPECT_EQ(guideRequests(), 1);
 
         // G on the playing channel: its programmes from now, the running one
         // current and highlighted; the list of channels with a guide follows.
         QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
         f->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == f; }, 3000));
         xdotool({"key", "g"});
@@ -275,7 +275,7 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
     {
         SCOPED_TRACE("broken refresh");
         GuideLog log;
-        Form1 *f = start();
+        MainWindow *f = start();
         EXPECT_EQ(tips(f), expectedTips());
         QLabel *status = nullptr;
         ASSERT_TRUE(waitUntil([&] {
@@ -294,7 +294,7 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
     server.stop();
     {
         SCOPED_TRACE("server down");
-        Form1 *f = start();
+        MainWindow *f = start();
         EXPECT_EQ(tips(f), expectedTips());
         app.reset();
     }
@@ -330,7 +330,7 @@ TEST_F(GuideEndToEnd, CatalogueServersPlaylistBringsItsGuide)
     server.serve("/list.php?key=", playlist);
     app = std::make_unique<Application>(settings, nullptr);
     app->start();
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 2; }, 15000)) << f->cnt;
     ASSERT_TRUE(waitUntil([&] { return guideRequests() == 1; }, 15000));
     ASSERT_TRUE(waitUntil([&] {

@@ -1,11 +1,11 @@
 // The desktop's player controls drive the real application: a private
 // session bus, real streams, playerctl as the desktop's client.
 #include "application.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localstreams.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -52,33 +52,33 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
 
     auto app = std::make_unique<Application>(AppSettings{}, nullptr);
     app->start();
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000));
 
     QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Alpha"));
 
     playerctl({"next"});
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == b; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == b; }, 5000));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Beta"));
     EXPECT_EQ(f->VScroll1Tag, QStringLiteral("1"));
     playerctl({"previous"});
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == a; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == a; }, 5000));
 
     playerctl({"stop"});
     EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
-    EXPECT_EQ(f->ShockwaveFlash1->statusText(), ShockwaveFlash::stoppedText());
+    EXPECT_EQ(f->videoSurface->statusText(), VideoSurface::stoppedText());
     playerctl({"play"});
-    EXPECT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
 
     // Play after Stop starts the channel that was stopped, also when the
     // list shown (a search here) no longer holds it at its old row.
     playerctl({"next"});
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->currentAddress() == b; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == b; }, 5000));
     f->openSearch();
     auto *search = f->findChild<QLineEdit *>(QStringLiteral("searchField"));
     ASSERT_NE(search, nullptr);
@@ -87,8 +87,8 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     playerctl({"stop"});
     EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
     playerctl({"play"});
-    EXPECT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 15000));
-    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), b);
+    EXPECT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
+    EXPECT_EQ(f->videoSurface->currentAddress(), b);
 
     app.reset();
     bus.kill();

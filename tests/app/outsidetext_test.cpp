@@ -1,7 +1,7 @@
 // Outside text (channel and programme names, file names, addresses, reasons)
 // in every place the program shows it: shown as its characters, never read
 // as markup, nothing it names loaded.
-#include "form1.h"
+#include "mainwindow.h"
 #include "guidestore.h"
 #include "guidewindow.h"
 #include "gxbuttons.h"
@@ -66,9 +66,9 @@ void whileOpen(const std::function<void(QWidget *)> &inside)
     timer->start(10);
 }
 
-std::unique_ptr<Form1> window()
+std::unique_ptr<MainWindow> window()
 {
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<MainWindow>();
     f->Combo1->addItem(QStringLiteral(" All"));
     f->Combo1->setCurrentIndex(0);
     return f;

@@ -1,8 +1,8 @@
 // The viewer's playlists end to end: the real application object, windows on
 // the test display, a real player, HTTP on 127.0.0.1.
 #include "application.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localhttpserver.h"
 #include "testsupport.h"
@@ -69,7 +69,7 @@ protected:
         return app;
     }
 
-    static QStringList captions(Form1 *f)
+    static QStringList captions(MainWindow *f)
     {
         QStringList out;
         for (int i = 0; i < f->cnt; ++i)
@@ -96,7 +96,7 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
     settings.primary = server.base();
     {
         auto app = start(settings);
-        Form1 *f = app->mainWindow();
+        MainWindow *f = app->mainWindow();
         ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
         EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("srv 0;News"));
         EXPECT_GE(f->Combo1->findText(QStringLiteral("News")), 1);
@@ -116,7 +116,7 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
     }
     server.stop();
     auto app = start(settings);
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 9; }, 20000)) << f->cnt;
     // The logo's address came from the kept reply (the picture from the cache).
     EXPECT_TRUE(waitUntil([&] { return !f->gxButtons_H1[0]->Picture().isEmpty(); }, 10000));
@@ -136,7 +136,7 @@ TEST_F(PlaylistsEndToEnd, CommandLinePlaylistsUserAgentAndLogos)
     AppSettings settings;
     settings.playlists = {dir.file(QStringLiteral("mine.m3u")), server.base() + QStringLiteral("/web.m3u")};
     auto app = start(settings);
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 8; }, 20000)) << captions(f).join('|').toStdString();
     // web1.ts is listed by both: it appears once, where the first source has it.
     EXPECT_EQ(captions(f), (QStringList{"Own;Peru", "file 0;News", "file 1;Kids", "file 2;News", "Same as web 1",
@@ -169,7 +169,7 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     server.serve("/added.m3u", playlist(server.base(), "add", 5));
     {
         auto app = start({});
-        Form1 *f = app->mainWindow();
+        MainWindow *f = app->mainWindow();
         // No catalogue server: no update window, the list comes with the window.
         ASSERT_TRUE(waitUntil([&] { return f->isVisible(); }, 10000));
         EXPECT_EQ(f->update, nullptr);
@@ -178,7 +178,7 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     }
     server.stop();
     auto app = start({});
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
     EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("add 0;News"));
 }
@@ -194,7 +194,7 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistIsAnnouncedAndShown)
     dir.write(QStringLiteral("uninit.dll"), own + "\r\n");
     server.serve("/five.m3u", playlist(server.base(), "five", 5));
     auto app = start({});
-    Form1 *f = app->mainWindow();
+    MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 10; }, 10000));
     emit f->addPlaylistRequested(server.base() + QStringLiteral("/five.m3u"));
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 15; }, 15000));

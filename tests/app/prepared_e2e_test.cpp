@@ -3,14 +3,14 @@
 // server. Timings live in the zap benchmark; this checks behaviour.
 
 #include "application.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
 #include "mpvplayer.h"
 #include "pixelprobe.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -76,7 +76,7 @@ protected:
         dir.write(QStringLiteral("uninit.dll"), text);
     }
 
-    Form1 *start(int prepared)
+    MainWindow *start(int prepared)
     {
         QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
         settings.setValue(QStringLiteral("player/preparedChannels"), prepared);
@@ -84,7 +84,7 @@ protected:
         settings.setValue(QStringLiteral("player/resumeLastChannel"), false);
         app = std::make_unique<Application>(AppSettings {}, nullptr);
         app->start();
-        Form1 *f = app->mainWindow();
+        MainWindow *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
         EXPECT_TRUE(waitUntil([&] { return f->cnt > 0; }, 15000));
         f->activateWindow();
@@ -93,11 +93,11 @@ protected:
         return f;
     }
 
-    static QString colourOnScreen(Form1 *f)
+    static QString colourOnScreen(MainWindow *f)
     {
         // The colour that fills most of the picture, wherever the picture's
         // shape puts black bars.
-        const QImage img = grabScreenArea(f->ShockwaveFlash1);
+        const QImage img = grabScreenArea(f->videoSurface);
         int counts[3] = {};
         int n = 0;
         for (int y = 0; y < img.height(); y += 4) {
@@ -116,9 +116,9 @@ protected:
         return QStringLiteral("none");
     }
 
-    static bool readyFor(Form1 *f, const QStringList &addresses)
+    static bool readyFor(MainWindow *f, const QStringList &addresses)
     {
-        QStringList ready = f->ShockwaveFlash1->preparedAddresses();
+        QStringList ready = f->videoSurface->preparedAddresses();
         QStringList want = addresses;
         ready.sort();
         want.sort();
@@ -144,36 +144,35 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     const QString blue = streams->url(QStringLiteral("blue.mp4"));
     writeCatalogue({ { "Red", red }, { "Green", green }, { "Blue", blue } });
     const int handlesBefore = MpvPlayer::handlesCreated();
-    Form1 *f = start(2);
+    MainWindow *f = start(2);
 
     xdotool({ "key", "Down" });
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
-    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), red);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+    EXPECT_EQ(f->videoSurface->currentAddress(), red);
     // Next and previous (the ends wrap): green and blue, paused and silent.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green, blue }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
     EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
     EXPECT_EQ(colourOnScreen(f), QStringLiteral("red"));
 
-    QSignalSpy shown(f->ShockwaveFlash1, &ShockwaveFlash::FSCommand);
+    QSignalSpy shown(f->videoSurface, &VideoSurface::firstFrameShown);
     xdotool({ "key", "Down" });
-    EXPECT_EQ(f->ShockwaveFlash1->currentAddress(), green);
+    EXPECT_EQ(f->videoSurface->currentAddress(), green);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 3000)) << qPrintable(colourOnScreen(f));
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 2000));
-    EXPECT_EQ(shown.first().value(0).toString(), QStringLiteral("1"));
-    EXPECT_EQ(shown.first().value(1).toString(), green);
+    EXPECT_EQ(shown.first().value(0).toString(), green);
     // Moving, not a still of the first frame.
-    const QImage a = grabScreenArea(f->ShockwaveFlash1);
+    const QImage a = grabScreenArea(f->videoSurface);
     pump(400);
-    const QImage b = grabScreenArea(f->ShockwaveFlash1);
+    const QImage b = grabScreenArea(f->videoSurface);
     EXPECT_NE(a, b);
     // One sound stream: the shown channel's; the one before went silent.
     EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
-    EXPECT_NE(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
-    EXPECT_EQ(f->ShockwaveFlash1->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
+    EXPECT_NE(f->videoSurface->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
+    EXPECT_EQ(f->videoSurface->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
     // The pointer over that picture still reaches the window: a movement
     // starts the mode buttons' hiding, the next one brings them back.
-    const QPoint centre = f->ShockwaveFlash1->mapToGlobal(f->ShockwaveFlash1->rect().center());
+    const QPoint centre = f->videoSurface->mapToGlobal(f->videoSurface->rect().center());
     auto movePointer = [&](int dx) {
         xdotool({ "mousemove", QString::number(centre.x() + dx), QString::number(centre.y()) });
         xdotool({ "mousemove", QString::number(centre.x() + dx + 3), QString::number(centre.y()) });
@@ -185,7 +184,7 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
 
     // Around green now: blue next, red before.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
     // The shown one plus two prepared: no handle per change.
     EXPECT_LE(MpvPlayer::handlesCreated() - handlesBefore, 3);
 
@@ -194,7 +193,7 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     f->toggleFullScreen();
     ASSERT_TRUE(waitUntil([&] { return f->fullScreenOn; }, 3000));
     pump(500);
-    EXPECT_TRUE(readyFor(f, { blue, red })) << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+    EXPECT_TRUE(readyFor(f, { blue, red })) << qPrintable(f->videoSurface->preparedAddresses().join(' '));
     f->zapBy(1);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("blue"); }, 3000)) << qPrintable(colourOnScreen(f));
     f->zapBy(-1);
@@ -203,7 +202,7 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     ASSERT_TRUE(waitUntil([&] { return !f->fullScreenOn; }, 3000));
     EXPECT_EQ(MpvPlayer::handlesCreated(), handlesWindowed);
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
 
     // A search leaves one channel listed: only it is kept ready.
     xdotool({ "key", "ctrl+f" });
@@ -211,10 +210,10 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     xdotool({ "type", "blu" });
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
     xdotool({ "key", "Escape" });
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
 
     // Back up to red, which was the shown one before: prepared again.
     xdotool({ "key", "Up" });
@@ -232,11 +231,11 @@ TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
     const QString host = QStringLiteral("http://localhost:%1").arg(QUrl(strict.base()).port());
     const QString red = streams->url(QStringLiteral("red.mp4"));
     writeCatalogue({ { "One", host + QStringLiteral("/one.ts") }, { "Red", red }, { "Two", host + QStringLiteral("/two.ts") } });
-    Form1 *f = start(2);
-    QSignalSpy stopped(f->ShockwaveFlash1, &ShockwaveFlash::preparingStopped);
+    MainWindow *f = start(2);
+    QSignalSpy stopped(f->videoSurface, &VideoSurface::preparingStopped);
 
     f->zapToRow(1);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty(); }, 10000));
     EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("localhost"))) << qPrintable(stopped.first().value(0).toString());
     EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("429")));
@@ -245,8 +244,8 @@ TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
     const qsizetype requests = strict.requests.size();
     pump(2500);
     EXPECT_EQ(strict.requests.size(), requests);
-    EXPECT_TRUE(f->ShockwaveFlash1->preparedAddresses().isEmpty());
-    EXPECT_TRUE(f->ShockwaveFlash1->isShowingVideo());
+    EXPECT_TRUE(f->videoSurface->preparedAddresses().isEmpty());
+    EXPECT_TRUE(f->videoSurface->isShowingVideo());
     EXPECT_EQ(stopped.size(), 1);
 }
 
@@ -258,21 +257,21 @@ TEST_F(PreparedChannels, DeadChannelLeavesPreparationOn)
     const QString green = streams->url(QStringLiteral("green.mp4"));
     const QString dead = LocalStreams::deadUrl();
     writeCatalogue({ { "Red", red }, { "Dead", dead }, { "Green", green } });
-    Form1 *f = start(2);
-    QSignalSpy stopped(f->ShockwaveFlash1, &ShockwaveFlash::preparingStopped);
+    MainWindow *f = start(2);
+    QSignalSpy stopped(f->videoSurface, &VideoSurface::preparingStopped);
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
 
     f->zapToRow(1);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->statusText() == ShockwaveFlash::unavailableText(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->statusText() == VideoSurface::unavailableText(); }, 10000));
     EXPECT_TRUE(stopped.isEmpty()) << qPrintable(stopped.value(0).value(0).toString());
     // Back on red, its neighbours are prepared again.
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
-        << qPrintable(f->ShockwaveFlash1->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
     EXPECT_TRUE(stopped.isEmpty());
 }
 
@@ -283,12 +282,12 @@ TEST_F(PreparedChannels, SettingZeroCreatesNoExtraPlayer)
                      { "Green", streams->url(QStringLiteral("green.mp4")) },
                      { "Blue", streams->url(QStringLiteral("blue.mp4")) } });
     const int handlesBefore = MpvPlayer::handlesCreated();
-    Form1 *f = start(0);
+    MainWindow *f = start(0);
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
     pump(1500);
     f->zapBy(1);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 10000));
     EXPECT_EQ(MpvPlayer::handlesCreated() - handlesBefore, 1);
-    EXPECT_EQ(f->ShockwaveFlash1->preparedPlayerCount(), 0);
+    EXPECT_EQ(f->videoSurface->preparedPlayerCount(), 0);
 }

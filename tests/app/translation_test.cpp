@@ -1,6 +1,6 @@
 // Run with LANGUAGE=de (see CMakeLists.txt): the program's texts in German,
 // from the translations compiled into it.
-#include "form1.h"
+#include "mainwindow.h"
 #include "gxbuttons.h"
 #include "translations.h"
 
@@ -16,7 +16,7 @@ TEST(Translations, GermanMenusAndTips)
 {
     const QString language = translations::install(*QCoreApplication::instance());
     ASSERT_TRUE(language.startsWith(QLatin1String("de"))) << "LANGUAGE=" << qgetenv("LANGUAGE").constData();
-    Form1 form;
+    MainWindow form;
     form.Combo1->addItem(QStringLiteral(" All"));
     // Tool tips of the mode and volume buttons.
     QStringList tips;

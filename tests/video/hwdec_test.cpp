@@ -2,7 +2,7 @@
 // still turn it off; on a machine without a GPU the channel plays anyway.
 #include "localstreams.h"
 #include "mpvplayer.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -21,12 +21,12 @@ struct Surface
         window.resize(320, 180);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        surface = new ShockwaveFlash(&window);
+        surface = new VideoSurface(&window);
         layout->addWidget(surface);
         window.show();
     }
     QWidget window;
-    ShockwaveFlash *surface = nullptr;
+    VideoSurface *surface = nullptr;
 };
 
 // The default as the player gets it: auto-safe where a GPU render node
@@ -59,8 +59,8 @@ TEST(Hwdec, DefaultIsAutoSafeAndTheSettingsFileCanTurnItOff)
         SCOPED_TRACE(c.name);
         Surface s;
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
-        s.surface->LoadMovie(0, c.movie);
-        s.surface->SetVariable(QStringLiteral("l"), LocalStreams::deadUrl());
+        s.surface->loadSettings(c.movie);
+        s.surface->play(LocalStreams::deadUrl());
         ASSERT_NE(s.surface->player(), nullptr);
         EXPECT_EQ(s.surface->player()->propertyString(QStringLiteral("hwdec")), QString::fromLatin1(c.expected));
     }
@@ -72,8 +72,8 @@ TEST(Hwdec, AutoSafeWithoutAGpuDecodesInSoftwareAndPlays)
     ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
     Surface s;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&s.window));
-    s.surface->LoadMovie(0, QStringLiteral(VISTREL_SOURCE_DIR) + QStringLiteral("/assets/v.swf"));
-    s.surface->SetVariable(QStringLiteral("l"), streams.url(QStringLiteral("a.mp4")));
+    s.surface->loadSettings(QStringLiteral(VISTREL_SOURCE_DIR) + QStringLiteral("/assets/v.swf"));
+    s.surface->play(streams.url(QStringLiteral("a.mp4")));
     ASSERT_TRUE(waitUntil([&] { return s.surface->isShowingVideo(); }, 10000)) << qPrintable(s.surface->statusText());
     EXPECT_EQ(s.surface->player()->propertyString(QStringLiteral("hwdec")), QString::fromLatin1(defaultHwdec()));
     RecordProperty("hwdec-current",

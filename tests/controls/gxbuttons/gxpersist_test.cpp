@@ -269,7 +269,7 @@ TEST(GxDesignTable, MainWindowButtonsFromTheirDesignValues)
 {
     // The same resource path the main window loads it from.
     QString error;
-    const GxDesignTable table = GxDesignTable::load(QStringLiteral(":/design/form1.buttons.json"), &error);
+    const GxDesignTable table = GxDesignTable::load(QStringLiteral(":/design/mainwindow.buttons.json"), &error);
     ASSERT_TRUE(error.isEmpty()) << error.toStdString();
 
     struct Instance

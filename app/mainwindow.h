@@ -28,9 +28,9 @@ class QLabel;
 class QPushButton;
 class QScrollBar;
 class QTimer;
-class Form4;
-class Form5;
-class ShockwaveFlash;
+class SplashWindow;
+class UpdateWindow;
+class VideoSurface;
 class gxButtons_H;
 class ChannelKeys;
 class SearchField;
@@ -39,7 +39,7 @@ class StatusLine;
 // The main window: channel tables, the page of seven channel buttons, the
 // country filter, the video surface, the volume display and the viewing
 // modes. Geometry in its public state is in twips (15 per pixel).
-class Form1 : public QWidget
+class MainWindow : public QWidget
 {
     Q_OBJECT
 
@@ -49,8 +49,8 @@ class Form1 : public QWidget
 public:
     static constexpr int PanelWidth = 4545;     // twips
 
-    explicit Form1(const AppSettings &settings = {}, QWidget *parent = nullptr);
-    ~Form1() override;
+    explicit MainWindow(const AppSettings &settings = {}, QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Runs the load sequence; call once before show().
     void Form_Load();
@@ -172,7 +172,7 @@ public:
     ChannelView &viewTable = m_channels.viewTable;
 
     // --- controls -----------------------------------------------------------
-    ShockwaveFlash *ShockwaveFlash1 = nullptr;
+    VideoSurface *videoSurface = nullptr;
     QFrame *Frame1 = nullptr;
     QFrame *Frame2 = nullptr;
     QLabel *Image1 = nullptr;
@@ -194,8 +194,8 @@ public:
     QTimer *Timer3 = nullptr;
     QTimer *Timer7 = nullptr;
     QTimer *Timer8 = nullptr;
-    Form4 *about = nullptr;
-    Form5 *update = nullptr;
+    SplashWindow *about = nullptr;
+    UpdateWindow *update = nullptr;
 
 signals:
     // The unload finished; the program is about to end.
@@ -242,7 +242,7 @@ private slots:
     void gxButtons_H2_Click(int index);
     void gxButtons_H7_Click(int index);
     void gxButtons_H8_Click();
-    void ShockwaveFlash1_FSCommand(const QString &command, const QString &args);
+    void videoSurface_reported();
 
 private:
     void createControls();

@@ -1,7 +1,7 @@
 #include "localstreams.h"
 #include "mpvplayer.h"
 #include "pixelprobe.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -29,18 +29,18 @@ struct SurfaceWindow {
         window.resize(640, 360);
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        surface = new ShockwaveFlash(&window);
+        surface = new VideoSurface(&window);
         layout->addWidget(surface);
-        QObject::connect(surface, &ShockwaveFlash::FSCommand,
-                         [this](const QString &command, const QString &) { commands << command; });
+        QObject::connect(surface, &VideoSurface::firstFrameShown, [this] { reports << QStringLiteral("shown"); });
+        QObject::connect(surface, &VideoSurface::playbackEnded, [this] { reports << QStringLiteral("ended"); });
         window.show();
     }
     QWidget window;
-    ShockwaveFlash *surface = nullptr;
-    QStringList commands;
+    VideoSurface *surface = nullptr;
+    QStringList reports;
 };
 
-class ShockwaveFlashTest : public ::testing::Test
+class VideoSurfaceTest : public ::testing::Test
 {
 protected:
     static void SetUpTestSuite()
@@ -62,7 +62,7 @@ protected:
 
     void TearDown() override { w.reset(); }
 
-    ShockwaveFlash *surface() const { return w->surface; }
+    VideoSurface *surface() const { return w->surface; }
     QImage screen() const { return grabScreenArea(w->surface); }
     bool statusShownOnScreen() const
     {
@@ -70,29 +70,29 @@ protected:
     }
     bool playUntilFirstFrame(const QString &name)
     {
-        const int ones = int(w->commands.count(QStringLiteral("1")));
-        surface()->SetVariable(QStringLiteral("l"), streams->url(name));
-        return waitUntil([&] { return w->commands.count(QStringLiteral("1")) > ones; }, kStatusDeadlineMs);
+        const int ones = int(w->reports.count(QStringLiteral("shown")));
+        surface()->play(streams->url(name));
+        return waitUntil([&] { return w->reports.count(QStringLiteral("shown")) > ones; }, kStatusDeadlineMs);
     }
 
     static LocalStreams *streams;
     std::unique_ptr<SurfaceWindow> w;
 };
 
-LocalStreams *ShockwaveFlashTest::streams = nullptr;
+LocalStreams *VideoSurfaceTest::streams = nullptr;
 
-TEST_F(ShockwaveFlashTest, FirstFrameRaisesOneClearsTheStatusAndShowsThePattern)
+TEST_F(VideoSurfaceTest, FirstFrameRaisesOneClearsTheStatusAndShowsThePattern)
 {
-    surface()->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("a.mp4")));
-    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
+    surface()->play(streams->url(QStringLiteral("a.mp4")));
+    EXPECT_EQ(surface()->statusText(), VideoSurface::connectingText());
     EXPECT_EQ(surface()->currentAddress(), streams->url(QStringLiteral("a.mp4")));
     ASSERT_TRUE(waitUntil([&] { return surface()->isShowingVideo(); }, kStatusDeadlineMs));
-    EXPECT_EQ(w->commands, QStringList { QStringLiteral("1") });
+    EXPECT_EQ(w->reports, QStringList { QStringLiteral("shown") });
     EXPECT_TRUE(surface()->statusText().isEmpty());
     EXPECT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
 }
 
-TEST_F(ShockwaveFlashTest, NextChannelReplacesTheCurrentOneOnTheSamePlayer)
+TEST_F(VideoSurfaceTest, NextChannelReplacesTheCurrentOneOnTheSamePlayer)
 {
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a/index.m3u8")));
     MpvPlayer *player = surface()->player();
@@ -108,10 +108,10 @@ TEST_F(ShockwaveFlashTest, NextChannelReplacesTheCurrentOneOnTheSamePlayer)
     EXPECT_EQ(surface()->player(), player);
     EXPECT_EQ(MpvPlayer::handlesCreated(), handles);
     // A replaced channel is not an ended one.
-    EXPECT_EQ(w->commands, QStringList(4, QStringLiteral("1")));
+    EXPECT_EQ(w->reports, QStringList(4, QStringLiteral("shown")));
 }
 
-TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLoopRuns)
+TEST_F(VideoSurfaceTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLoopRuns)
 {
     QTimer ticker;
     QElapsedTimer sinceTick;
@@ -128,17 +128,17 @@ TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLo
     for (const auto &[url, reason] : cases) {
         SCOPED_TRACE(url.toStdString());
         ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
-        w->commands.clear();
+        w->reports.clear();
         QElapsedTimer t;
         t.start();
         sinceTick.start();
         longestGap = 0;
         ticker.start(20);
-        surface()->SetVariable(QStringLiteral("l"), url);
-        ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+        surface()->play(url);
+        ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == VideoSurface::unavailableText(); },
                               kStatusDeadlineMs));
         EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
-        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+        EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
         EXPECT_FALSE(surface()->isShowingVideo());
         EXPECT_TRUE(waitUntil([&] { return surface()->failureReason() == reason; }, 2000))
             << surface()->failureReason().toStdString();
@@ -148,40 +148,40 @@ TEST_F(ShockwaveFlashTest, FailedChannelsShowTheStatusWithinTenSecondsWhileTheLo
     }
 }
 
-TEST_F(ShockwaveFlashTest, SilentServerShowsConnectingThenUnavailableWithinTenSeconds)
+TEST_F(VideoSurfaceTest, SilentServerShowsConnectingThenUnavailableWithinTenSeconds)
 {
     // Accepts connections (the kernel does) and never answers.
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
     QElapsedTimer t;
     t.start();
-    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
-    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
+    surface()->play(QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
+    EXPECT_EQ(surface()->statusText(), VideoSurface::connectingText());
     EXPECT_TRUE(waitUntil([&] { return statusShownOnScreen(); }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == VideoSurface::unavailableText(); },
                           kStatusDeadlineMs + 2000));
     EXPECT_LT(t.elapsed(), kStatusDeadlineMs);
-    EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+    EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
 }
 
 // A change to a channel that never answers: the old picture goes at once,
 // not after the time-out; the failure then says why.
-TEST_F(ShockwaveFlashTest, ChangeToASilentChannelBlanksThePictureAtOnce)
+TEST_F(VideoSurfaceTest, ChangeToASilentChannelBlanksThePictureAtOnce)
 {
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
     ASSERT_TRUE(waitUntil([&] { return showsTestsrc(screen()); }, 5000));
     QTcpServer silent;
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost, 0));
-    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
+    surface()->play(QStringLiteral("http://127.0.0.1:%1/live").arg(silent.serverPort()));
     // Well inside the server's silence (the time-out is 7 s).
     EXPECT_TRUE(waitUntil([&] { return !showsTestsrc(screen()); }, 2500));
-    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::connectingText());
-    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+    EXPECT_EQ(surface()->statusText(), VideoSurface::connectingText());
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == VideoSurface::unavailableText(); },
                           kStatusDeadlineMs + 2000));
     EXPECT_EQ(surface()->failureReason(), QStringLiteral("no answer in 7 s"));
 }
 
-TEST_F(ShockwaveFlashTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheChannel)
+TEST_F(VideoSurfaceTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheChannel)
 {
     const char *cases[] = { "file:///etc/passwd", "FILE:///etc/passwd", "lavfi://testsrc",
                             "edl://%11%/etc/passwd", "av://lavfi:testsrc", "/etc/passwd", "" };
@@ -189,32 +189,32 @@ TEST_F(ShockwaveFlashTest, LocalAndPseudoProtocolAddressesAreRefusedAndStopTheCh
         SCOPED_TRACE(address);
         ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
         const int handles = MpvPlayer::handlesCreated();
-        w->commands.clear();
-        surface()->SetVariable(QStringLiteral("l"), QString::fromUtf8(address));
+        w->reports.clear();
+        surface()->play(QString::fromUtf8(address));
         // Refused on the spot, before the player sees it.
-        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
-        EXPECT_EQ(surface()->statusText(), ShockwaveFlash::unavailableText());
+        EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
+        EXPECT_EQ(surface()->statusText(), VideoSurface::unavailableText());
         EXPECT_TRUE(waitUntil([&] { return surface()->player()->propertyString(QStringLiteral("path")).isEmpty(); },
                               3000));
         testsupport::pump(300);
-        EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+        EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
         EXPECT_EQ(MpvPlayer::handlesCreated(), handles);
     }
 }
 
-TEST_F(ShockwaveFlashTest, AChannelThatStopsAfterPlayingRaisesZeroAndSaysSo)
+TEST_F(VideoSurfaceTest, AChannelThatStopsAfterPlayingRaisesZeroAndSaysSo)
 {
     QList<bool> ended;
-    QObject::connect(surface(), &ShockwaveFlash::playbackEnded, [&](bool failed) { ended << failed; });
+    QObject::connect(surface(), &VideoSurface::playbackEnded, [&](const QString &, bool failed) { ended << failed; });
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("short.mp4")));
     ASSERT_TRUE(waitUntil([&] { return !ended.isEmpty(); }, 5000));
     EXPECT_EQ(ended, QList<bool> { false });
-    EXPECT_EQ(w->commands, (QStringList { QStringLiteral("1"), QStringLiteral("0") }));
-    EXPECT_EQ(surface()->statusText(), ShockwaveFlash::unavailableText());
+    EXPECT_EQ(w->reports, (QStringList { QStringLiteral("shown"), QStringLiteral("ended") }));
+    EXPECT_EQ(surface()->statusText(), VideoSurface::unavailableText());
     EXPECT_FALSE(surface()->isShowingVideo());
 }
 
-TEST_F(ShockwaveFlashTest, RemotePlaylistsAreFollowedButNotIntoLocalFiles)
+TEST_F(VideoSurfaceTest, RemotePlaylistsAreFollowedButNotIntoLocalFiles)
 {
     QFile good(streams->folder() + QStringLiteral("/good.m3u"));
     ASSERT_TRUE(good.open(QIODevice::WriteOnly));
@@ -228,37 +228,23 @@ TEST_F(ShockwaveFlashTest, RemotePlaylistsAreFollowedButNotIntoLocalFiles)
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("good.m3u")));
     EXPECT_TRUE(waitUntil([&] { return showsBars(screen()); }, 5000));
 
-    w->commands.clear();
-    surface()->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("bad.m3u")));
-    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == ShockwaveFlash::unavailableText(); },
+    w->reports.clear();
+    surface()->play(streams->url(QStringLiteral("bad.m3u")));
+    ASSERT_TRUE(waitUntil([&] { return surface()->statusText() == VideoSurface::unavailableText(); },
                           kStatusDeadlineMs));
-    EXPECT_EQ(w->commands, QStringList { QStringLiteral("0") });
+    EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
     EXPECT_TRUE(surface()->player()->propertyString(QStringLiteral("path")).isEmpty());
 }
 
-TEST_F(ShockwaveFlashTest, OnlyLayerZeroAndVariableLAreUnderstood)
-{
-    testsupport::WorkDir dir;
-    dir.write(QStringLiteral("v.swf"), "network-timeout=3\n");
-    surface()->LoadMovie(1, dir.file(QStringLiteral("v.swf")));
-    EXPECT_EQ(surface()->player(), nullptr);
-    surface()->SetVariable(QStringLiteral("L"), streams->url(QStringLiteral("a.mp4")));
-    surface()->SetVariable(QStringLiteral("url"), streams->url(QStringLiteral("a.mp4")));
-    testsupport::pump(300);
-    EXPECT_EQ(surface()->player(), nullptr);
-    EXPECT_TRUE(w->commands.isEmpty());
-    EXPECT_TRUE(surface()->currentAddress().isEmpty());
-}
-
-TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotReported)
+TEST_F(VideoSurfaceTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotReported)
 {
     testsupport::MessageCatcher messages;
     testsupport::WorkDir dir;
     dir.write(QStringLiteral("v.swf"), "network-timeout=3\nvolume=40\nytdl=yes\n");
-    surface()->LoadMovie(0, dir.file(QStringLiteral("v.swf")));
+    surface()->loadSettings(dir.file(QStringLiteral("v.swf")));
     // The player starts with the first channel.
     EXPECT_EQ(surface()->player(), nullptr);
-    surface()->SetVariable(QStringLiteral("l"), LocalStreams::deadUrl());
+    surface()->play(LocalStreams::deadUrl());
     ASSERT_NE(surface()->player(), nullptr);
     EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("3.000000"));
     EXPECT_EQ(surface()->player()->propertyString(QStringLiteral("volume")), QStringLiteral("40.000000"));
@@ -267,15 +253,15 @@ TEST_F(ShockwaveFlashTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotRepor
 
     SurfaceWindow other;
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&other.window));
-    other.surface->LoadMovie(0, dir.file(QStringLiteral("missing/v.swf")));
-    other.surface->SetVariable(QStringLiteral("l"), streams->url(QStringLiteral("b.mp4")));
+    other.surface->loadSettings(dir.file(QStringLiteral("missing/v.swf")));
+    other.surface->play(streams->url(QStringLiteral("b.mp4")));
     ASSERT_NE(other.surface->player(), nullptr);
     EXPECT_EQ(other.surface->player()->propertyString(QStringLiteral("network-timeout")), QStringLiteral("7.000000"));
     EXPECT_TRUE(waitUntil([&] { return other.surface->isShowingVideo(); }, kStatusDeadlineMs));
     EXPECT_TRUE(messages.messages.isEmpty());
 }
 
-TEST_F(ShockwaveFlashTest, ClosingTheWindowWhilePlayingRaisesNoXErrors)
+TEST_F(VideoSurfaceTest, ClosingTheWindowWhilePlayingRaisesNoXErrors)
 {
     static QStringList xErrors;
     xErrors.clear();
@@ -298,7 +284,7 @@ TEST_F(ShockwaveFlashTest, ClosingTheWindowWhilePlayingRaisesNoXErrors)
 
 // While the sound is off a small mark says so over the picture, whatever
 // plays; it goes with the sound back on.
-TEST_F(ShockwaveFlashTest, MuteMarkStaysWhileMuted)
+TEST_F(VideoSurfaceTest, MuteMarkStaysWhileMuted)
 {
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
     const QRect corner(0, 0, 76, 30); // testsrc's black bar
@@ -315,18 +301,18 @@ TEST_F(ShockwaveFlashTest, MuteMarkStaysWhileMuted)
 }
 
 // A scheme written in capitals is the same address: it plays.
-TEST_F(ShockwaveFlashTest, SchemeInCapitalsPlays)
+TEST_F(VideoSurfaceTest, SchemeInCapitalsPlays)
 {
     const QString url = streams->url(QStringLiteral("a.mp4"));
     ASSERT_TRUE(url.startsWith(QStringLiteral("http://")));
-    surface()->SetVariable(QStringLiteral("l"), QStringLiteral("HTTP://") + url.mid(7));
+    surface()->play(QStringLiteral("HTTP://") + url.mid(7));
     EXPECT_TRUE(waitUntil([&] { return surface()->isShowingVideo(); }, kStatusDeadlineMs))
         << surface()->statusText().toStdString();
 }
 
 // The player's own scripts (statistics page, console, automatic profiles)
 // are never loaded: nothing of them is used, and each is a thread per player.
-TEST_F(ShockwaveFlashTest, NoBuiltInScriptsRun)
+TEST_F(VideoSurfaceTest, NoBuiltInScriptsRun)
 {
     ASSERT_TRUE(playUntilFirstFrame(QStringLiteral("a.mp4")));
     QStringList names;

@@ -1,8 +1,8 @@
-// The update window driven through the real main window: Form1 opens it,
-// and its typed link makes Form1 load what the update stored.
+// The update window driven through the real main window: MainWindow opens it,
+// and its typed link makes MainWindow load what the update stored.
 #include "cataloguefile.h"
-#include "form1.h"
-#include "form5.h"
+#include "mainwindow.h"
+#include "updatewindow.h"
 #include "catalogueserver.h"
 #include "gxbuttons.h"
 #include "testsupport.h"
@@ -62,8 +62,8 @@ int channelsInFile()
 struct UpdateRun {
     WorkDir dir;
     MessageCatcher messages;
-    std::unique_ptr<Form1> main;
-    Form5 *form = nullptr;
+    std::unique_ptr<MainWindow> main;
+    UpdateWindow *form = nullptr;
     // Right after the main window's load, and when the update said it was
     // finished.
     int channelsAtLoad = -1;
@@ -81,14 +81,14 @@ struct UpdateRun {
         settings.primary = servers.primary;
         settings.fallback = servers.fallback;
         settings.key = servers.key;
-        main = std::make_unique<Form1>(settings);
+        main = std::make_unique<MainWindow>(settings);
         // As the main window's load leaves the selector.
         main->Combo1->addItem(QStringLiteral(" All"));
         main->Combo1->setCurrentIndex(0);
     }
     // Has the main window open the update window (Timer7 without its
     // second of waiting); the fetch follows one second later.
-    Form5 *open()
+    UpdateWindow *open()
     {
         main->Timer7->setInterval(0);
         main->Timer7->start();
@@ -100,11 +100,11 @@ struct UpdateRun {
         form->Inet1->setTransferTimeout(1500);
         form->Inet1->setMaxReplySize(256 * 1024);
         // Connected after the main window's own slot, so this runs after its load.
-        QObject::connect(form, &Form5::loadRequested, [this] {
+        QObject::connect(form, &UpdateWindow::loadRequested, [this] {
             channelsAtLoad = main->cnt;
             timer2AtLoad = form->Timer2->isActive();
         });
-        QObject::connect(form, &Form5::updateFinished, [this](bool updated) {
+        QObject::connect(form, &UpdateWindow::updateFinished, [this](bool updated) {
             finished << updated;
             channelsAtFinish = main->cnt;
             timer2AtFinish = form->Timer2->isActive();
@@ -145,11 +145,11 @@ struct FallbackCase {
     bool updated;
 };
 
-class Form5Update : public ::testing::TestWithParam<FallbackCase>
+class UpdateWindowUpdate : public ::testing::TestWithParam<FallbackCase>
 {
 };
 
-TEST_P(Form5Update, PrimaryThenFallback)
+TEST_P(UpdateWindowUpdate, PrimaryThenFallback)
 {
     const FallbackCase &c = GetParam();
     CatalogueServer server({"--primary-mode", c.primaryMode ? c.primaryMode : "ok",
@@ -164,10 +164,10 @@ TEST_P(Form5Update, PrimaryThenFallback)
     EXPECT_EQ(server.contacted("/list.php"), c.primaryConfigured && c.primaryMode != nullptr);
     EXPECT_EQ(server.contacted("/Vistrel/list.php"), c.fallbackContacted);
     if (c.updated) {
-        EXPECT_EQ(run.form->Label1->text(), Form5::UpdatedText);
+        EXPECT_EQ(run.form->Label1->text(), UpdateWindow::UpdatedText);
         EXPECT_EQ(run.dir.read(cataloguefile::FileName), sampleCatalogue() + "\r\n");
     } else {
-        EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
+        EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
         EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     }
     EXPECT_EQ(run.finished.value(0), c.updated);
@@ -178,7 +178,7 @@ TEST_P(Form5Update, PrimaryThenFallback)
     EXPECT_TRUE(run.form->Timer2->isActive());
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, Form5Update, ::testing::Values(
+INSTANTIATE_TEST_SUITE_P(Servers, UpdateWindowUpdate, ::testing::Values(
     FallbackCase{"primary_answers", "ok", "ok", true, false, true},
     FallbackCase{"primary_empty", "empty", "ok", true, true, true},
     FallbackCase{"primary_500", "error", "ok", true, true, true},
@@ -193,11 +193,11 @@ INSTANTIATE_TEST_SUITE_P(Servers, Form5Update, ::testing::Values(
     FallbackCase{"refused_then_huge", nullptr, "huge", true, true, false}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST(Form5, NothingConfiguredKeepsTheFileAndMakesNoRequest)
+TEST(UpdateWindow, NothingConfiguredKeepsTheFileAndMakesNoRequest)
 {
     UpdateRun run({}, true);
     ASSERT_TRUE(run.update());
-    EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
+    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     run.expectLoadedFromFile(1);
 
@@ -210,7 +210,7 @@ TEST(Form5, NothingConfiguredKeepsTheFileAndMakesNoRequest)
     EXPECT_EQ(fresh.messages.messages.size(), 1);
 }
 
-TEST(Form5, ReplyWithoutChannelIsAFailedUpdate)
+TEST(UpdateWindow, ReplyWithoutChannelIsAFailedUpdate)
 {
     QTemporaryDir tmp;
     QFile f(tmp.filePath("cat.txt"));
@@ -223,13 +223,13 @@ TEST(Form5, ReplyWithoutChannelIsAFailedUpdate)
     ASSERT_TRUE(run.update());
     // The primary's useless reply sends the request to the fallback.
     EXPECT_TRUE(server.contacted("/Vistrel/list.php"));
-    EXPECT_EQ(run.form->Label1->text(), Form5::FailedText);
+    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     EXPECT_EQ(run.finished, QList<bool>{false});
     run.expectLoadedFromFile(1);
 }
 
-TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
+TEST(UpdateWindow, WindowLooksAndHidesTwoSecondsAfterSuccess)
 {
     CatalogueServer server;
     ASSERT_TRUE(server.running());
@@ -252,7 +252,7 @@ TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
 
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitUntil([&] { return run.form->Label1->text() == Form5::UpdatedText; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return run.form->Label1->text() == UpdateWindow::UpdatedText; }, 10000));
     const qint64 shownAt = clock.elapsed();
     ASSERT_TRUE(waitUntil([&] { return run.form->isHidden(); }, 6000));
     const qint64 hiddenAfter = clock.elapsed() - shownAt;
@@ -277,7 +277,7 @@ TEST(Form5, WindowLooksAndHidesTwoSecondsAfterSuccess)
     EXPECT_EQ(run.main->Label1[6]->text(), QStringLiteral("7"));
 }
 
-TEST(Form5, KeyIsPercentEncoded)
+TEST(UpdateWindow, KeyIsPercentEncoded)
 {
     CatalogueServer server({"--primary-mode", "empty"});
     ASSERT_TRUE(server.running());
@@ -287,7 +287,7 @@ TEST(Form5, KeyIsPercentEncoded)
                                               "/Vistrel/list.php?key=a%26b%20c%231%2F%C3%A9"}));
 }
 
-TEST(Form5, ReplyWithCommaIsStoredQuoted)
+TEST(UpdateWindow, ReplyWithCommaIsStoredQuoted)
 {
     QTemporaryDir tmp;
     const QByteArray catalogue = "One, Two;Chile`http://127.0.0.1:8000/a.mp4``}Three;Peru`http://127.0.0.1:8000/b.mp4``";
@@ -306,7 +306,7 @@ TEST(Form5, ReplyWithCommaIsStoredQuoted)
     EXPECT_EQ(run.main->gxButtons_H1[0]->Caption(), QStringLiteral("One, Two;Chile"));
 }
 
-TEST(Form5, FailedWriteIsNotSuccess)
+TEST(UpdateWindow, FailedWriteIsNotSuccess)
 {
     CatalogueServer server;
     ASSERT_TRUE(server.running());
@@ -315,7 +315,7 @@ TEST(Form5, FailedWriteIsNotSuccess)
     ASSERT_TRUE(QDir(run.dir.path()).mkdir(cataloguefile::FileName));
     ASSERT_TRUE(run.update());
     EXPECT_EQ(run.finished, QList<bool>{false});
-    EXPECT_EQ(run.form->Label1->text(), Form5::SaveFailedText);
+    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::SaveFailedText);
     EXPECT_TRUE(QFileInfo(run.dir.file(cataloguefile::FileName)).isDir());
     // The same disk would refuse the fallback's reply too.
     EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
@@ -323,7 +323,7 @@ TEST(Form5, FailedWriteIsNotSuccess)
     run.expectLoadedFromFile(0);
 }
 
-TEST(Form5, FetchFailuresAreLoggedWithoutCredentials)
+TEST(UpdateWindow, FetchFailuresAreLoggedWithoutCredentials)
 {
     struct Line {
         QtMsgType type;
@@ -360,7 +360,7 @@ TEST(Form5, FetchFailuresAreLoggedWithoutCredentials)
     EXPECT_TRUE(warnings[1].contains("refused"));
 }
 
-TEST(Form5, AbortWhileWaitingEndsAtOnceAndWritesNothing)
+TEST(UpdateWindow, AbortWhileWaitingEndsAtOnceAndWritesNothing)
 {
     CatalogueServer server({"--primary-mode", "hang"});
     ASSERT_TRUE(server.running());
@@ -410,11 +410,11 @@ TEST(Form5, AbortWhileWaitingEndsAtOnceAndWritesNothing)
     EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
     EXPECT_TRUE(run.finished.isEmpty());
     EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
-    EXPECT_EQ(run.form->Label1->text(), Form5::WorkingText);
+    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::WorkingText);
     EXPECT_FALSE(run.form->Timer2->isActive());
 }
 
-TEST(Form5, DestroyedWhileWaitingDoesNotCrash)
+TEST(UpdateWindow, DestroyedWhileWaitingDoesNotCrash)
 {
     CatalogueServer server({"--primary-mode", "hang"});
     ASSERT_TRUE(server.running());

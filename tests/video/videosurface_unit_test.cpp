@@ -1,5 +1,5 @@
 #include "moviesettings.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "streamaddress.h"
 #include "testsupport.h"
 
@@ -162,19 +162,19 @@ TEST(MovieSettings, ShippedFileParsesToTheBuiltInDefaults)
 
 // Without an X window there is nothing to embed a player into: every
 // channel reports itself unavailable and no player is started.
-TEST(ShockwaveFlashOffscreen, ChannelsFailAtOnceWithoutAPlayer)
+TEST(VideoSurfaceOffscreen, ChannelsFailAtOnceWithoutAPlayer)
 {
     testsupport::MessageCatcher messages;
-    ShockwaveFlash surface;
+    VideoSurface surface;
     QStringList commands;
-    QObject::connect(&surface, &ShockwaveFlash::FSCommand,
-                     [&](const QString &command, const QString &) { commands << command; });
-    surface.LoadMovie(0, testsupport::sourceDir() + QStringLiteral("/assets/v.swf"));
-    surface.SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:1/a.mp4"));
-    surface.SetVariable(QStringLiteral("l"), QStringLiteral("file:///etc/passwd"));
+    QObject::connect(&surface, &VideoSurface::playbackEnded,
+                     [&](const QString &, bool failed) { commands << (failed ? QStringLiteral("failed") : QStringLiteral("ended")); });
+    surface.loadSettings(testsupport::sourceDir() + QStringLiteral("/assets/v.swf"));
+    surface.play(QStringLiteral("http://127.0.0.1:1/a.mp4"));
+    surface.play(QStringLiteral("file:///etc/passwd"));
     EXPECT_EQ(surface.player(), nullptr);
-    EXPECT_EQ(commands, (QStringList { QStringLiteral("0"), QStringLiteral("0") }));
-    EXPECT_EQ(surface.statusText(), ShockwaveFlash::unavailableText());
+    EXPECT_EQ(commands, (QStringList { QStringLiteral("failed"), QStringLiteral("failed") }));
+    EXPECT_EQ(surface.statusText(), VideoSurface::unavailableText());
     EXPECT_EQ(surface.currentAddress(), QStringLiteral("file:///etc/passwd"));
     EXPECT_TRUE(messages.messages.isEmpty());
 }

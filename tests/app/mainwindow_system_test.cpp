@@ -1,12 +1,12 @@
 // The main window with the real services around it: the catalogue server,
 // the sound server, the pointer's wheel and the player.
 #include "catalogueserver.h"
-#include "form1fixture.h"
-#include "form5.h"
+#include "mainwindowfixture.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "localstreams.h"
 #include "pixelprobe.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "xwindowfinder.h"
 
 #include <QComboBox>
@@ -63,7 +63,7 @@ void xdotool(const QStringList &args)
 
 // Every named control's rectangle, the video surface and the panel bar
 // included, as text so that a failure names the control.
-QMap<QString, QString> controlGeometries(const Form1 &f)
+QMap<QString, QString> controlGeometries(const MainWindow &f)
 {
     QMap<QString, QString> out;
     for (QWidget *w : f.findChildren<QWidget *>()) {
@@ -132,7 +132,7 @@ QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::functio
 
 } // namespace
 
-TEST(Form1Update, FirstUpdateShowsTheFirstPageAndTheCountries)
+TEST(MainWindowUpdate, FirstUpdateShowsTheFirstPageAndTheCountries)
 {
     QTemporaryDir served;
     const QByteArray text = channels(20);
@@ -166,7 +166,7 @@ TEST(Form1Update, FirstUpdateShowsTheFirstPageAndTheCountries)
     EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("1"));
 }
 
-TEST(Form1Update, ServersDownKeepTheSavedCatalogue)
+TEST(MainWindowUpdate, ServersDownKeepTheSavedCatalogue)
 {
     CatalogueServer server({QStringLiteral("--primary-mode"), QStringLiteral("error"),
                             QStringLiteral("--fallback-mode"), QStringLiteral("empty")});
@@ -175,17 +175,17 @@ TEST(Form1Update, ServersDownKeepTheSavedCatalogue)
     testsupport::MessageCatcher messages;
     const QByteArray saved = channels(3) + "\r\n";
     dir.write(QStringLiteral("uninit.dll"), saved);
-    auto form = std::make_unique<Form1>(servers(server.base()));
+    auto form = std::make_unique<MainWindow>(servers(server.base()));
     form->Form_Load();
     form->show();
     ASSERT_TRUE(waitUntil([&] { return form->gxButtons_H1[0]->isEnabled(); }, 6000));
     EXPECT_EQ(form->cnt, 3);
     EXPECT_FALSE(form->gxButtons_H1[3]->isEnabled());
-    EXPECT_EQ(form->update->Label1->text(), Form5::FailedText);
+    EXPECT_EQ(form->update->Label1->text(), UpdateWindow::FailedText);
     EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), saved);
 }
 
-TEST(Form1Volume, DisplayFollowsTheSystemAndButtonsStepByFive)
+TEST(MainWindowVolume, DisplayFollowsTheSystemAndButtonsStepByFive)
 {
     StartedWindow w;
     testsupport::pactlSetPercent(37);
@@ -206,7 +206,7 @@ TEST(Form1Volume, DisplayFollowsTheSystemAndButtonsStepByFive)
     }
 }
 
-TEST(Form1Wheel, RealWheelPagesBySeven)
+TEST(MainWindowWheel, RealWheelPagesBySeven)
 {
     QTemporaryDir served;
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, channels(20))});
@@ -246,7 +246,7 @@ TEST(Form1Wheel, RealWheelPagesBySeven)
     EXPECT_EQ(w->Combo1->currentText(), QStringLiteral(" All"));
 }
 
-TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
+TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
 {
     LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 10);
     ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
@@ -257,12 +257,12 @@ TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
     StartedWindow w(servers(server.base()));
     ASSERT_TRUE(waitUntil([&] { return w->cnt == 5; }, 6000));
-    ShockwaveFlash *video = w->ShockwaveFlash1;
-    QSignalSpy commands(video, &ShockwaveFlash::FSCommand);
+    VideoSurface *video = w->videoSurface;
+    QSignalSpy firstFrames(video, &VideoSurface::firstFrameShown);
 
     emit w->gxButtons_H1[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
-    EXPECT_EQ(commands.first().first().toString(), QStringLiteral("1"));
+    EXPECT_EQ(firstFrames.size(), 1);
     pump(300);
     // The test pattern's colour bars fill a good part of the surface.
     const QImage shown = grabScreenArea(video);
@@ -271,7 +271,7 @@ TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
         for (int x = 0; x < shown.width(); x += 4)
             lit += qGray(shown.pixel(x, y)) > 60;
     EXPECT_GT(lit, (shown.width() / 4) * (shown.height() / 4) / 3)
-        << (shown.save(QDir::temp().filePath("form1-playback.png")), "see form1-playback.png");
+        << (shown.save(QDir::temp().filePath("mainwindow-playback.png")), "see mainwindow-playback.png");
     MpvPlayer *player = video->player();
 
     emit w->gxButtons_H1[1]->Click();
@@ -284,20 +284,20 @@ TEST(Form1Playback, ClickingAChannelPlaysItOnOnePlayer)
     EXPECT_EQ(w->VScroll1Tag, QStringLiteral("2"));
 
     emit w->gxButtons_H1[3]->Click();
-    EXPECT_TRUE(waitUntil([&] { return video->statusText() == ShockwaveFlash::unavailableText(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 10000));
     emit w->gxButtons_H1[4]->Click();
-    EXPECT_TRUE(waitUntil([&] { return video->statusText() == ShockwaveFlash::unavailableText(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 2000));
     EXPECT_FALSE(video->isShowingVideo());
 }
 
-TEST(Form1Modes, FullScreenRoundTripsRestoreEveryControl)
+TEST(MainWindowModes, FullScreenRoundTripsRestoreEveryControl)
 {
     StartedWindow w;
     const QStringList failures = fullScreenRoundTrips(w, 50);
     EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
 }
 
-TEST(Form1Modes, FullScreenRoundTripsWhileAStreamPlays)
+TEST(MainWindowModes, FullScreenRoundTripsWhileAStreamPlays)
 {
     LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 10);
     ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
@@ -307,10 +307,11 @@ TEST(Form1Modes, FullScreenRoundTripsWhileAStreamPlays)
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
     StartedWindow w(servers(server.base()));
     ASSERT_TRUE(waitUntil([&] { return w->cnt == 3; }, 6000));
-    ShockwaveFlash *video = w->ShockwaveFlash1;
+    VideoSurface *video = w->videoSurface;
     emit w->gxButtons_H1[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
-    QSignalSpy commands(video, &ShockwaveFlash::FSCommand);
+    QSignalSpy shown(video, &VideoSurface::firstFrameShown);
+    QSignalSpy ended(video, &VideoSurface::playbackEnded);
 
     // Every other trip starts a channel just before it, so the player's
     // reports (first picture, end of the short channel) land in the middle
@@ -320,12 +321,12 @@ TEST(Form1Modes, FullScreenRoundTripsWhileAStreamPlays)
             emit w->gxButtons_H1[i / 2 % 3]->Click();
     });
     EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
-    EXPECT_GT(commands.count(), 10);
+    EXPECT_GT(shown.count() + ended.count(), 10);
 }
 
 // Closing the window while the update waits on a silent server ends the
 // program at once and leaves the saved catalogue whole.
-TEST(Form1Shutdown, CloseWhileTheUpdateWaits)
+TEST(MainWindowShutdown, CloseWhileTheUpdateWaits)
 {
     CatalogueServer server({QStringLiteral("--primary-mode"), QStringLiteral("hang"),
                             QStringLiteral("--fallback-mode"), QStringLiteral("hang")});

@@ -21,7 +21,7 @@ class QTimer;
 //
 // Every step is driven by a timer or by Inet1's finished(); the window never
 // waits inside a handler. abortUpdate() ends it from any step before the load.
-class Form5 : public QWidget
+class UpdateWindow : public QWidget
 {
     Q_OBJECT
 public:
@@ -30,8 +30,8 @@ public:
     static inline const QString FailedText = QStringLiteral("Could not update the channel list; using the saved one.");
     static inline const QString SaveFailedText = QStringLiteral("Could not save the new channel list; using the saved one.");
 
-    explicit Form5(const CatalogueServers &servers, QWidget *parent = nullptr);
-    ~Form5() override;
+    explicit UpdateWindow(const CatalogueServers &servers, QWidget *parent = nullptr);
+    ~UpdateWindow() override;
 
     // Turns a reply in another format (a playlist) into catalogue text before
     // it is stored; replies it leaves alone are stored as they are.

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "form1.h"
+#include "mainwindow.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -14,7 +14,7 @@ struct StartedWindow
 {
     testsupport::WorkDir dir;
     testsupport::MessageCatcher messages;
-    std::unique_ptr<Form1> form;
+    std::unique_ptr<MainWindow> form;
 
     // Catalogue servers nobody answers: the window goes through its update
     // as it does for a viewer with servers configured.
@@ -30,7 +30,7 @@ struct StartedWindow
         // The working folder as the launcher leaves it.
         QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/progress_bar.gif"),
                     dir.file(QStringLiteral("progress_bar.gif")));
-        form = std::make_unique<Form1>(settings);
+        form = std::make_unique<MainWindow>(settings);
         form->Form_Load();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
@@ -38,6 +38,6 @@ struct StartedWindow
         testsupport::waitUntil([&] { return form->frameGeometry() != form->geometry(); }, 2000);
         testsupport::pump(100);
     }
-    Form1 *operator->() const { return form.get(); }
-    Form1 &operator*() const { return *form; }
+    MainWindow *operator->() const { return form.get(); }
+    MainWindow &operator*() const { return *form; }
 };

@@ -1,4 +1,4 @@
-#include "form1.h"
+#include "mainwindow.h"
 
 #include "startuptrace.h"
 
@@ -15,8 +15,8 @@
 #include "topmost.h"
 #include "typeahead.h"
 #include "volumecontrol.h"
-#include "form4.h"
-#include "form5.h"
+#include "splashwindow.h"
+#include "updatewindow.h"
 #include "gxbuttons.h"
 #include "gxdesigntable.h"
 #include "logging.h"
@@ -25,7 +25,7 @@
 #include "playlistrecords.h"
 #include "playlistswindow.h"
 #include "messagebox.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -89,20 +89,20 @@ QFont makeFont(const QString &family, double points, bool bold = false)
 } // namespace
 
 // The tuner's surface: the picture, with each channel's own request headers.
-class Form1::PictureSurface : public TunerSurface
+class MainWindow::PictureSurface : public TunerSurface
 {
 public:
-    explicit PictureSurface(Form1 *form) : m_form(form) {}
+    explicit PictureSurface(MainWindow *form) : m_form(form) {}
     void play(const Channel &channel) override
     {
-        ShockwaveFlash *picture = m_form->ShockwaveFlash1;
+        VideoSurface *picture = m_form->videoSurface;
         if (m_form->m_streamOptions)
             picture->setNextStreamOptions(m_form->m_streamOptions(channel.address));
         // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
-        picture->SetVariable(QStringLiteral("l"), cataloguefile::address(channel.address));
+        picture->play(cataloguefile::address(channel.address));
     }
-    int preparedLimit() const override { return m_form->ShockwaveFlash1->preparedLimit(); }
-    bool canPrepare() const override { return m_form->ShockwaveFlash1->isShowingVideo(); }
+    int preparedLimit() const override { return m_form->videoSurface->preparedLimit(); }
+    bool canPrepare() const override { return m_form->videoSurface->isShowingVideo(); }
     void prepare(const QList<Channel> &channels) override
     {
         QList<PreparedPlayers::Stream> wanted;
@@ -113,19 +113,19 @@ public:
                 s.options = m_form->m_streamOptions(c.address);
             wanted << s;
         }
-        m_form->ShockwaveFlash1->prepareChannels(wanted);
+        m_form->videoSurface->prepareChannels(wanted);
     }
-    void showNote(const QString &text, int ms) override { m_form->ShockwaveFlash1->showNote(text, ms); }
+    void showNote(const QString &text, int ms) override { m_form->videoSurface->showNote(text, ms); }
 
 private:
-    Form1 *m_form;
+    MainWindow *m_form;
 };
 
-Form1::Form1(const AppSettings &settings, QWidget *parent)
+MainWindow::MainWindow(const AppSettings &settings, QWidget *parent)
     : QWidget(parent)
     , m_settings(settings)
 {
-    setObjectName(QStringLiteral("Form1"));
+    setObjectName(QStringLiteral("MainWindow"));
     setWindowTitle(QStringLiteral("Vistrel"));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, Qt::black);
@@ -140,50 +140,51 @@ Form1::Form1(const AppSettings &settings, QWidget *parent)
     createControls();
     m_surface = std::make_unique<PictureSurface>(this);
     m_tuner = new ChannelTuner(m_surface.get(), &m_channels.viewTable, this);
-    connect(m_tuner, &ChannelTuner::currentChanged, this, &Form1::tuner_currentChanged);
+    connect(m_tuner, &ChannelTuner::currentChanged, this, &MainWindow::tuner_currentChanged);
     connect(m_tuner, &ChannelTuner::started, this, [this](const ListedChannel &channel) {
         showInfo();
         emit channelStarted(channel.address, titleOf(channel));
     });
     connect(m_tuner, &ChannelTuner::message, this, [this](const QString &line) { setStatusText(line, true); });
-    connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &Form1::reload_finished);
+    connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &MainWindow::reload_finished);
 
     Timer3 = new QTimer(this);
     Timer3->setInterval(1000);
-    connect(Timer3, &QTimer::timeout, this, &Form1::Timer3_timeout);
+    connect(Timer3, &QTimer::timeout, this, &MainWindow::Timer3_timeout);
     Timer3->start();
     Timer7 = new QTimer(this);
     Timer7->setInterval(1000);
-    connect(Timer7, &QTimer::timeout, this, &Form1::Timer7_timeout);
+    connect(Timer7, &QTimer::timeout, this, &MainWindow::Timer7_timeout);
     Timer8 = new QTimer(this);
     Timer8->setInterval(3000);
-    connect(Timer8, &QTimer::timeout, this, &Form1::Timer8_timeout);
+    connect(Timer8, &QTimer::timeout, this, &MainWindow::Timer8_timeout);
 }
 
-Form1::~Form1()
+MainWindow::~MainWindow()
 {
     // The player goes first, while the X windows it draws into still exist.
-    delete ShockwaveFlash1;
-    ShockwaveFlash1 = nullptr;
+    delete videoSurface;
+    videoSurface = nullptr;
     // Top-level windows of their own, so not deleted as children.
     delete update;
     delete about;
 }
 
-void Form1::createControls()
+void MainWindow::createControls()
 {
     // The video surface first: sibling widgets created after a native child
     // become native too, so they stay visible above the video.
-    ShockwaveFlash1 = new ShockwaveFlash(this);
-    ShockwaveFlash1->setObjectName(QStringLiteral("ShockwaveFlash1"));
-    ShockwaveFlash1->setAccessibleName(tr("Picture"));
-    ShockwaveFlash1->setGeometry(twipsRect(0, 0, 7455, 6690));
-    connect(ShockwaveFlash1, &ShockwaveFlash::FSCommand, this, &Form1::ShockwaveFlash1_FSCommand);
+    videoSurface = new VideoSurface(this);
+    videoSurface->setObjectName(QStringLiteral("videoSurface"));
+    videoSurface->setAccessibleName(tr("Picture"));
+    videoSurface->setGeometry(twipsRect(0, 0, 7455, 6690));
+    connect(videoSurface, &VideoSurface::firstFrameShown, this, &MainWindow::videoSurface_reported);
+    connect(videoSurface, &VideoSurface::playbackEnded, this, &MainWindow::videoSurface_reported);
     // The shown channel first; its neighbours once its picture is there.
-    connect(ShockwaveFlash1, &ShockwaveFlash::firstFrameShown, this, [this] { m_tuner->prepareNeighbours(); });
+    connect(videoSurface, &VideoSurface::firstFrameShown, this, [this] { m_tuner->prepareNeighbours(); });
     // Pointer movement over the picture reaches the window (the player takes
     // none), so the mode buttons can be brought back over the video too.
-    ShockwaveFlash1->setMouseTracking(true);
+    videoSurface->setMouseTracking(true);
 
     Frame1 = new QFrame(this);
     Frame1->setObjectName(QStringLiteral("Frame1"));
@@ -194,7 +195,7 @@ void Form1::createControls()
 
     // The buttons' design values (style, captions, fonts, pictures) are data,
     // loaded the way a saved button is; geometry and tips stay here.
-    const GxDesignTable design = GxDesignTable::load(QStringLiteral(":/design/form1.buttons.json"));
+    const GxDesignTable design = GxDesignTable::load(QStringLiteral(":/design/mainwindow.buttons.json"));
     struct PictureButton { int top, height; const char *tip; };
     const PictureButton pictures[] = {
         {5745, 405, QT_TR_NOOP("Full Screen")},
@@ -216,7 +217,7 @@ void Form1::createControls()
     Command1->setGeometry(twipsRect(7390, 2580, 135, 1095));
     Command1->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
     Command1->setFocusPolicy(Qt::NoFocus);
-    connect(Command1, &QPushButton::clicked, this, &Form1::Command1_clicked);
+    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_clicked);
 
     const QFont terminal = makeFont(QStringLiteral("Terminal"), 9);
     for (int i = 0; i < 7; ++i) {
@@ -242,7 +243,7 @@ void Form1::createControls()
     VScroll1->setRange(0, 0);
     VScroll1->setSingleStep(1);
     VScroll1->setPageStep(7);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &Form1::VScroll1_valueChanged);
+    connect(VScroll1, &QScrollBar::valueChanged, this, &MainWindow::VScroll1_valueChanged);
 
     auto whiteLabel = [this](const QString &text, const QRect &r, const char *name) {
         auto *l = new QLabel(text, this);
@@ -266,7 +267,7 @@ void Form1::createControls()
 
     gxButtons_H8 = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
     gxButtons_H8->setToolTip(tr("Apply country"));
-    connect(gxButtons_H8, &gxButtons_H::Click, this, &Form1::gxButtons_H8_Click);
+    connect(gxButtons_H8, &gxButtons_H::Click, this, &MainWindow::gxButtons_H8_Click);
 
     ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
 
@@ -323,9 +324,9 @@ void Form1::createControls()
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-void Form1::Form_Load()
+void MainWindow::Form_Load()
 {
-    about = new Form4(ver);
+    about = new SplashWindow(ver);
     about->show();
     // The splash must be painted before the slow steps below start.
     QCoreApplication::processEvents();
@@ -337,7 +338,7 @@ void Form1::Form_Load()
     mouse::hookWheel(this);
     setupChannelKeys();
     // A double click on the picture toggles full screen.
-    ShockwaveFlash1->installEventFilter(this);
+    videoSurface->installEventFilter(this);
     // Once the selector's open list closes, picked or not, the keys go back
     // to the channels: only a pick changes the country.
     Combo1->view()->window()->installEventFilter(this);
@@ -351,7 +352,7 @@ void Form1::Form_Load()
     Combo1->addItem(AllCountries);
     Combo1->setCurrentIndex(0);
 
-    ShockwaveFlash1->LoadMovie(0, QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
+    videoSurface->loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
 
     for (auto *b : gxButtons_H1)
         b->setEnabled(false);
@@ -374,7 +375,7 @@ void Form1::Form_Load()
     Timer7->start();
 }
 
-void Form1::Form_Unload()
+void MainWindow::Form_Unload()
 {
     if (m_unloading)
         return;
@@ -388,7 +389,7 @@ void Form1::Form_Unload()
     mouse::unhookWheel();
     // The player stops while every window it draws into still exists: the
     // windows are hidden next, and a hidden window may lose its X window.
-    if (MpvPlayer *player = ShockwaveFlash1->player())
+    if (MpvPlayer *player = videoSurface->player())
         player->release();
 
     // Whoever runs the program ends it here (see main), update window and
@@ -400,7 +401,7 @@ void Form1::Form_Unload()
 // the file is loaded again with all countries, then written. The playlists'
 // rows are never saved, so the last load leaves them out; with a list of
 // millions the close would otherwise load them all once more.
-void Form1::saveAtClose()
+void MainWindow::saveAtClose()
 {
     m_channels.setSources({});
     Combo1->setCurrentIndex(0);
@@ -409,27 +410,27 @@ void Form1::saveAtClose()
     saveToFile();
 }
 
-void Form1::closeEvent(QCloseEvent *event)
+void MainWindow::closeEvent(QCloseEvent *event)
 {
     Form_Unload();
     event->accept();
 }
 
-void Form1::Timer3_timeout()
+void MainWindow::Timer3_timeout()
 {
     refreshVol();
 }
 
-void Form1::Timer7_timeout()
+void MainWindow::Timer7_timeout()
 {
     Timer7->stop();
     if (!update) {
-        update = new Form5(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+        update = new UpdateWindow(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
         // A server may answer with a standard playlist instead of a catalogue.
         update->setReplyConverter(&playlistrecords::catalogueFromReply);
-        connect(update, &Form5::replyStored, this, &Form1::catalogueReplyStored);
+        connect(update, &UpdateWindow::replyStored, this, &MainWindow::catalogueReplyStored);
         // The stored file first, then its first page.
-        connect(update, &Form5::loadRequested, this, [this] {
+        connect(update, &UpdateWindow::loadRequested, this, [this] {
             loadChannelsFromFile();
             loadChannels(false);
         });
@@ -437,12 +438,12 @@ void Form1::Timer7_timeout()
     update->show();
 }
 
-void Form1::refreshVol()
+void MainWindow::refreshVol()
 {
     Label4->setText(QString::number(volumeControl::getVolume()));
 }
 
-void Form1::terminateQuietly()
+void MainWindow::terminateQuietly()
 {
     if (m_unloading)
         return;
@@ -468,7 +469,7 @@ void Form1::terminateQuietly()
 // ---------------------------------------------------------------------------
 // Catalogue
 
-void Form1::loadChannelsFromFile()
+void MainWindow::loadChannelsFromFile()
 {
     // The load replaces the list a search was made in.
     closeSearch();
@@ -488,14 +489,14 @@ void Form1::loadChannelsFromFile()
         gxButtons_H1[k]->setEnabled(false);
 }
 
-void Form1::loadFallbackRows()
+void MainWindow::loadFallbackRows()
 {
     // The rows themselves come with the load; this is the word that goes with them.
     MessageBox::show(tr("Vistrel is running in debug mode, if you believe this shouldn't be the case "
                         "please reinstall the program from ") + VendorAddress);
 }
 
-void Form1::saveToFile()
+void MainWindow::saveToFile()
 {
     QString error;
     switch (m_channels.save(QString::fromLatin1(cataloguefile::FileName), &error)) {
@@ -510,13 +511,13 @@ void Form1::saveToFile()
     }
 }
 
-void Form1::applyCountry()
+void MainWindow::applyCountry()
 {
     loadChannelsFromFile();
     loadChannels(false);
 }
 
-void Form1::gxButtons_H8_Click()
+void MainWindow::gxButtons_H8_Click()
 {
     applyCountry();
 }
@@ -524,7 +525,7 @@ void Form1::gxButtons_H8_Click()
 // ---------------------------------------------------------------------------
 // Page view
 
-void Form1::loadChannels(bool showFavorites)
+void MainWindow::loadChannels(bool showFavorites)
 {
     Combo1->setEnabled(true);
     gxButtons_H8->setEnabled(true);
@@ -537,7 +538,7 @@ void Form1::loadChannels(bool showFavorites)
 }
 
 // The page of the view just built: scroll range, captions, first page.
-void Form1::showView()
+void MainWindow::showView()
 {
     // A channel asked to be revealed (a new playlist's first) opens its page
     // in the next list shown, if that list has it.
@@ -579,7 +580,7 @@ void Form1::showView()
 
 // What the page's buttons show beyond their captions: logos, asked for by
 // whoever keeps them for the rows on this page and the next.
-void Form1::showPage()
+void MainWindow::showPage()
 {
     QList<QByteArray> addresses;
     const int first = VScroll1->value();
@@ -596,7 +597,7 @@ void Form1::showPage()
     emit pageShown(addresses);
 }
 
-void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
+void MainWindow::setChannelLogo(const QByteArray &address, const QImage &logo)
 {
     // Prepared for the button: the picture's top-left pixel is its key colour.
     const QImage prepared = LogoCache::prepared(logo, 24, QColor(255, 0, 255));
@@ -613,7 +614,7 @@ void Form1::setChannelLogo(const QByteArray &address, const QImage &logo)
 }
 
 // A prepared logo on channel button k (24 x 24 pixels), or no picture.
-void Form1::showLogo(int k, const QImage &prepared)
+void MainWindow::showLogo(int k, const QImage &prepared)
 {
     if (prepared.isNull()) {
         gxButtons_H1[k]->setPicture(GxPicture());
@@ -623,7 +624,7 @@ void Form1::showLogo(int k, const QImage &prepared)
     gxButtons_H1[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
 }
 
-void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
+void MainWindow::setChannelSources(std::vector<ChannelList::Source> sources)
 {
     m_channels.setSources(sources);
     // Before the first load nothing is shown yet; that load takes them.
@@ -657,7 +658,7 @@ void Form1::setChannelSources(std::vector<ChannelList::Source> sources)
     }));
 }
 
-void Form1::reload_finished()
+void MainWindow::reload_finished()
 {
     const std::shared_ptr<Reload> r = m_reload.future().takeResult();
     if (!r || r->generation != m_loadGeneration || m_unloading)
@@ -688,7 +689,7 @@ void Form1::reload_finished()
     markCurrent();
 }
 
-QSet<QString> Form1::selectorItems() const
+QSet<QString> MainWindow::selectorItems() const
 {
     QSet<QString> items;
     for (int i = 0; i < Combo1->count(); ++i)
@@ -696,7 +697,7 @@ QSet<QString> Form1::selectorItems() const
     return items;
 }
 
-ChannelList::Filter Form1::currentFilter() const
+ChannelList::Filter MainWindow::currentFilter() const
 {
     ChannelList::Filter filter;
     filter.fillMode = Combo1->count() < 2;
@@ -705,12 +706,12 @@ ChannelList::Filter Form1::currentFilter() const
     return filter;
 }
 
-void Form1::setPlaylistSources(const QList<QPair<QString, QString>> &sources)
+void MainWindow::setPlaylistSources(const QList<QPair<QString, QString>> &sources)
 {
     m_playlistSources = sources;
 }
 
-void Form1::setStatusText(const QString &text, bool transient)
+void MainWindow::setStatusText(const QString &text, bool transient)
 {
     if (!m_status)
         m_status = new StatusLine(this);
@@ -725,35 +726,35 @@ void Form1::setStatusText(const QString &text, bool transient)
 
 // The panel's title line, from the numbers' column to the scroll bar's
 // right edge: where the status line and the search field sit over it.
-QRect Form1::titleStrip() const
+QRect MainWindow::titleStrip() const
 {
     const QRect title = Label2->geometry();
     return QRect(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
 }
 
-bool Form1::inChannelPanel(const QPoint &pos) const
+bool MainWindow::inChannelPanel(const QPoint &pos) const
 {
     return !panelHidden && pos.x() >= Label1[0]->x() - 4;
 }
 
 // Over the picture: the viewing modes and the playing channel's commands,
 // so a viewer who stripped the frame and hid the panel always has a way back.
-void Form1::showPictureMenu(const QPoint &globalPos)
+void MainWindow::showPictureMenu(const QPoint &globalPos)
 {
     QMenu menu(this);
-    QAction *full = menu.addAction(tr("Full screen"), this, &Form1::toggleFullScreen);
+    QAction *full = menu.addAction(tr("Full screen"), this, &MainWindow::toggleFullScreen);
     full->setCheckable(true);
     full->setChecked(fullScreenOn);
     if (!fullScreenOn) {
-        QAction *top = menu.addAction(tr("Always on top"), this, &Form1::alwaysOnTopClick);
+        QAction *top = menu.addAction(tr("Always on top"), this, &MainWindow::alwaysOnTopClick);
         top->setCheckable(true);
         top->setChecked(alwaysOnTop);
-        QAction *strip = menu.addAction(tr("Strip extras"), this, &Form1::stripExtrasClick);
+        QAction *strip = menu.addAction(tr("Strip extras"), this, &MainWindow::stripExtrasClick);
         strip->setCheckable(true);
         strip->setChecked(extrasStripped);
         strip->setEnabled(!isMaximized());
         menu.addAction(panelHidden ? tr("Show channel panel") : tr("Hide channel panel"), this,
-                       &Form1::Command1_clicked);
+                       &MainWindow::Command1_clicked);
     }
     menu.addSeparator();
     if (const ListedChannel &playing = m_tuner->playing(); !playing.address.isEmpty()) {
@@ -765,18 +766,18 @@ void Form1::showPictureMenu(const QPoint &globalPos)
                                                                   : playing.isFavourite();
         menu.addAction(favourite ? tr("Remove from favourites") : tr("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
-        menu.addAction(tr("What is on"), this, &Form1::infoRequested);
+        menu.addAction(tr("What is on"), this, &MainWindow::infoRequested);
     }
-    menu.addAction(tr("Guide…"), this, &Form1::guideRequested);
-    menu.addAction(ShockwaveFlash1->isMuted() ? tr("Sound on") : tr("Mute"), this,
-                   &Form1::toggleMute);
-    menu.addAction(tr("Keys"), this, &Form1::showKeys);
+    menu.addAction(tr("Guide…"), this, &MainWindow::guideRequested);
+    menu.addAction(videoSurface->isMuted() ? tr("Sound on") : tr("Mute"), this,
+                   &MainWindow::toggleMute);
+    menu.addAction(tr("Keys"), this, &MainWindow::showKeys);
     menu.exec(globalPos);
 }
 
-void Form1::contextMenuEvent(QContextMenuEvent *event)
+void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (fullScreenOn || (ShockwaveFlash1->geometry().contains(event->pos()) && !inChannelPanel(event->pos()))) {
+    if (fullScreenOn || (videoSurface->geometry().contains(event->pos()) && !inChannelPanel(event->pos()))) {
         showPictureMenu(event->globalPos());
         return;
     }
@@ -797,12 +798,12 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addSeparator();
     }
-    menu.addAction(tr("Search…"), this, &Form1::openSearch);
+    menu.addAction(tr("Search…"), this, &MainWindow::openSearch);
     QAction *favouritesOnly = menu.addAction(tr("Show favourites only"), this,
                                              [this] { showFavouritesOnly(!m_favouritesOnly); });
     favouritesOnly->setCheckable(true);
     favouritesOnly->setChecked(m_favouritesOnly);
-    menu.addAction(tr("Guide…"), this, &Form1::guideRequested);
+    menu.addAction(tr("Guide…"), this, &MainWindow::guideRequested);
     menu.addAction(tr("Add guide address…"), this, [this] {
         bool ok = false;
         const QString address = QInputDialog::getText(this, tr("Add guide address"),
@@ -833,13 +834,13 @@ void Form1::contextMenuEvent(QContextMenuEvent *event)
         remove->addAction(plaintext::menuText(source.second), this, [this, address] { emit removePlaylistRequested(address); });
     }
     menu.addSeparator();
-    menu.addAction(tr("Playlists…"), this, &Form1::playlistsWindowRequested);
+    menu.addAction(tr("Playlists…"), this, &MainWindow::playlistsWindowRequested);
     menu.addSeparator();
-    menu.addAction(tr("Keys"), this, &Form1::showKeys);
+    menu.addAction(tr("Keys"), this, &MainWindow::showKeys);
     menu.exec(event->globalPos());
 }
 
-void Form1::showNoChannels(bool show)
+void MainWindow::showNoChannels(bool show)
 {
     if (!show) {
         if (m_noChannels)
@@ -863,7 +864,7 @@ void Form1::showNoChannels(bool show)
     m_noChannels->raise();
 }
 
-void Form1::VScroll1_valueChanged(int value)
+void MainWindow::VScroll1_valueChanged(int value)
 {
     for (int k = 0; k < 7; ++k) {
         const int row = value + k;
@@ -878,7 +879,7 @@ void Form1::VScroll1_valueChanged(int value)
 // A star beside the number of each favourite on the page (never in the
 // caption, which stays the record's title), and a line under the selector
 // while only favourites are listed.
-void Form1::showFavouriteMarks()
+void MainWindow::showFavouriteMarks()
 {
     for (int k = 0; k < 7; ++k) {
         const int row = gxButtons_H1[k]->Tag().toInt();
@@ -917,7 +918,7 @@ void Form1::showFavouriteMarks()
         m_favouritesLine->setVisible(m_favouritesOnly);
 }
 
-void Form1::markCurrent()
+void MainWindow::markCurrent()
 {
     showFavouriteMarks();
     const QString highlight = isSearching() && m_highlight >= 0 ? QString::number(m_highlight) : QString();
@@ -929,13 +930,13 @@ void Form1::markCurrent()
     }
 }
 
-void Form1::gxButtons_H1_Click(int index)
+void MainWindow::gxButtons_H1_Click(int index)
 {
     m_tuner->tuneToRow(gxButtons_H1[index]->Tag().toInt());
 }
 
 // A choice made a channel current: its row comes into sight and is marked.
-void Form1::tuner_currentChanged(int row)
+void MainWindow::tuner_currentChanged(int row)
 {
     if (row >= 0)
         scrollToShow(row);
@@ -945,7 +946,7 @@ void Form1::tuner_currentChanged(int row)
     markCurrent();
 }
 
-void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+void MainWindow::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
 {
     Q_UNUSED(MouseKeys);
     Q_UNUSED(Xpos);
@@ -956,7 +957,8 @@ void Form1::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
         VScroll1->setValue(p);
 }
 
-void Form1::ShockwaveFlash1_FSCommand(const QString &, const QString &)
+// The picture started or ended: in full screen the layout is made again.
+void MainWindow::videoSurface_reported()
 {
     if (fullScreenOn)
         setSize();
@@ -965,7 +967,7 @@ void Form1::ShockwaveFlash1_FSCommand(const QString &, const QString &)
 // ---------------------------------------------------------------------------
 // Finding and switching channels
 
-void Form1::setupChannelKeys()
+void MainWindow::setupChannelKeys()
 {
     m_keys = new ChannelKeys(this);
     connect(m_keys, &ChannelKeys::stepRequested, this, [this](int steps, bool held) {
@@ -998,25 +1000,25 @@ void Form1::setupChannelKeys()
     connect(m_heldTimer, &QTimer::timeout, this, startHeld);
     connect(m_keys, &ChannelKeys::firstRequested, this, [this] { zapToRow(0); });
     connect(m_keys, &ChannelKeys::lastRequested, this, [this] { zapToRow(cnt - 1); });
-    connect(m_keys, &ChannelKeys::backRequested, this, &Form1::zapBack);
-    connect(m_keys, &ChannelKeys::fullScreenRequested, this, &Form1::toggleFullScreen);
-    connect(m_keys, &ChannelKeys::muteRequested, this, &Form1::toggleMute);
+    connect(m_keys, &ChannelKeys::backRequested, this, &MainWindow::zapBack);
+    connect(m_keys, &ChannelKeys::fullScreenRequested, this, &MainWindow::toggleFullScreen);
+    connect(m_keys, &ChannelKeys::muteRequested, this, &MainWindow::toggleMute);
     connect(m_keys, &ChannelKeys::volumeRequested, this, [this](int direction) {
         gxButtons_H2_Click(direction > 0 ? 1 : 0);
     });
-    connect(m_keys, &ChannelKeys::searchRequested, this, &Form1::openSearch);
-    connect(m_keys, &ChannelKeys::guideRequested, this, &Form1::guideRequested);
-    connect(m_keys, &ChannelKeys::infoRequested, this, &Form1::infoRequested);
+    connect(m_keys, &ChannelKeys::searchRequested, this, &MainWindow::openSearch);
+    connect(m_keys, &ChannelKeys::guideRequested, this, &MainWindow::guideRequested);
+    connect(m_keys, &ChannelKeys::infoRequested, this, &MainWindow::infoRequested);
 
     m_digitTimer = new QTimer(this);
     m_digitTimer->setSingleShot(true);
     m_digitTimer->setInterval(1500);
-    connect(m_digitTimer, &QTimer::timeout, this, &Form1::digitTimer_timeout);
+    connect(m_digitTimer, &QTimer::timeout, this, &MainWindow::digitTimer_timeout);
     connect(m_keys, &ChannelKeys::digitTyped, this, [this](int digit) {
         if (m_digits.size() >= 7)
             return;
         m_digits += QString::number(digit);
-        ShockwaveFlash1->showNote(m_digits + QLatin1Char('_'), 0);
+        videoSurface->showNote(m_digits + QLatin1Char('_'), 0);
         setStatusText(tr("Channel ") + m_digits + QLatin1Char('_'));
         m_digitTimer->start();
     });
@@ -1026,44 +1028,44 @@ void Form1::setupChannelKeys()
     });
 }
 
-void Form1::digitTimer_timeout()
+void MainWindow::digitTimer_timeout()
 {
     m_digitTimer->stop();
     const QString digits = std::exchange(m_digits, {});
-    ShockwaveFlash1->clearNote();
+    videoSurface->clearNote();
     setStatusText({});
     if (!digits.isEmpty())
         zapToNumber(digits.toInt());
 }
 
-void Form1::zapToNumber(int number)
+void MainWindow::zapToNumber(int number)
 {
     m_tuner->tuneToNumber(number);
 }
 
-bool Form1::canZap() const
+bool MainWindow::canZap() const
 {
     return cnt > 1;
 }
 
-void Form1::zapBy(int steps, bool start)
+void MainWindow::zapBy(int steps, bool start)
 {
     m_tuner->step(steps, start);
 }
 
-void Form1::setPreparedChannels(int n)
+void MainWindow::setPreparedChannels(int n)
 {
-    ShockwaveFlash1->setPreparedLimit(std::clamp(n, 0, 3));
+    videoSurface->setPreparedLimit(std::clamp(n, 0, 3));
 }
 
-void Form1::zapToRow(int row, bool start)
+void MainWindow::zapToRow(int row, bool start)
 {
     m_tuner->tuneToRow(row, start);
 }
 
 // The page follows so that the row stays in sight; otherwise the paging
 // stays the viewer's.
-void Form1::scrollToShow(int row)
+void MainWindow::scrollToShow(int row)
 {
     const int first = VScroll1->value();
     int page = first;
@@ -1078,7 +1080,7 @@ void Form1::scrollToShow(int row)
 
 // viewTable was replaced behind the page (search results, or the list
 // they were found in): the range, the page from firstRow and the mark.
-void Form1::showReplacedView(int firstRow)
+void MainWindow::showReplacedView(int firstRow)
 {
     cnt = int(viewTable.size());
     {
@@ -1092,7 +1094,7 @@ void Form1::showReplacedView(int firstRow)
         m_prepareTimer->start();
 }
 
-void Form1::showInfo()
+void MainWindow::showInfo()
 {
     const ListedChannel &playing = m_tuner->playing();
     if (playing.address.isEmpty())
@@ -1100,10 +1102,10 @@ void Form1::showInfo()
     // The name (and what is on) over the bottom of the picture for a while.
     const QString title = bidi::isolate(titleOf(playing));
     const QString guide = m_guideLines ? m_guideLines(playing.address, title, true) : QString();
-    ShockwaveFlash1->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
+    videoSurface->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
 
-void Form1::refreshGuideTips()
+void MainWindow::refreshGuideTips()
 {
     const int first = VScroll1->value();
     for (int k = 0; k < 7; ++k) {
@@ -1115,58 +1117,58 @@ void Form1::refreshGuideTips()
     }
 }
 
-void Form1::zapBack()
+void MainWindow::zapBack()
 {
     m_tuner->back();
 }
 
-void Form1::playAddress(const QByteArray &address)
+void MainWindow::playAddress(const QByteArray &address)
 {
     m_tuner->playAddress(address, m_channels.otherRows);
 }
 
-QString Form1::titleOf(const QByteArray &storedTitle)
+QString MainWindow::titleOf(const QByteArray &storedTitle)
 {
     return cataloguefile::decode(ChannelSearch::shownTitle(storedTitle));
 }
 
 // A button's caption: "Title;Country" as stored, a right-to-left title and
 // a left-to-right country each reading as written.
-QString Form1::captionOf(int row) const
+QString MainWindow::captionOf(int row) const
 {
     return bidi::isolateParts(cataloguefile::decode(viewTable[size_t(row)].title), QLatin1Char(';'));
 }
 
-QString Form1::currentTitle() const
+QString MainWindow::currentTitle() const
 {
     return titleOf(m_tuner->playing());
 }
 
 // After any rebuild the mark goes where the current channel now is.
-void Form1::followCurrent()
+void MainWindow::followCurrent()
 {
     m_tuner->followList();
     const int row = m_tuner->currentRow();
     VScroll1Tag = row >= 0 ? QString::number(row) : QString();
 }
 
-void Form1::playAgain()
+void MainWindow::playAgain()
 {
     m_tuner->playAgain();
 }
 
-void Form1::toggleMute()
+void MainWindow::toggleMute()
 {
-    const bool muted = !ShockwaveFlash1->isMuted();
-    ShockwaveFlash1->setMuted(muted);
-    ShockwaveFlash1->showNote(muted ? tr("Muted") : tr("Sound on"), 2000);
+    const bool muted = !videoSurface->isMuted();
+    videoSurface->setMuted(muted);
+    videoSurface->showNote(muted ? tr("Muted") : tr("Sound on"), 2000);
     setStatusText(muted ? tr("Muted") : tr("Sound on"), true);
 }
 
 // F, a double click and the desktop's controls: the picture alone, the
 // panel and volume controls out of the way until the pointer goes to the
 // screen's right edge (the mode button keeps its own full screen).
-void Form1::toggleFullScreen()
+void MainWindow::toggleFullScreen()
 {
     if (fullScreenOn) {
         escaped();
@@ -1176,7 +1178,7 @@ void Form1::toggleFullScreen()
     m_pictureAlone.clear();
     for (QObject *o : children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (w && !w->isWindow() && w != ShockwaveFlash1 && w->isVisible()) {
+        if (w && !w->isWindow() && w != videoSurface && w->isVisible()) {
             m_pictureAlone.append(w);
             w->hide();
         }
@@ -1184,14 +1186,14 @@ void Form1::toggleFullScreen()
     if (!m_panelPeek) {
         m_panelPeek = new QTimer(this);
         m_panelPeek->setInterval(200);
-        connect(m_panelPeek, &QTimer::timeout, this, &Form1::panelPeek_timeout);
+        connect(m_panelPeek, &QTimer::timeout, this, &MainWindow::panelPeek_timeout);
     }
     m_panelPeek->start();
 }
 
 // While the picture is alone: the panel shows while the pointer is at the
 // right edge or over the panel, and goes again when it leaves.
-void Form1::panelPeek_timeout()
+void MainWindow::panelPeek_timeout()
 {
     if (!fullScreenOn || m_pictureAlone.isEmpty()) {
         m_panelPeek->stop();
@@ -1215,7 +1217,7 @@ void Form1::panelPeek_timeout()
     }
 }
 
-void Form1::setFavourites(ChannelList::Marks marks)
+void MainWindow::setFavourites(ChannelList::Marks marks)
 {
     m_channels.setFavourites(marks);
     if (!marks)
@@ -1233,7 +1235,7 @@ void Form1::setFavourites(ChannelList::Marks marks)
         showFavouriteMarks();
 }
 
-void Form1::showFavouritesOnly(bool on)
+void MainWindow::showFavouritesOnly(bool on)
 {
     if (isSearching())
         closeSearch();
@@ -1249,19 +1251,19 @@ void Form1::showFavouritesOnly(bool on)
         setStatusText(tr("No favourites yet: right-click a channel to add it"), true);
 }
 
-bool Form1::isSearching() const
+bool MainWindow::isSearching() const
 {
     return m_search && m_search->isVisible();
 }
 
-void Form1::openSearch()
+void MainWindow::openSearch()
 {
     if (!m_search) {
         m_search = new SearchField(this);
-        connect(m_search, &QLineEdit::textChanged, this, &Form1::showSearchResults);
-        connect(m_search, &SearchField::highlightMoved, this, &Form1::moveSearchHighlight);
-        connect(m_search, &SearchField::accepted, this, &Form1::acceptSearch);
-        connect(m_search, &SearchField::closed, this, &Form1::closeSearch);
+        connect(m_search, &QLineEdit::textChanged, this, &MainWindow::showSearchResults);
+        connect(m_search, &SearchField::highlightMoved, this, &MainWindow::moveSearchHighlight);
+        connect(m_search, &SearchField::accepted, this, &MainWindow::acceptSearch);
+        connect(m_search, &SearchField::closed, this, &MainWindow::closeSearch);
     }
     if (!isSearching()) {
         // Over the panel's title; the list and page come back on Escape.
@@ -1280,7 +1282,7 @@ void Form1::openSearch()
     m_search->selectAll();
 }
 
-void Form1::showSearchResults(const QString &text)
+void MainWindow::showSearchResults(const QString &text)
 {
     if (!isSearching())
         return;
@@ -1290,7 +1292,7 @@ void Form1::showSearchResults(const QString &text)
     showReplacedView(0);
 }
 
-void Form1::moveSearchHighlight(int steps)
+void MainWindow::moveSearchHighlight(int steps)
 {
     if (cnt <= 0)
         return;
@@ -1299,14 +1301,14 @@ void Form1::moveSearchHighlight(int steps)
     markCurrent();
 }
 
-void Form1::acceptSearch()
+void MainWindow::acceptSearch()
 {
     if (cnt <= 0)
         return;
     zapToRow(std::max(m_highlight, 0));
 }
 
-void Form1::closeSearch()
+void MainWindow::closeSearch()
 {
     if (!isSearching())
         return;
@@ -1320,7 +1322,7 @@ void Form1::closeSearch()
     setFocus();
 }
 
-void Form1::showKeys()
+void MainWindow::showKeys()
 {
     MessageBox::show(tr(
         "Up / Down: previous / next channel (hold to run through the list)\n"
@@ -1336,7 +1338,7 @@ void Form1::showKeys()
 // ---------------------------------------------------------------------------
 // Panel toggle
 
-void Form1::Command1_clicked()
+void MainWindow::Command1_clicked()
 {
     const bool wasMaximised = isMaximized();
     if (wasMaximised)
@@ -1368,54 +1370,54 @@ void Form1::Command1_clicked()
 // ---------------------------------------------------------------------------
 // Window geometry: the outer rectangle in twips, kept by OuterGeometry.
 
-int Form1::Width() const
+int MainWindow::Width() const
 {
     return m_outer.width();
 }
 
-int Form1::Height() const
+int MainWindow::Height() const
 {
     return m_outer.height();
 }
 
-int Form1::Left() const
+int MainWindow::Left() const
 {
     return m_outer.left();
 }
 
-int Form1::Top() const
+int MainWindow::Top() const
 {
     return m_outer.top();
 }
 
-void Form1::setWidth(int tw)
+void MainWindow::setWidth(int tw)
 {
     setOuterSize(tw, Height());
 }
 
-void Form1::setHeight(int tw)
+void MainWindow::setHeight(int tw)
 {
     setOuterSize(Width(), tw);
 }
 
 // A change of size raises the resize handling at once; no change, none.
-void Form1::setOuterSize(int widthTw, int heightTw)
+void MainWindow::setOuterSize(int widthTw, int heightTw)
 {
     if (m_outer.setOuterSize(widthTw, heightTw))
         Form_Resize();
 }
 
-void Form1::setLeft(int tw)
+void MainWindow::setLeft(int tw)
 {
     m_outer.setLeft(tw);
 }
 
-void Form1::setTop(int tw)
+void MainWindow::setTop(int tw)
 {
     m_outer.setTop(tw);
 }
 
-void Form1::syncFrame()
+void MainWindow::syncFrame()
 {
     const OuterGeometry::FrameChange change = m_outer.syncFrame();
     w1 += change.dw;
@@ -1428,19 +1430,19 @@ void Form1::syncFrame()
 }
 
 // In twips: the load size while the channel panel shows, else 2000 x 2000.
-QSize Form1::minimumOuterSize() const
+QSize MainWindow::minimumOuterSize() const
 {
     return panelHidden ? QSize(2000, 2000) : QSize(original_Width, original_Height);
 }
 
-void Form1::updateMinimumSize()
+void MainWindow::updateMinimumSize()
 {
     // The window manager keeps a dragged border above the minimum too, so the
     // snap back in moveThem is rarely needed.
     setMinimumSize(m_outer.clientMinimum(minimumOuterSize()));
 }
 
-void Form1::resizeEvent(QResizeEvent *event)
+void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncFrame();
@@ -1456,23 +1458,23 @@ void Form1::resizeEvent(QResizeEvent *event)
     Form_Resize();
 }
 
-void Form1::moveEvent(QMoveEvent *event)
+void MainWindow::moveEvent(QMoveEvent *event)
 {
     QWidget::moveEvent(event);
     syncFrame();
     m_outer.moved();
 }
 
-void Form1::changeEvent(QEvent *event)
+void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
         gxButtons_H7[2]->setEnabled(!isMaximized());
 }
 
-void Form1::Form_Resize()
+void MainWindow::Form_Resize()
 {
-    if (!ShockwaveFlash1) // being destroyed
+    if (!videoSurface) // being destroyed
         return;
     gxButtons_H7[2]->setEnabled(!isMaximized());
     const float dx = float(Width()) - float(w1);
@@ -1484,7 +1486,7 @@ void Form1::Form_Resize()
     layoutReady = true;
 }
 
-void Form1::moveThem(double x, double y)
+void MainWindow::moveThem(double x, double y)
 {
     if (skipLayout) {
         skipLayout = false;
@@ -1517,7 +1519,7 @@ void Form1::moveThem(double x, double y)
     QList<QWidget *> right;
     for (QObject *o : children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow() || w == Line1 || w == ShockwaveFlash1 || gxButtons_H7.contains(w))
+        if (!w || w->isWindow() || w == Line1 || w == videoSurface || gxButtons_H7.contains(w))
             continue;
         right << w;
     }
@@ -1525,7 +1527,7 @@ void Form1::moveThem(double x, double y)
     for (QWidget *w : right)
         shift(w, dx, 0);
 
-    shift(ShockwaveFlash1, 0, 0, dx, 0);
+    shift(videoSurface, 0, 0, dx, 0);
     shift(Line1, dx, 0);
 
     for (QWidget *w : {static_cast<QWidget *>(gxButtons_H7[0]), static_cast<QWidget *>(gxButtons_H7[1]),
@@ -1539,26 +1541,26 @@ void Form1::moveThem(double x, double y)
     const int top = twips::toPx(Height() / 2.0 - twips::fromPx(Command1->height()) / 2.0);
     Command1->move(Command1->x(), top);
 
-    shift(ShockwaveFlash1, 0, 0, 0, dy);
+    shift(videoSurface, 0, 0, 0, dy);
 }
 
-void Form1::setSize()
+void MainWindow::setSize()
 {
     const QRect screenRect = screen()->geometry();
     const float sw = float(twips::fromPx(screenRect.width()));
     const float sh = float(twips::fromPx(screenRect.height()));
-    const QRect g = ShockwaveFlash1->geometry();
+    const QRect g = videoSurface->geometry();
     const float width = float(twips::fromPx(g.width()));
     const float height = float(twips::fromPx(g.height()));
     const float newHeight = width > 0 ? height * sw / width : height;
     const float newTop = sh / 2 - newHeight / 2;
-    ShockwaveFlash1->setGeometry(0, twips::toPx(newTop), twips::toPx(sw), twips::toPx(newHeight));
+    videoSurface->setGeometry(0, twips::toPx(newTop), twips::toPx(sw), twips::toPx(newHeight));
 }
 
 // ---------------------------------------------------------------------------
 // Viewing modes
 
-void Form1::autoHide()
+void MainWindow::autoHide()
 {
     if (fullScreenOn)
         return;
@@ -1570,20 +1572,20 @@ void Form1::autoHide()
     Timer8->start();
 }
 
-void Form1::Timer8_timeout()
+void MainWindow::Timer8_timeout()
 {
     Timer8->stop();
     for (auto *b : gxButtons_H7)
         b->hide();
 }
 
-void Form1::mouseMoveEvent(QMouseEvent *event)
+void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
     autoHide();
     QWidget::mouseMoveEvent(event);
 }
 
-bool Form1::eventFilter(QObject *watched, QEvent *event)
+bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
         autoHide();
@@ -1594,9 +1596,9 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
         });
     }
     // A click on the picture takes the keys from whatever control had them.
-    if (event->type() == QEvent::MouseButtonPress && watched == ShockwaveFlash1)
+    if (event->type() == QEvent::MouseButtonPress && watched == videoSurface)
         setFocus();
-    if (event->type() == QEvent::MouseButtonDblClick && watched == ShockwaveFlash1) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == videoSurface) {
         toggleFullScreen();
         return true;
     }
@@ -1609,7 +1611,7 @@ bool Form1::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-void Form1::gxButtons_H7_Click(int index)
+void MainWindow::gxButtons_H7_Click(int index)
 {
     switch (index) {
     case 0: fullScreenClick(); break;
@@ -1619,12 +1621,12 @@ void Form1::gxButtons_H7_Click(int index)
     }
 }
 
-void Form1::expectFrame(bool framed)
+void MainWindow::expectFrame(bool framed)
 {
     m_outer.expectFrame(framed);
 }
 
-void Form1::fullScreenClick()
+void MainWindow::fullScreenClick()
 {
     // A maximised window cannot be moved or resized: come back to the
     // normal placement first, as the panel toggle does.
@@ -1637,7 +1639,7 @@ void Form1::fullScreenClick()
     for (auto *b : gxButtons_H7)
         b->hide();
 
-    const QRect v = ShockwaveFlash1->geometry();
+    const QRect v = videoSurface->geometry();
     savedPlacement = {Top(), Left(), Height(), Width(), twips::fromPx(v.y()), twips::fromPx(v.x()),
                       twips::fromPx(v.height()), twips::fromPx(v.width())};
     // Every control's place, for the way back (see restoreLayout).
@@ -1671,7 +1673,7 @@ void Form1::fullScreenClick()
     emit fullScreenChanged(true);
 }
 
-void Form1::escaped()
+void MainWindow::escaped()
 {
     // What the picture-alone mode put away comes back first.
     if (m_panelPeek)
@@ -1691,7 +1693,7 @@ void Form1::escaped()
             setWidth(savedPlacement[3]);
         };
         restore();
-        ShockwaveFlash1->setGeometry(twips::toPx(savedPlacement[5]), twips::toPx(savedPlacement[4]),
+        videoSurface->setGeometry(twips::toPx(savedPlacement[5]), twips::toPx(savedPlacement[4]),
                                      twips::toPx(savedPlacement[7]), twips::toPx(savedPlacement[6]));
         setTopMost(alwaysOnTop, this);
         expectFrame(true);
@@ -1718,7 +1720,7 @@ void Form1::escaped()
     emit fullScreenChanged(false);
 }
 
-void Form1::restoreLayout()
+void MainWindow::restoreLayout()
 {
     for (const auto &[w, g] : std::as_const(m_layoutBeforeFullScreen.controls))
         if (w)
@@ -1727,7 +1729,7 @@ void Form1::restoreLayout()
     h1 = m_layoutBeforeFullScreen.h1;
 }
 
-void Form1::alwaysOnTopClick()
+void MainWindow::alwaysOnTopClick()
 {
     const bool turnOn = !alwaysOnTop;
     const bool hideNow = !panelHidden && turnOn;
@@ -1738,7 +1740,7 @@ void Form1::alwaysOnTopClick()
     setTopMost(alwaysOnTop, this);
 }
 
-void Form1::stripExtrasClick()
+void MainWindow::stripExtrasClick()
 {
     expectFrame(extrasStripped);
     mouse::setCaptionFrame(this, extrasStripped);
@@ -1757,7 +1759,7 @@ void Form1::stripExtrasClick()
     extrasStripped = !extrasStripped;
 }
 
-void Form1::gxButtons_H2_Click(int index)
+void MainWindow::gxButtons_H2_Click(int index)
 {
     volumeControl::volumeButtonClick(index);
     refreshVol();

@@ -7,14 +7,14 @@ class QLabel;
 
 // The splash card shown while the main window loads: the product name and
 // the main window's version text.
-class Form4 : public QWidget
+class SplashWindow : public QWidget
 {
     Q_OBJECT
 
 public:
     // The card shows versionLabel's text as it is when the card loads (its
     // first show); without a label the design text "#.#" stays.
-    explicit Form4(QLabel *versionLabel);
+    explicit SplashWindow(QLabel *versionLabel);
 
     QLabel *Image1 = nullptr;
     QLabel *Label1 = nullptr;

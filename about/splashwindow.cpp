@@ -1,4 +1,4 @@
-#include "form4.h"
+#include "splashwindow.h"
 
 #include "twips.h"
 
@@ -15,11 +15,11 @@ QLabel *label(QWidget *parent, const QString &text, int left, int top, int width
 }
 } // namespace
 
-Form4::Form4(QLabel *versionLabel)
+SplashWindow::SplashWindow(QLabel *versionLabel)
     : QWidget(nullptr, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::Tool)
     , m_versionLabel(versionLabel)
 {
-    setObjectName(QStringLiteral("Form4"));
+    setObjectName(QStringLiteral("SplashWindow"));
     setWindowTitle(QStringLiteral("Vistrel"));
     setAttribute(Qt::WA_ShowWithoutActivating);
     QPalette pal = palette();
@@ -51,7 +51,7 @@ Form4::Form4(QLabel *versionLabel)
     }
 }
 
-void Form4::showEvent(QShowEvent *event)
+void SplashWindow::showEvent(QShowEvent *event)
 {
     if (!m_loaded) {
         m_loaded = true;
@@ -60,7 +60,7 @@ void Form4::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
 }
 
-void Form4::Form_Load()
+void SplashWindow::Form_Load()
 {
     if (m_versionLabel)
         Label2->setText(m_versionLabel->text());

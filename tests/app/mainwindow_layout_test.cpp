@@ -1,8 +1,8 @@
 // Layout pass and viewing modes on a real window under a window manager.
-#include "form1fixture.h"
+#include "mainwindowfixture.h"
 #include "localstreams.h"
 #include "gxbuttons.h"
-#include "shockwaveflash.h"
+#include "videosurface.h"
 #include "twips.h"
 
 #include <QApplication>
@@ -33,7 +33,7 @@ namespace {
 
 // Every named control's rectangle as text, so a failure names the control.
 // The panel bar is left out unless asked for: every layout pass re-centres it.
-QMap<QString, QString> geometries(const Form1 &f, bool withPanelBar = false)
+QMap<QString, QString> geometries(const MainWindow &f, bool withPanelBar = false)
 {
     QMap<QString, QString> out;
     for (QWidget *w : f.findChildren<QWidget *>()) {
@@ -66,7 +66,7 @@ void xdotool(const QStringList &args)
 }
 
 // Waits until the real window has caught up with the size the program asked for.
-bool settled(const Form1 &f)
+bool settled(const MainWindow &f)
 {
     return waitUntil([&] { return f.Width() == twips::fromPx(f.frameGeometry().width()) &&
                                   f.Height() == twips::fromPx(f.frameGeometry().height()); }, 3000);
@@ -74,7 +74,7 @@ bool settled(const Form1 &f)
 
 } // namespace
 
-TEST(Form1Layout, WiderAndTallerMovesEachGroup)
+TEST(MainWindowLayout, WiderAndTallerMovesEachGroup)
 {
     StartedWindow w;
     const auto before = geometries(*w, true);
@@ -85,7 +85,7 @@ TEST(Form1Layout, WiderAndTallerMovesEachGroup)
     const auto after = geometries(*w, true);
     const int dx = twips::toPx(1000), dy = twips::toPx(500);
 
-    EXPECT_EQ(rect(after, "ShockwaveFlash1"), rect(before, "ShockwaveFlash1").adjusted(0, 0, dx, dy));
+    EXPECT_EQ(rect(after, "videoSurface"), rect(before, "videoSurface").adjusted(0, 0, dx, dy));
     for (const char *name : {"gxButtons_H1_0", "gxButtons_H1_6", "Label1_3", "VScroll1", "Label2", "Combo1",
                              "gxButtons_H8", "ver", "Label8", "Frame1"}) {
         SCOPED_TRACE(name);
@@ -104,7 +104,7 @@ TEST(Form1Layout, WiderAndTallerMovesEachGroup)
     EXPECT_EQ(rect(after, "Command1").y(), twips::toPx(w->Height() / 2.0 - 1095 / 2.0));
 }
 
-TEST(Form1Layout, ShrinkingBelowTheLoadSizeSnapsBack)
+TEST(MainWindowLayout, ShrinkingBelowTheLoadSizeSnapsBack)
 {
     StartedWindow w;
     const auto before = geometries(*w);
@@ -125,7 +125,7 @@ TEST(Form1Layout, ShrinkingBelowTheLoadSizeSnapsBack)
     EXPECT_EQ(rect(geometries(*w), "gxButtons_H2_1"), rect(before, "gxButtons_H2_1"));
 }
 
-TEST(Form1Layout, HiddenPanelAllowsASmallWindow)
+TEST(MainWindowLayout, HiddenPanelAllowsASmallWindow)
 {
     StartedWindow w;
     w->Command1->click();
@@ -137,7 +137,7 @@ TEST(Form1Layout, HiddenPanelAllowsASmallWindow)
     EXPECT_NEAR(w->Height(), 2000, 15);
 }
 
-TEST(Form1Layout, LayoutAtZeroOnlyAppliesTheMinimumAndCentresThePanelBar)
+TEST(MainWindowLayout, LayoutAtZeroOnlyAppliesTheMinimumAndCentresThePanelBar)
 {
     StartedWindow w;
     w->Command1->move(w->Command1->x(), 3);
@@ -147,7 +147,7 @@ TEST(Form1Layout, LayoutAtZeroOnlyAppliesTheMinimumAndCentresThePanelBar)
     EXPECT_EQ(geometries(*w), before);
 }
 
-TEST(Form1Layout, MaximisedDisablesStripExtras)
+TEST(MainWindowLayout, MaximisedDisablesStripExtras)
 {
     StartedWindow w;
     EXPECT_TRUE(w->gxButtons_H7[2]->isEnabled());
@@ -157,12 +157,12 @@ TEST(Form1Layout, MaximisedDisablesStripExtras)
     EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isEnabled(); }));
 }
 
-TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
+TEST(MainWindowModes, FullScreenAndEscapeFromAnywhere)
 {
     StartedWindow w;
     const QRect outer = w->frameGeometry();
     const auto before = geometries(*w);
-    const WId videoWindow = w->ShockwaveFlash1->winId();
+    const WId videoWindow = w->videoSurface->winId();
 
     emit w->gxButtons_H7[0]->Click();
     EXPECT_TRUE(w->fullScreenOn);
@@ -171,7 +171,7 @@ TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
     EXPECT_FALSE(w->Command1->isVisible());
     for (auto *b : w->gxButtons_H7)
         EXPECT_FALSE(b->isVisible());
-    EXPECT_EQ(w->ShockwaveFlash1->width(), screen.width());
+    EXPECT_EQ(w->videoSurface->width(), screen.width());
     // The window manager sets the state when it gets to it: waited for.
     EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }, 5000));
 
@@ -189,11 +189,11 @@ TEST(Form1Modes, FullScreenAndEscapeFromAnywhere)
     EXPECT_EQ(w->frameGeometry(), outer);
     EXPECT_EQ(geometries(*w), before);
     EXPECT_TRUE(w->Command1->isVisible());
-    EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
+    EXPECT_EQ(w->videoSurface->winId(), videoWindow);
     EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }, 5000));
 }
 
-TEST(Form1Modes, EscapeOutsideFullScreenChangesNothing)
+TEST(MainWindowModes, EscapeOutsideFullScreenChangesNothing)
 {
     StartedWindow w;
     const QRect outer = w->frameGeometry();
@@ -203,14 +203,14 @@ TEST(Form1Modes, EscapeOutsideFullScreenChangesNothing)
     EXPECT_EQ(w->frameGeometry(), outer);
 }
 
-TEST(Form1Modes, AlwaysOnTopHidesThePanelAndBringsItBack)
+TEST(MainWindowModes, AlwaysOnTopHidesThePanelAndBringsItBack)
 {
     StartedWindow w;
     const int width = w->Width();
     emit w->gxButtons_H7[1]->Click();
     EXPECT_TRUE(w->alwaysOnTop);
     EXPECT_TRUE(w->panelHidden);
-    EXPECT_EQ(w->Width(), width - Form1::PanelWidth);
+    EXPECT_EQ(w->Width(), width - MainWindow::PanelWidth);
     EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
 
     emit w->gxButtons_H7[1]->Click();
@@ -220,11 +220,11 @@ TEST(Form1Modes, AlwaysOnTopHidesThePanelAndBringsItBack)
     EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
 }
 
-TEST(Form1Modes, StripExtrasAndBack)
+TEST(MainWindowModes, StripExtrasAndBack)
 {
     StartedWindow w;
     const int width = w->Width(), height = w->Height();
-    const WId videoWindow = w->ShockwaveFlash1->winId();
+    const WId videoWindow = w->videoSurface->winId();
     const auto before = geometries(*w);
     // Whole pixels only: a size in twips lands on the nearest one.
     const double halfPixel = twips::perPixel / 2.0;
@@ -238,10 +238,10 @@ TEST(Form1Modes, StripExtrasAndBack)
     EXPECT_TRUE(w->alwaysOnTop);
     EXPECT_TRUE(w->panelHidden);
     // The panel goes, and the frame's allowance with it.
-    EXPECT_NEAR(w->Width(), width - Form1::PanelWidth - 160, halfPixel);
+    EXPECT_NEAR(w->Width(), width - MainWindow::PanelWidth - 160, halfPixel);
     EXPECT_NEAR(w->Height(), height - 385, halfPixel);
     EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
-    EXPECT_TRUE(outerNear(width - Form1::PanelWidth - 160, height - 385));
+    EXPECT_TRUE(outerNear(width - MainWindow::PanelWidth - 160, height - 385));
     // Skipped layout passes: no control moved.
     EXPECT_EQ(geometries(*w), before);
     for (auto *b : w->gxButtons_H7)
@@ -261,13 +261,13 @@ TEST(Form1Modes, StripExtrasAndBack)
     EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_FRAME_EXTENTS").contains("0, 0, 0, 0"); }));
     EXPECT_TRUE(outerNear(w->Width(), w->Height()));
     // Back to the outer size it had with the panel hidden.
-    EXPECT_NEAR(w->Width(), width - Form1::PanelWidth, 2 * halfPixel);
+    EXPECT_NEAR(w->Width(), width - MainWindow::PanelWidth, 2 * halfPixel);
     EXPECT_NEAR(w->Height(), height, 2 * halfPixel);
     EXPECT_EQ(geometries(*w), before);
-    EXPECT_EQ(w->ShockwaveFlash1->winId(), videoWindow);
+    EXPECT_EQ(w->videoSurface->winId(), videoWindow);
 }
 
-TEST(Form1Modes, ModeButtonsHideThreeSecondsAfterAMovement)
+TEST(MainWindowModes, ModeButtonsHideThreeSecondsAfterAMovement)
 {
     StartedWindow w;
     for (auto *b : w->gxButtons_H7)
@@ -286,18 +286,18 @@ TEST(Form1Modes, ModeButtonsHideThreeSecondsAfterAMovement)
 // Stripped, on top, panel hidden, a picture covering the window: moving the
 // pointer over the picture still brings the way back, and a right-click on
 // the picture offers the viewing modes and the channel's commands.
-TEST(Form1Modes, StrippedWindowKeepsAWayBack)
+TEST(MainWindowModes, StrippedWindowKeepsAWayBack)
 {
     LocalStreams streams(testsupport::sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 20);
     ASSERT_TRUE(streams.isReady()) << streams.error().toStdString();
     StartedWindow w;
-    w->ShockwaveFlash1->SetVariable(QStringLiteral("l"), streams.url(QStringLiteral("a.mp4")));
-    ASSERT_TRUE(waitUntil([&] { return w->ShockwaveFlash1->isShowingVideo(); }, 10000));
+    w->videoSurface->play(streams.url(QStringLiteral("a.mp4")));
+    ASSERT_TRUE(waitUntil([&] { return w->videoSurface->isShowingVideo(); }, 10000));
     emit w->gxButtons_H7[2]->Click();
     ASSERT_TRUE(waitUntil([&] { return w->extrasStripped && w->panelHidden; }, 3000));
     ASSERT_TRUE(waitUntil([&] { return !w->gxButtons_H7[2]->isVisible(); }, 5000));
 
-    const QPoint centre = w->ShockwaveFlash1->mapToGlobal(w->ShockwaveFlash1->rect().center());
+    const QPoint centre = w->videoSurface->mapToGlobal(w->videoSurface->rect().center());
     xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
     xdotool({"mousemove", QString::number(centre.x() + 15), QString::number(centre.y() + 10)});
     EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isVisible(); }, 3000));
@@ -333,7 +333,7 @@ TEST(Form1Modes, StrippedWindowKeepsAWayBack)
 // F (or a double click) gives the picture alone: the panel and the volume
 // controls go, come back while the pointer is at the screen's right edge, and
 // are all back after Escape.
-TEST(Form1Modes, PictureAloneShowsThePanelAtTheRightEdge)
+TEST(MainWindowModes, PictureAloneShowsThePanelAtTheRightEdge)
 {
     StartedWindow w;
     const QRect outer = w->frameGeometry();
@@ -344,7 +344,7 @@ TEST(Form1Modes, PictureAloneShowsThePanelAtTheRightEdge)
     for (QWidget *c : {static_cast<QWidget *>(w->gxButtons_H1[0]), static_cast<QWidget *>(w->VScroll1),
                        static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->gxButtons_H2[1])})
         EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
-    EXPECT_TRUE(w->ShockwaveFlash1->isVisible());
+    EXPECT_TRUE(w->videoSurface->isVisible());
 
     xdotool({"mousemove", QString::number(screen.right() - 1), QString::number(screen.center().y())});
     EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H1[0]->isVisible() && w->Label4->isVisible(); }, 3000));

@@ -10,10 +10,11 @@
 
 class QTimer;
 
-// The video surface of the main window. It keeps the contract of the movie
-// player it stands in for (LoadMovie, SetVariable "l", FSCommand) but plays
-// the streams itself with one embedded player for its whole life.
-class ShockwaveFlash : public QWidget
+// The video surface of the main window: plays one channel at a time with
+// one embedded player for its whole life, keeps the likely next channels
+// ready in hidden players, and shows status, banner and notes over the
+// picture.
+class VideoSurface : public QWidget
 {
     Q_OBJECT
 
@@ -22,19 +23,17 @@ public:
     static QString connectingText();
     static QString unavailableText();
 
-    explicit ShockwaveFlash(QWidget *parent = nullptr);
-    ~ShockwaveFlash() override;
+    explicit VideoSurface(QWidget *parent = nullptr);
+    ~VideoSurface() override;
 
-    // Reads the settings file; only layer 0 is the movie, other layers are
-    // ignored. Settings apply when the player starts: once the window has
+    // Reads the player settings file (v.swf). Settings apply when the player starts: once the window has
     // been drawn on screen, so that starting it does not hold the window
     // up (at once if that is already past), or at the first channel if
     // that comes sooner.
-    void LoadMovie(int layer, const QString &path);
-    // "l" = stream address: replaces the current channel. Other names are
-    // movie variables this surface does not have.
-    void SetVariable(const QString &name, const QString &value);
-    // Request headers the next "l" is played with (a playlist's user agent,
+    void loadSettings(const QString &path);
+    // Plays a stream address in place of the current channel.
+    void play(const QString &address);
+    // Request headers the next play() is played with (a playlist's user agent,
     // referrer and header lines), for that channel only.
     void setNextStreamOptions(const MpvPlayer::FileOptions &options) { m_nextOptions = options; }
 
@@ -56,7 +55,7 @@ public:
     void setPaused(bool paused);
     bool isPaused() const { return m_paused; }
     // No stream at all: a black picture and a short status line. The next
-    // "l" plays again.
+    // play() plays again.
     void stopStream();
     static QString stoppedText();
 
@@ -83,11 +82,11 @@ public:
     MpvPlayer *player() const { return m_player; }
 
 signals:
-    // "1": the first frame of a stream is shown; "0": the stream ended or
-    // failed (refused, unreachable, not a video). args is the address.
-    void FSCommand(const QString &command, const QString &args);
-    void firstFrameShown();
-    void playbackEnded(bool failed);
+    // The first frame of the stream at address is shown.
+    void firstFrameShown(const QString &address);
+    // The stream at address ended (a live channel that stopped) or failed
+    // (refused, unreachable, not a video).
+    void playbackEnded(const QString &address, bool failed);
     void statusChanged(const QString &text);
     // One line for the log's reader: preparing stopped for a host.
     void preparingStopped(const QString &message);

@@ -1,16 +1,16 @@
 // The splash shows the version label it was handed, as that label reads
 // when the splash loads.
-#include "form4.h"
+#include "splashwindow.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>
 
 namespace {
 
-TEST(Form4, ShowsTheVersionLabelsTextAtItsFirstShow)
+TEST(SplashWindow, ShowsTheVersionLabelsTextAtItsFirstShow)
 {
     QLabel ver(QStringLiteral("1.0"));
-    Form4 about(&ver);
+    SplashWindow about(&ver);
     EXPECT_EQ(about.Label2->text(), QStringLiteral("#.#"));
     ver.setText(QStringLiteral("2.5"));
     about.show();
@@ -22,14 +22,14 @@ TEST(Form4, ShowsTheVersionLabelsTextAtItsFirstShow)
     EXPECT_EQ(about.Label2->text(), QStringLiteral("2.5"));
 }
 
-TEST(Form4, WithoutALabelOrOnceItIsGoneTheDesignTextStays)
+TEST(SplashWindow, WithoutALabelOrOnceItIsGoneTheDesignTextStays)
 {
-    Form4 none(nullptr);
+    SplashWindow none(nullptr);
     none.show();
     EXPECT_EQ(none.Label2->text(), QStringLiteral("#.#"));
 
     auto *ver = new QLabel(QStringLiteral("1.0"));
-    Form4 orphan(ver);
+    SplashWindow orphan(ver);
     delete ver;
     orphan.show();
     EXPECT_EQ(orphan.Label2->text(), QStringLiteral("#.#"));

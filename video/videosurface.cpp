@@ -1,4 +1,4 @@
-#include "shockwaveflash.h"
+#include "videosurface.h"
 
 #include <algorithm>
 #include <utility>
@@ -58,7 +58,7 @@ constexpr int BannerOverlay = 2;
 constexpr int NoteOverlay = 3;
 // The mute mark, top left, for as long as the sound is off.
 constexpr int MuteOverlay = 4;
-const char MuteMarkText[] = QT_TRANSLATE_NOOP("ShockwaveFlash", "Muted");
+const char MuteMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "Muted");
 
 // How long after a failure the log may still explain it.
 constexpr int LateReasonMs = 2000;
@@ -94,22 +94,22 @@ QString resolveHardwareDecoding(const QString &hwdec)
 
 } // namespace
 
-QString ShockwaveFlash::connectingText()
+QString VideoSurface::connectingText()
 {
     return tr("Connecting...");
 }
 
-QString ShockwaveFlash::unavailableText()
+QString VideoSurface::unavailableText()
 {
     return tr("Channel unavailable");
 }
 
-QString ShockwaveFlash::stoppedText()
+QString VideoSurface::stoppedText()
 {
     return tr("Stopped");
 }
 
-ShockwaveFlash::ShockwaveFlash(QWidget *parent)
+VideoSurface::VideoSurface(QWidget *parent)
     : QWidget(parent)
 {
     // mpv draws into this X window; its ancestors stay alien so the main
@@ -120,7 +120,7 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     pal.setColor(QPalette::Window, Qt::black);
     setPalette(pal);
     setAutoFillBackground(true);
-    connect(qApp, &QGuiApplication::aboutToQuit, this, &ShockwaveFlash::application_aboutToQuit);
+    connect(qApp, &QGuiApplication::aboutToQuit, this, &VideoSurface::application_aboutToQuit);
     m_bannerTimer = new QTimer(this);
     m_bannerTimer->setSingleShot(true);
     connect(m_bannerTimer, &QTimer::timeout, this, [this] {
@@ -129,11 +129,11 @@ ShockwaveFlash::ShockwaveFlash(QWidget *parent)
     });
     m_noteTimer = new QTimer(this);
     m_noteTimer->setSingleShot(true);
-    connect(m_noteTimer, &QTimer::timeout, this, &ShockwaveFlash::clearNote);
+    connect(m_noteTimer, &QTimer::timeout, this, &VideoSurface::clearNote);
     m_logSink = new QObject(this);
 }
 
-QString ShockwaveFlash::reasonOf(const QString &logText)
+QString VideoSurface::reasonOf(const QString &logText)
 {
     if (const int status = PreparedPlayers::httpStatus(logText))
         return QStringLiteral("HTTP %1").arg(status);
@@ -153,7 +153,7 @@ QString ShockwaveFlash::reasonOf(const QString &logText)
     return {};
 }
 
-void ShockwaveFlash::showBanner(const QString &text, int ms)
+void VideoSurface::showBanner(const QString &text, int ms)
 {
     if (!m_player)
         return;
@@ -163,7 +163,7 @@ void ShockwaveFlash::showBanner(const QString &text, int ms)
     m_bannerTimer->start(ms);
 }
 
-void ShockwaveFlash::showNote(const QString &text, int ms)
+void VideoSurface::showNote(const QString &text, int ms)
 {
     if (!m_player)
         return;
@@ -174,14 +174,14 @@ void ShockwaveFlash::showNote(const QString &text, int ms)
         m_noteTimer->stop();
 }
 
-void ShockwaveFlash::clearNote()
+void VideoSurface::clearNote()
 {
     m_noteTimer->stop();
     if (m_player)
         m_player->removeOverlay(NoteOverlay);
 }
 
-void ShockwaveFlash::setMuted(bool muted)
+void VideoSurface::setMuted(bool muted)
 {
     m_muted = muted;
     m_soundSet = true;
@@ -189,7 +189,7 @@ void ShockwaveFlash::setMuted(bool muted)
     update();
 }
 
-void ShockwaveFlash::setVolume(double volume)
+void VideoSurface::setVolume(double volume)
 {
     if (!(volume >= 0.0))
         volume = 0.0;
@@ -198,7 +198,7 @@ void ShockwaveFlash::setVolume(double volume)
     applySound();
 }
 
-double ShockwaveFlash::volume() const
+double VideoSurface::volume() const
 {
     if (m_volumeSet)
         return m_volume;
@@ -208,7 +208,7 @@ double ShockwaveFlash::volume() const
     return ok ? std::clamp(v / 100.0, 0.0, 1.0) : 1.0;
 }
 
-void ShockwaveFlash::applySound()
+void VideoSurface::applySound()
 {
     // Until the viewer changes them, the settings file's values stand.
     if (!m_player || !m_player->isRunning())
@@ -224,7 +224,7 @@ void ShockwaveFlash::applySound()
         m_player->setProperty(QStringLiteral("volume"), QString::number(qRound(m_volume * 100)));
 }
 
-void ShockwaveFlash::setPaused(bool paused)
+void VideoSurface::setPaused(bool paused)
 {
     if (!m_player || !m_player->isRunning() || m_address.isEmpty())
         return;
@@ -232,7 +232,7 @@ void ShockwaveFlash::setPaused(bool paused)
     m_player->setProperty(QStringLiteral("pause"), paused ? QStringLiteral("yes") : QStringLiteral("no"));
 }
 
-void ShockwaveFlash::stopStream()
+void VideoSurface::stopStream()
 {
     if (!m_player)
         return;
@@ -250,13 +250,13 @@ void ShockwaveFlash::stopStream()
     setStatus(stoppedText());
 }
 
-ShockwaveFlash::~ShockwaveFlash()
+VideoSurface::~VideoSurface()
 {
     // Before QWidget destroys the native windows mpv's windows hang from.
     releasePlayers();
 }
 
-void ShockwaveFlash::releasePlayers()
+void VideoSurface::releasePlayers()
 {
     if (m_prepared)
         m_prepared->releaseAll();
@@ -264,7 +264,7 @@ void ShockwaveFlash::releasePlayers()
         m_player->release();
 }
 
-void ShockwaveFlash::hidePicture()
+void VideoSurface::hidePicture()
 {
     if (m_window && m_window->isVisible()) {
         m_window->hide();
@@ -274,7 +274,7 @@ void ShockwaveFlash::hidePicture()
 
 // Over the surface's black while the player's window is hidden: the status
 // and its reason, as the player's own text would look.
-void ShockwaveFlash::paintEvent(QPaintEvent *)
+void VideoSurface::paintEvent(QPaintEvent *)
 {
     QPainter p(this);
     p.fillRect(rect(), Qt::black);
@@ -310,7 +310,7 @@ void ShockwaveFlash::paintEvent(QPaintEvent *)
     }
 }
 
-void ShockwaveFlash::resizeEvent(QResizeEvent *event)
+void VideoSurface::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     if (m_window)
@@ -319,7 +319,7 @@ void ShockwaveFlash::resizeEvent(QResizeEvent *event)
         m_prepared->setGeometry(rect());
 }
 
-void ShockwaveFlash::setPreparedLimit(int limit)
+void VideoSurface::setPreparedLimit(int limit)
 {
     limit = std::max(limit, 0);
     if (!m_prepared) {
@@ -332,7 +332,7 @@ void ShockwaveFlash::setPreparedLimit(int limit)
     m_prepared->setLimit(limit);
 }
 
-void ShockwaveFlash::prepareChannels(const QList<PreparedPlayers::Stream> &wanted)
+void VideoSurface::prepareChannels(const QList<PreparedPlayers::Stream> &wanted)
 {
     // Only beside a shown picture: until then the shown channel has the
     // connection to itself.
@@ -346,7 +346,7 @@ void ShockwaveFlash::prepareChannels(const QList<PreparedPlayers::Stream> &wante
     m_prepared->setWanted(others);
 }
 
-QStringList ShockwaveFlash::preparedAddresses() const
+QStringList VideoSurface::preparedAddresses() const
 {
     return m_prepared ? m_prepared->readyAddresses() : QStringList();
 }
@@ -354,17 +354,13 @@ QStringList ShockwaveFlash::preparedAddresses() const
 // Reads the player settings now; the player itself starts with the first
 // channel, so a program that has not played anything yet holds neither
 // libmpv nor a video window (start-up time and idle memory).
-void ShockwaveFlash::LoadMovie(int layer, const QString &path)
+void VideoSurface::loadSettings(const QString &path)
 {
-    if (layer != 0)
-        return;
     m_settings = MovieSettings::load(path);
 }
 
-void ShockwaveFlash::SetVariable(const QString &name, const QString &given)
+void VideoSurface::play(const QString &given)
 {
-    if (name != QLatin1String("l"))
-        return;
     const QString value = StreamAddress::normalised(given);
     const PreparedPlayers::Stream before { m_address, m_options };
     const qint64 entryBefore = m_entryId;
@@ -412,7 +408,7 @@ void ShockwaveFlash::SetVariable(const QString &name, const QString &given)
     m_entryId = id;
 }
 
-bool ShockwaveFlash::ensurePlayer()
+bool VideoSurface::ensurePlayer()
 {
     if (m_player)
         return m_player->isRunning();
@@ -432,7 +428,7 @@ bool ShockwaveFlash::ensurePlayer()
     return started;
 }
 
-MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window, MpvPlayer *own)
+MpvPlayer *VideoSurface::createPlayer(QWidget *window, MpvPlayer *own)
 {
     // The surface's own player is made by ensurePlayer; prepared ones here.
     MpvPlayer *player = own ? own : new MpvPlayer(this);
@@ -477,17 +473,17 @@ MpvPlayer *ShockwaveFlash::createPlayer(QWidget *window, MpvPlayer *own)
     return nullptr;
 }
 
-void ShockwaveFlash::connectPlayer(MpvPlayer *player)
+void VideoSurface::connectPlayer(MpvPlayer *player)
 {
-    connect(player, &MpvPlayer::fileStarted, this, &ShockwaveFlash::player_fileStarted);
-    connect(player, &MpvPlayer::playbackRestarted, this, &ShockwaveFlash::player_playbackRestarted);
-    connect(player, &MpvPlayer::fileEnded, this, &ShockwaveFlash::player_fileEnded);
-    connect(player, &MpvPlayer::logMessage, this, &ShockwaveFlash::player_logMessage);
+    connect(player, &MpvPlayer::fileStarted, this, &VideoSurface::player_fileStarted);
+    connect(player, &MpvPlayer::playbackRestarted, this, &VideoSurface::player_playbackRestarted);
+    connect(player, &MpvPlayer::fileEnded, this, &VideoSurface::player_fileEnded);
+    connect(player, &MpvPlayer::logMessage, this, &VideoSurface::player_logMessage);
 }
 
 // The prepared player becomes the shown one, the shown one a prepared one:
 // its window goes up, its sound on, and its first frame is already there.
-void ShockwaveFlash::showPrepared(const PreparedPlayers::Taken &taken, const PreparedPlayers::Stream &before,
+void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const PreparedPlayers::Stream &before,
                                   qint64 entryBefore, bool showingBefore)
 {
     MpvPlayer *old = m_player;
@@ -529,15 +525,14 @@ void ShockwaveFlash::showPrepared(const PreparedPlayers::Taken &taken, const Pre
         [this, id = m_entryId, player = m_player] {
             if (m_entryId != id || m_player != player || !m_showing)
                 return;
-            emit FSCommand(QStringLiteral("1"), m_address);
-            emit firstFrameShown();
+            emit firstFrameShown(m_address);
         },
         Qt::QueuedConnection);
 }
 
 // The shown stream was refused while channels of its host were prepared:
 // those are closed for the run and the stream is asked for once more alone.
-bool ShockwaveFlash::retryAlone()
+bool VideoSurface::retryAlone()
 {
     if (!m_prepared || m_retried || !m_player || !m_player->isRunning())
         return false;
@@ -558,13 +553,13 @@ bool ShockwaveFlash::retryAlone()
     return true;
 }
 
-void ShockwaveFlash::player_logMessage(const QString &, const QString &, const QString &text)
+void VideoSurface::player_logMessage(const QString &, const QString &, const QString &text)
 {
     if (m_prepared)
         m_prepared->noteLogLine(text);
 }
 
-void ShockwaveFlash::fail()
+void VideoSurface::fail()
 {
     hidePicture();
     m_entryId = -1;
@@ -579,11 +574,10 @@ void ShockwaveFlash::fail()
         reason = QStringLiteral("no answer in %1 s").arg(timeoutSeconds);
     m_failedAt.start();
     setStatus(unavailableText(), reason);
-    emit FSCommand(QStringLiteral("0"), m_address);
-    emit playbackEnded(true);
+    emit playbackEnded(m_address, true);
 }
 
-void ShockwaveFlash::setStatus(const QString &text, const QString &detail)
+void VideoSurface::setStatus(const QString &text, const QString &detail)
 {
     if (m_status == text && m_reason == detail)
         return;
@@ -601,7 +595,7 @@ void ShockwaveFlash::setStatus(const QString &text, const QString &detail)
         emit statusChanged(text);
 }
 
-void ShockwaveFlash::player_fileStarted(qint64 entryId)
+void VideoSurface::player_fileStarted(qint64 entryId)
 {
     if (m_entryId == 0 && !m_started)
         m_entryId = entryId;
@@ -609,7 +603,7 @@ void ShockwaveFlash::player_fileStarted(qint64 entryId)
         m_started = true;
 }
 
-void ShockwaveFlash::player_playbackRestarted()
+void VideoSurface::player_playbackRestarted()
 {
     // Later restarts (seeks, stream discontinuities) are not a new picture.
     if (!m_started || m_showing)
@@ -620,11 +614,10 @@ void ShockwaveFlash::player_playbackRestarted()
         m_window->raise();
     }
     setStatus({});
-    emit FSCommand(QStringLiteral("1"), m_address);
-    emit firstFrameShown();
+    emit firstFrameShown(m_address);
 }
 
-void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int, qint64 insertedId)
+void VideoSurface::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int, qint64 insertedId)
 {
     if (entryId != m_entryId || m_entryId <= 0)
         return;
@@ -648,8 +641,7 @@ void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reaso
             m_started = false;
             m_showing = false;
             setStatus(unavailableText());
-            emit FSCommand(QStringLiteral("0"), m_address);
-            emit playbackEnded(false);
+            emit playbackEnded(m_address, false);
             return;
         }
         fail();
@@ -663,7 +655,7 @@ void ShockwaveFlash::player_fileEnded(qint64 entryId, MpvPlayer::EndReason reaso
     }
 }
 
-void ShockwaveFlash::application_aboutToQuit()
+void VideoSurface::application_aboutToQuit()
 {
     // The main window may outlive the event loop; the players must not
     // outlive the X connection.

@@ -1,4 +1,4 @@
-#include "form5.h"
+#include "updatewindow.h"
 
 #include "cataloguefile.h"
 #include "gifanimator.h"
@@ -35,7 +35,7 @@ const QString NoChannelReason = QStringLiteral("no channel in the reply");
 
 } // namespace
 
-Form5::Form5(const CatalogueServers &servers, QWidget *parent)
+UpdateWindow::UpdateWindow(const CatalogueServers &servers, QWidget *parent)
     : QWidget(parent, Qt::Window)
     , Label1(new QLabel(WorkingText, this))
     , Timer1(new QTimer(this))
@@ -62,8 +62,8 @@ Form5::Form5(const CatalogueServers &servers, QWidget *parent)
     Inet1->setTransferTimeout(120000);
     Inet1->setMaxReplySize(MaxReplyBytes);
     Inet1->setMaxRedirects(3);
-    connect(Inet1, &Fetch::finished, this, &Form5::Inet1_finished);
-    connect(&m_store, &QFutureWatcher<Stored>::finished, this, &Form5::store_finished);
+    connect(Inet1, &Fetch::finished, this, &UpdateWindow::Inet1_finished);
+    connect(&m_store, &QFutureWatcher<Stored>::finished, this, &UpdateWindow::store_finished);
 
     Timer1->setInterval(1000);
     Timer2->setInterval(2000);
@@ -71,16 +71,16 @@ Form5::Form5(const CatalogueServers &servers, QWidget *parent)
     // visible behaviour.
     Timer1->setTimerType(Qt::PreciseTimer);
     Timer2->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &Form5::Timer1_timeout);
-    connect(Timer2, &QTimer::timeout, this, &Form5::Timer2_timeout);
+    connect(Timer1, &QTimer::timeout, this, &UpdateWindow::Timer1_timeout);
+    connect(Timer2, &QTimer::timeout, this, &UpdateWindow::Timer2_timeout);
 }
 
-Form5::~Form5()
+UpdateWindow::~UpdateWindow()
 {
     abortUpdate();
 }
 
-void Form5::showEvent(QShowEvent *event)
+void UpdateWindow::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
     if (m_shown)
@@ -93,7 +93,7 @@ void Form5::showEvent(QShowEvent *event)
     }
 }
 
-void Form5::abortUpdate()
+void UpdateWindow::abortUpdate()
 {
     Timer1->stop();
     Inet1->abort();
@@ -107,7 +107,7 @@ void Form5::abortUpdate()
     }
 }
 
-void Form5::Timer1_timeout()
+void UpdateWindow::Timer1_timeout()
 {
     Timer1->stop();
     if (m_step != Step::Waiting)
@@ -116,7 +116,7 @@ void Form5::Timer1_timeout()
     OpenURL(m_servers.primary, PrimaryPath);
 }
 
-void Form5::OpenURL(const QString &base, const QString &path)
+void UpdateWindow::OpenURL(const QString &base, const QString &path)
 {
     if (base.isEmpty()) {
         // Not configured: a failed request, without touching the network.
@@ -131,7 +131,7 @@ void Form5::OpenURL(const QString &base, const QString &path)
     Inet1->start(address);
 }
 
-void Form5::Inet1_finished(const Fetch::Result &result)
+void UpdateWindow::Inet1_finished(const Fetch::Result &result)
 {
     if (m_step != Step::Primary && m_step != Step::Fallback)
         return;
@@ -156,7 +156,7 @@ void Form5::Inet1_finished(const Fetch::Result &result)
     }));
 }
 
-void Form5::store_finished()
+void UpdateWindow::store_finished()
 {
     const Stored stored = m_store.result();
     const Fetch::Result reply = std::exchange(m_reply, {});
@@ -178,7 +178,7 @@ void Form5::store_finished()
     }
 }
 
-void Form5::tryFallbackOrFail()
+void UpdateWindow::tryFallbackOrFail()
 {
     if (m_step == Step::Primary) {
         m_step = Step::Fallback;
@@ -188,21 +188,21 @@ void Form5::tryFallbackOrFail()
     }
 }
 
-void Form5::report(const QString &text, bool updated)
+void UpdateWindow::report(const QString &text, bool updated)
 {
     Label1->setText(text);
     m_step = Step::Loading;
     m_updated = updated;
     // Queued behind the text's repaint, so the window shows the outcome
     // before the main window is busy loading.
-    QTimer::singleShot(0, this, &Form5::requestLoad);
+    QTimer::singleShot(0, this, &UpdateWindow::requestLoad);
 }
 
-void Form5::requestLoad()
+void UpdateWindow::requestLoad()
 {
     if (m_step != Step::Loading)
         return;
-    QPointer<Form5> self(this);
+    QPointer<UpdateWindow> self(this);
     qCDebug(lcUpdate) << "main window loads the catalogue file";
     emit loadRequested();
     // The load may end the program (a message box, then a close) under us.
@@ -213,7 +213,7 @@ void Form5::requestLoad()
     emit updateFinished(m_updated);
 }
 
-void Form5::Timer2_timeout()
+void UpdateWindow::Timer2_timeout()
 {
     Timer2->stop();
     qCDebug(lcUpdate) << "update window hides";

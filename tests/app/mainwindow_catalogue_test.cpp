@@ -1,6 +1,6 @@
 // The catalogue as the main window loads, filters, pages and saves it.
 #include "cataloguefile.h"
-#include "form1.h"
+#include "mainwindow.h"
 #include "gxbuttons.h"
 #include "testsupport.h"
 
@@ -37,16 +37,16 @@ QByteArray catalogue(const QList<QByteArray> &records)
 }
 
 // A main window as it stands after its load, without the player.
-std::unique_ptr<Form1> window()
+std::unique_ptr<MainWindow> window()
 {
-    auto f = std::make_unique<Form1>();
+    auto f = std::make_unique<MainWindow>();
     f->Combo1->addItem(QStringLiteral(" All"));
     f->Combo1->setCurrentIndex(0);
     return f;
 }
 
 // A window after its first load of this catalogue, as the viewer sees it.
-std::unique_ptr<Form1> loadedWindow(const WorkDir &dir, const QByteArray &catalogue)
+std::unique_ptr<MainWindow> loadedWindow(const WorkDir &dir, const QByteArray &catalogue)
 {
     dir.write("uninit.dll", catalogue);
     auto f = window();
@@ -55,7 +55,7 @@ std::unique_ptr<Form1> loadedWindow(const WorkDir &dir, const QByteArray &catalo
     return f;
 }
 
-QStringList comboItems(const Form1 &f)
+QStringList comboItems(const MainWindow &f)
 {
     QStringList out;
     for (int i = 0; i < f.Combo1->count(); ++i)
@@ -63,7 +63,7 @@ QStringList comboItems(const Form1 &f)
     return out;
 }
 
-QList<bool> enabledButtons(const Form1 &f)
+QList<bool> enabledButtons(const MainWindow &f)
 {
     QList<bool> out;
     for (auto *b : f.gxButtons_H1)
@@ -71,14 +71,14 @@ QList<bool> enabledButtons(const Form1 &f)
     return out;
 }
 
-void selectCountry(Form1 &f, const QString &c)
+void selectCountry(MainWindow &f, const QString &c)
 {
     f.Combo1->setCurrentIndex(f.Combo1->findText(c));
 }
 
 } // namespace
 
-TEST(Form1Catalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
+TEST(MainWindowCatalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
 {
     WorkDir dir;
     dir.write("uninit.dll", catalogue({record("A;France"), record("B; Spain "), record("C;France"),
@@ -90,7 +90,7 @@ TEST(Form1Catalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
     EXPECT_EQ(f->masterTable[1].title, QByteArray("B; Spain "));
 }
 
-TEST(Form1Catalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
+TEST(MainWindowCatalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
 {
     WorkDir dir;
     dir.write("uninit.dll", catalogue({record("NoCountryFirst"), record("A;France"), record("B"),
@@ -117,7 +117,7 @@ TEST(Form1Catalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
     EXPECT_EQ(f->Combo1->count(), 4);
 }
 
-TEST(Form1Catalogue, RecordsAndButtonStates)
+TEST(MainWindowCatalogue, RecordsAndButtonStates)
 {
     const struct {
         const char *name;
@@ -150,7 +150,7 @@ TEST(Form1Catalogue, RecordsAndButtonStates)
     }
 }
 
-TEST(Form1Catalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
+TEST(MainWindowCatalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
 {
     WorkDir dir;
     QList<QByteArray> recs{"t`u`p`1`extra`more"};
@@ -178,7 +178,7 @@ TEST(Form1Catalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
     EXPECT_EQ(dir.read("uninit.dll"), catalogue(QList<QByteArray>{"t`u`p`1"} + recs.mid(1)) + "\r\n");
 }
 
-TEST(Form1Catalogue, MissingFileFallsBackWithMessage)
+TEST(MainWindowCatalogue, MissingFileFallsBackWithMessage)
 {
     WorkDir dir;
     MessageCatcher messages;
@@ -199,7 +199,7 @@ TEST(Form1Catalogue, MissingFileFallsBackWithMessage)
     EXPECT_FALSE(QFile::exists(dir.file("uninit.dll")));
 }
 
-TEST(Form1Catalogue, SaveWritesBackTheSameBytes)
+TEST(MainWindowCatalogue, SaveWritesBackTheSameBytes)
 {
     const QByteArray files[] = {
         catalogue({record("Un;France", "http://a/1", "", "1"), record("Deux", "rtsp://b/2", "r", ""),
@@ -219,7 +219,7 @@ TEST(Form1Catalogue, SaveWritesBackTheSameBytes)
     }
 }
 
-TEST(Form1Catalogue, ClosingWithACountrySelectedSavesEveryRecord)
+TEST(MainWindowCatalogue, ClosingWithACountrySelectedSavesEveryRecord)
 {
     WorkDir dir;
     const QByteArray bytes = catalogue({record("A;France"), record("B;Spain"), record("C;France")}) + "\r\n";
@@ -237,7 +237,7 @@ TEST(Form1Catalogue, ClosingWithACountrySelectedSavesEveryRecord)
 
 // After any load the save writes exactly what that load admitted, also when
 // it admitted nothing.
-TEST(Form1Catalogue, SaveWritesTheLastLoadOnly)
+TEST(MainWindowCatalogue, SaveWritesTheLastLoadOnly)
 {
     const struct { const char *name; QByteArray second; QByteArray saved; } cases[] = {
         {"shorter", catalogue({record("x")}) + "\r\n", catalogue({record("x")}) + "\r\n"},
@@ -261,7 +261,7 @@ TEST(Form1Catalogue, SaveWritesTheLastLoadOnly)
 
 // Every record a load admits survives a save and a second load, whatever
 // its fields hold; files that need no quoting are written back unchanged.
-TEST(Form1Catalogue, LoadSaveLoadKeepsEveryRecord)
+TEST(MainWindowCatalogue, LoadSaveLoadKeepsEveryRecord)
 {
     const QByteArray files[] = {
         catalogue({record("Say \"hi\";X", "http://h/\"q\"", "", "1"), record("b")}) + "\r\n",
@@ -288,7 +288,7 @@ TEST(Form1Catalogue, LoadSaveLoadKeepsEveryRecord)
 }
 
 // A file the load could not read is not replaced by an empty catalogue.
-TEST(Form1Catalogue, UnreadableFileIsNotOverwritten)
+TEST(MainWindowCatalogue, UnreadableFileIsNotOverwritten)
 {
     WorkDir dir;
     ASSERT_TRUE(QDir(dir.path()).mkdir("uninit.dll"));
@@ -305,7 +305,7 @@ TEST(Form1Catalogue, UnreadableFileIsNotOverwritten)
 // A new user with an empty catalogue is told how to get channels; the hint
 // goes as soon as there are rows, and a filter that hides every row is not
 // an empty catalogue.
-TEST(Form1Catalogue, EmptyCatalogueExplainsHowToGetChannels)
+TEST(MainWindowCatalogue, EmptyCatalogueExplainsHowToGetChannels)
 {
     WorkDir dir;
     auto f = window();
@@ -333,7 +333,7 @@ TEST(Form1Catalogue, EmptyCatalogueExplainsHowToGetChannels)
 
 // The save replaces the file in one rename: a process killed while it writes
 // leaves the previous catalogue whole.
-TEST(Form1Catalogue, KilledMidSaveLeavesTheOldCatalogue)
+TEST(MainWindowCatalogue, KilledMidSaveLeavesTheOldCatalogue)
 {
     WorkDir dir;
     const QByteArray old = catalogue({record("Old;One"), record("Old;Two")}) + "\r\n";
@@ -367,7 +367,7 @@ TEST(Form1Catalogue, KilledMidSaveLeavesTheOldCatalogue)
     EXPECT_EQ(dir.read("uninit.dll"), old);
 }
 
-TEST(Form1PageView, WheelPagesBySevenWithinTheRange)
+TEST(MainWindowPageView, WheelPagesBySevenWithinTheRange)
 {
     WorkDir dir;
     QList<QByteArray> recs;
@@ -393,7 +393,7 @@ TEST(Form1PageView, WheelPagesBySevenWithinTheRange)
     EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("7"));
 }
 
-TEST(Form1PageView, FewRowsNeverScroll)
+TEST(MainWindowPageView, FewRowsNeverScroll)
 {
     WorkDir dir;
     dir.write("uninit.dll", catalogue({record("a"), record("b")}) + "\r\n");
@@ -407,7 +407,7 @@ TEST(Form1PageView, FewRowsNeverScroll)
 }
 
 namespace {
-QString greenNumbers(const Form1 &f)
+QString greenNumbers(const MainWindow &f)
 {
     QString out;
     for (auto *l : f.Label1)
@@ -417,7 +417,7 @@ QString greenNumbers(const Form1 &f)
 }
 } // namespace
 
-TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
+TEST(MainWindowPageView, CurrentRowFollowsScrollingAndRebuilds)
 {
     WorkDir dir;
     QList<QByteArray> recs;
@@ -456,7 +456,7 @@ TEST(Form1PageView, CurrentRowFollowsScrollingAndRebuilds)
 
 // A full disk at the close: the user is told why, and the old catalogue
 // stays as it was.
-TEST(Form1Catalogue, FullDiskAtCloseKeepsTheOldCatalogue)
+TEST(MainWindowCatalogue, FullDiskAtCloseKeepsTheOldCatalogue)
 {
     QTemporaryDir base;
     const QByteArray mountPoint = QFile::encodeName(base.path());
@@ -499,7 +499,7 @@ TEST(Form1Catalogue, FullDiskAtCloseKeepsTheOldCatalogue)
 // Channels of another source (a playlist) arrive while the list is shown:
 // they are put in place when built, each address once and never saved; a
 // load of the window's own made meanwhile is not overwritten by them.
-TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
+TEST(MainWindowSources, ArriveWhileShownAndNeverOverwriteALaterLoad)
 {
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
@@ -528,7 +528,7 @@ TEST(Form1Sources, ArriveWhileShownAndNeverOverwriteALaterLoad)
 
 // A playlist with thousands of groups: the selector lists each once and a
 // typed name picks its group.
-TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
+TEST(MainWindowSources, SelectorWithThousandsOfGroupsTakesTypedNames)
 {
     WorkDir dir;
     dir.write("uninit.dll", "\r\n");
@@ -555,7 +555,7 @@ TEST(Form1Sources, SelectorWithThousandsOfGroupsTakesTypedNames)
 // A playlist whose group is applied is removed: the list, the selector and
 // the page follow the sources that remain (no page of empty buttons, no group
 // left to pick).
-TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
+TEST(MainWindowSources, RemovedSourceTakesItsGroupsAlong)
 {
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
@@ -577,7 +577,7 @@ TEST(Form1Sources, RemovedSourceTakesItsGroupsAlong)
 
 // A favourite is marked beside its number (its caption stays its title), and
 // the panel says when only favourites are listed.
-TEST(Form1Favourites, MarkBesideTheNumberAndAFilterLine)
+TEST(MainWindowFavourites, MarkBesideTheNumberAndAFilterLine)
 {
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;UK`http://s/2``}Three;UK`http://s/3``\r\n");
@@ -609,7 +609,7 @@ TEST(Form1Favourites, MarkBesideTheNumberAndAFilterLine)
 // The close saves the catalogue file's records with every country, and no
 // longer loads the playlists' rows once more to do it (millions of them made
 // a termination signal wait for seconds).
-TEST(Form1Sources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
+TEST(MainWindowSources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
 {
     WorkDir dir;
     const QByteArray file = "One;UK`http://s/1``}Two;FR`http://s/2``\r\n";

@@ -1,7 +1,7 @@
 // The main window on a real display: start-up state, splash, panel toggle.
-#include "form1fixture.h"
-#include "form4.h"
-#include "shockwaveflash.h"
+#include "mainwindowfixture.h"
+#include "splashwindow.h"
+#include "videosurface.h"
 #include "gxbuttons.h"
 #include "testsupport.h"
 
@@ -16,7 +16,7 @@
 using testsupport::waitUntil;
 
 
-TEST(Form1Startup, ChannelButtonsDisabledAndOnlyAllListed)
+TEST(MainWindowStartup, ChannelButtonsDisabledAndOnlyAllListed)
 {
     StartedWindow w;
     for (auto *b : w.form->gxButtons_H1) {
@@ -33,7 +33,7 @@ TEST(Form1Startup, ChannelButtonsDisabledAndOnlyAllListed)
     EXPECT_TRUE(w.messages.texts().isEmpty());
 }
 
-TEST(Form1Startup, RecordsTheFramedSizeAsTheLoadSize)
+TEST(MainWindowStartup, RecordsTheFramedSizeAsTheLoadSize)
 {
     StartedWindow w;
     const QRect frame = w.form->frameGeometry();
@@ -43,10 +43,10 @@ TEST(Form1Startup, RecordsTheFramedSizeAsTheLoadSize)
     EXPECT_EQ(w.form->w1, w.form->Width());
 }
 
-TEST(Form1Startup, PanelToggleTwiceRestoresTheWidth)
+TEST(MainWindowStartup, PanelToggleTwiceRestoresTheWidth)
 {
     StartedWindow w;
-    Form1 &f = *w.form;
+    MainWindow &f = *w.form;
     const int width = f.width();
     const QPoint volumePlus = f.gxButtons_H2[1]->pos();
 
@@ -65,16 +65,16 @@ TEST(Form1Startup, PanelToggleTwiceRestoresTheWidth)
 }
 
 // The player starts with the first channel: an idle program holds none.
-TEST(Form1Startup, PlayerStartsWithTheFirstChannel)
+TEST(MainWindowStartup, PlayerStartsWithTheFirstChannel)
 {
     StartedWindow w;
     testsupport::pump(300);
-    EXPECT_EQ(w->ShockwaveFlash1->player(), nullptr);
-    w->ShockwaveFlash1->SetVariable(QStringLiteral("l"), QStringLiteral("http://127.0.0.1:9/none.mp4"));
-    EXPECT_NE(w->ShockwaveFlash1->player(), nullptr);
+    EXPECT_EQ(w->videoSurface->player(), nullptr);
+    w->videoSurface->play(QStringLiteral("http://127.0.0.1:9/none.mp4"));
+    EXPECT_NE(w->videoSurface->player(), nullptr);
 }
 
-TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
+TEST(MainWindowStartup, UpdateTimerFiresOnceAfterASecond)
 {
     StartedWindow w;
     EXPECT_TRUE(w.form->Timer7->isActive());
@@ -83,11 +83,11 @@ TEST(Form1Startup, UpdateTimerFiresOnceAfterASecond)
 
 // No catalogue server configured: no update window, no failure line; the
 // stored catalogue is listed as the window appears.
-TEST(Form1Startup, WithoutServersTheCatalogueIsListedAtOnce)
+TEST(MainWindowStartup, WithoutServersTheCatalogueIsListedAtOnce)
 {
     testsupport::WorkDir dir;
     dir.write(QStringLiteral("uninit.dll"), "One;UK`http://127.0.0.1:9/1``}Two;UK`http://127.0.0.1:9/2``\r\n");
-    Form1 form;
+    MainWindow form;
     form.Form_Load();
     form.show();
     EXPECT_FALSE(form.Timer7->isActive());
