@@ -148,16 +148,16 @@ MainWindow::MainWindow(const AppSettings &settings, QWidget *parent)
     connect(m_tuner, &ChannelTuner::message, this, [this](const QString &line) { setStatusText(line, true); });
     connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &MainWindow::reload_finished);
 
-    Timer3 = new QTimer(this);
-    Timer3->setInterval(1000);
-    connect(Timer3, &QTimer::timeout, this, &MainWindow::Timer3_timeout);
-    Timer3->start();
-    Timer7 = new QTimer(this);
-    Timer7->setInterval(1000);
-    connect(Timer7, &QTimer::timeout, this, &MainWindow::Timer7_timeout);
-    Timer8 = new QTimer(this);
-    Timer8->setInterval(3000);
-    connect(Timer8, &QTimer::timeout, this, &MainWindow::Timer8_timeout);
+    volumeTimer = new QTimer(this);
+    volumeTimer->setInterval(1000);
+    connect(volumeTimer, &QTimer::timeout, this, &MainWindow::volumeTimer_timeout);
+    volumeTimer->start();
+    updateTimer = new QTimer(this);
+    updateTimer->setInterval(1000);
+    connect(updateTimer, &QTimer::timeout, this, &MainWindow::updateTimer_timeout);
+    modeButtonsTimer = new QTimer(this);
+    modeButtonsTimer->setInterval(3000);
+    connect(modeButtonsTimer, &QTimer::timeout, this, &MainWindow::modeButtonsTimer_timeout);
 }
 
 MainWindow::~MainWindow()
@@ -186,12 +186,12 @@ void MainWindow::createControls()
     // none), so the mode buttons can be brought back over the video too.
     videoSurface->setMouseTracking(true);
 
-    Frame1 = new QFrame(this);
-    Frame1->setObjectName(QStringLiteral("Frame1"));
-    Frame1->setGeometry(twipsRect(0, 0, 7455, 15));
-    Frame1->setAutoFillBackground(true);
-    Frame1->setMouseTracking(true);
-    Frame1->installEventFilter(this);
+    topRule = new QFrame(this);
+    topRule->setObjectName(QStringLiteral("Frame1"));
+    topRule->setGeometry(twipsRect(0, 0, 7455, 15));
+    topRule->setAutoFillBackground(true);
+    topRule->setMouseTracking(true);
+    topRule->installEventFilter(this);
 
     // The buttons' design values (style, captions, fonts, pictures) are data,
     // loaded the way a saved button is; geometry and tips stay here.
@@ -207,17 +207,17 @@ void MainWindow::createControls()
                                  twipsRect(0, pictures[i].top, 435, pictures[i].height));
         b->setToolTip(tr(pictures[i].tip));
         b->setIndex(i);
-        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H7_Click(i); });
-        gxButtons_H7 << b;
+        connect(b, &gxButtons_H::Click, this, [this, i] { modeButton_clicked(i); });
+        modeButtons << b;
     }
 
-    Command1 = new QPushButton(QStringLiteral("....."), this);
-    Command1->setObjectName(QStringLiteral("Command1"));
-    Command1->setAccessibleName(tr("Show or hide the channel panel"));
-    Command1->setGeometry(twipsRect(7390, 2580, 135, 1095));
-    Command1->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
-    Command1->setFocusPolicy(Qt::NoFocus);
-    connect(Command1, &QPushButton::clicked, this, &MainWindow::Command1_clicked);
+    panelToggle = new QPushButton(QStringLiteral("....."), this);
+    panelToggle->setObjectName(QStringLiteral("Command1"));
+    panelToggle->setAccessibleName(tr("Show or hide the channel panel"));
+    panelToggle->setGeometry(twipsRect(7390, 2580, 135, 1095));
+    panelToggle->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    panelToggle->setFocusPolicy(Qt::NoFocus);
+    connect(panelToggle, &QPushButton::clicked, this, &MainWindow::panelToggle_clicked);
 
     const QFont terminal = makeFont(QStringLiteral("Terminal"), 9);
     for (int i = 0; i < 7; ++i) {
@@ -232,18 +232,18 @@ void MainWindow::createControls()
         auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H1_%1").arg(i),
                                  twipsRect(8370, 480 + 600 * i, 3135, 615));
         b->setIndex(i);
-        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H1_Click(i); });
-        gxButtons_H1 << b;
+        connect(b, &gxButtons_H::Click, this, [this, i] { channelButton_clicked(i); });
+        channelButtons << b;
     }
 
-    VScroll1 = new QScrollBar(Qt::Vertical, this);
-    VScroll1->setObjectName(QStringLiteral("VScroll1"));
-    VScroll1->setAccessibleName(tr("Channel pages"));
-    VScroll1->setGeometry(twipsRect(11520, 480, 255, 4215));
-    VScroll1->setRange(0, 0);
-    VScroll1->setSingleStep(1);
-    VScroll1->setPageStep(7);
-    connect(VScroll1, &QScrollBar::valueChanged, this, &MainWindow::VScroll1_valueChanged);
+    pageScroll = new QScrollBar(Qt::Vertical, this);
+    pageScroll->setObjectName(QStringLiteral("VScroll1"));
+    pageScroll->setAccessibleName(tr("Channel pages"));
+    pageScroll->setGeometry(twipsRect(11520, 480, 255, 4215));
+    pageScroll->setRange(0, 0);
+    pageScroll->setSingleStep(1);
+    pageScroll->setPageStep(7);
+    connect(pageScroll, &QScrollBar::valueChanged, this, &MainWindow::pageScroll_valueChanged);
 
     auto whiteLabel = [this](const QString &text, const QRect &r, const char *name) {
         auto *l = new QLabel(text, this);
@@ -256,30 +256,30 @@ void MainWindow::createControls()
     Label2->setAlignment(Qt::AlignCenter);
     Label8 = whiteLabel(tr("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
 
-    Combo1 = new QComboBox(this);
-    Combo1->setObjectName(QStringLiteral("Combo1"));
-    Combo1->setAccessibleName(tr("Country"));
-    Combo1->setGeometry(twipsRect(9460, 4740, 1460, 315));
-    Combo1->setPlaceholderText(tr("Select country"));
-    Combo1->setEditable(false);
+    countrySelector = new QComboBox(this);
+    countrySelector->setObjectName(QStringLiteral("Combo1"));
+    countrySelector->setAccessibleName(tr("Country"));
+    countrySelector->setGeometry(twipsRect(9460, 4740, 1460, 315));
+    countrySelector->setPlaceholderText(tr("Select country"));
+    countrySelector->setEditable(false);
     // Names with spaces typed in quick succession pick their item.
-    new TypeAhead(Combo1);
+    new TypeAhead(countrySelector);
 
-    gxButtons_H8 = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
-    gxButtons_H8->setToolTip(tr("Apply country"));
-    connect(gxButtons_H8, &gxButtons_H::Click, this, &MainWindow::gxButtons_H8_Click);
+    applyCountryButton = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
+    applyCountryButton->setToolTip(tr("Apply country"));
+    connect(applyCountryButton, &gxButtons_H::Click, this, &MainWindow::applyCountryButton_clicked);
 
     ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
 
     // A one-pixel line: it has end points but no Left of its own.
-    Line1 = new QFrame(this);
-    Line1->setObjectName(QStringLiteral("Line1"));
-    Line1->setGeometry(QRect(QPoint(twips::toPx(7620), twips::toPx(5580)),
+    volumeRule = new QFrame(this);
+    volumeRule->setObjectName(QStringLiteral("Line1"));
+    volumeRule->setGeometry(QRect(QPoint(twips::toPx(7620), twips::toPx(5580)),
                              QPoint(twips::toPx(11880), twips::toPx(5580))));
-    Line1->setAutoFillBackground(true);
-    QPalette lp = Line1->palette();
+    volumeRule->setAutoFillBackground(true);
+    QPalette lp = volumeRule->palette();
     lp.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    Line1->setPalette(lp);
+    volumeRule->setPalette(lp);
 
     Label3 = whiteLabel(tr("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
     Label4 = new QLabel(this);
@@ -304,21 +304,21 @@ void MainWindow::createControls()
                                  twipsRect(volume[i].left, 5700, volume[i].width, 915));
         b->setToolTip(tr(volume[i].tip));
         b->setIndex(i);
-        connect(b, &gxButtons_H::Click, this, [this, i] { gxButtons_H2_Click(i); });
-        gxButtons_H2 << b;
+        connect(b, &gxButtons_H::Click, this, [this, i] { volumeButton_clicked(i); });
+        volumeButtons << b;
     }
 
     // Kept off the window to its left; its picture is never seen but moves
     // with the panel like every other control.
-    Frame2 = new QFrame(this);
-    Frame2->setObjectName(QStringLiteral("Frame2"));
-    Frame2->setGeometry(twipsRect(-12000, 0, 7550, 6735));
-    Frame2->hide();
-    Image1 = new QLabel(Frame2);
-    Image1->setObjectName(QStringLiteral("Image1"));
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
-    Image1->setMouseTracking(true);
-    Image1->installEventFilter(this);
+    splashFrame = new QFrame(this);
+    splashFrame->setObjectName(QStringLiteral("Frame2"));
+    splashFrame->setGeometry(twipsRect(-12000, 0, 7550, 6735));
+    splashFrame->hide();
+    splashPicture = new QLabel(splashFrame);
+    splashPicture->setObjectName(QStringLiteral("Image1"));
+    splashPicture->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
+    splashPicture->setMouseTracking(true);
+    splashPicture->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
@@ -341,20 +341,20 @@ void MainWindow::Form_Load()
     videoSurface->installEventFilter(this);
     // Once the selector's open list closes, picked or not, the keys go back
     // to the channels: only a pick changes the country.
-    Combo1->view()->window()->installEventFilter(this);
+    countrySelector->view()->window()->installEventFilter(this);
     // The wheel pages the list over the country selector too, but picks no
     // country there (see eventFilter).
-    Combo1->installEventFilter(this);
+    countrySelector->installEventFilter(this);
 
-    for (auto *b : gxButtons_H1)
+    for (auto *b : channelButtons)
         b->setCaptionAlign(0);
 
-    Combo1->addItem(AllCountries);
-    Combo1->setCurrentIndex(0);
+    countrySelector->addItem(AllCountries);
+    countrySelector->setCurrentIndex(0);
 
     videoSurface->loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
 
-    for (auto *b : gxButtons_H1)
+    for (auto *b : channelButtons)
         b->setEnabled(false);
 
     // The splash steps let pending window events run, as the start-up order requires.
@@ -372,7 +372,7 @@ void MainWindow::Form_Load()
         });
         return;
     }
-    Timer7->start();
+    updateTimer->start();
 }
 
 void MainWindow::Form_Unload()
@@ -404,7 +404,7 @@ void MainWindow::Form_Unload()
 void MainWindow::saveAtClose()
 {
     m_channels.setSources({});
-    Combo1->setCurrentIndex(0);
+    countrySelector->setCurrentIndex(0);
     applyCountry();
     loadChannels(false);
     saveToFile();
@@ -416,14 +416,14 @@ void MainWindow::closeEvent(QCloseEvent *event)
     event->accept();
 }
 
-void MainWindow::Timer3_timeout()
+void MainWindow::volumeTimer_timeout()
 {
     refreshVol();
 }
 
-void MainWindow::Timer7_timeout()
+void MainWindow::updateTimer_timeout()
 {
-    Timer7->stop();
+    updateTimer->stop();
     if (!update) {
         update = new UpdateWindow(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
         // A server may answer with a standard playlist instead of a catalogue.
@@ -474,7 +474,7 @@ void MainWindow::loadChannelsFromFile()
     // The load replaces the list a search was made in.
     closeSearch();
     for (int k = 0; k < 7; ++k)
-        gxButtons_H1[k]->setEnabled(true);
+        channelButtons[k]->setEnabled(true);
 
     // A load of its own supersedes a list still being built elsewhere.
     ++m_loadGeneration;
@@ -483,10 +483,10 @@ void MainWindow::loadChannelsFromFile()
                                            selectorItems(), &countries);
     if (state == ChannelList::FileState::Missing)
         loadFallbackRows();
-    Combo1->addItems(countries);
+    countrySelector->addItems(countries);
 
     for (int k = cntMaster; k < 7; ++k)
-        gxButtons_H1[k]->setEnabled(false);
+        channelButtons[k]->setEnabled(false);
 }
 
 void MainWindow::loadFallbackRows()
@@ -517,7 +517,7 @@ void MainWindow::applyCountry()
     loadChannels(false);
 }
 
-void MainWindow::gxButtons_H8_Click()
+void MainWindow::applyCountryButton_clicked()
 {
     applyCountry();
 }
@@ -527,10 +527,10 @@ void MainWindow::gxButtons_H8_Click()
 
 void MainWindow::loadChannels(bool showFavorites)
 {
-    Combo1->setEnabled(true);
-    gxButtons_H8->setEnabled(true);
+    countrySelector->setEnabled(true);
+    applyCountryButton->setEnabled(true);
 
-    VScroll1->setValue(0);
+    pageScroll->setValue(0);
 
     // Favourites only, when asked for here or chosen from the menu.
     m_channels.buildView(showFavorites || m_favouritesOnly);
@@ -547,15 +547,15 @@ void MainWindow::showView()
         first = std::min(row, ChannelList::lastPageStart(cnt));
     {
         // The range shrinks before the captions are set; the value is already 0.
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
-        VScroll1->setValue(first);
+        const QSignalBlocker block(pageScroll);
+        pageScroll->setMaximum(ChannelList::lastPageStart(cnt));
+        pageScroll->setValue(first);
     }
 
     for (int k = 0; k < 7; ++k) {
         const int row = first + k;
-        gxButtons_H1[k]->setCaption(row < cnt ? captionOf(row) : QString());
-        gxButtons_H1[k]->setTag(QString::number(row));
+        channelButtons[k]->setCaption(row < cnt ? captionOf(row) : QString());
+        channelButtons[k]->setTag(QString::number(row));
         Label1[k]->setText(QString::number(row + 1));
     }
     showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
@@ -583,7 +583,7 @@ void MainWindow::showView()
 void MainWindow::showPage()
 {
     QList<QByteArray> addresses;
-    const int first = VScroll1->value();
+    const int first = pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
         const QByteArray address = row < viewTable.size() ? viewTable[row].address : QByteArray();
@@ -605,7 +605,7 @@ void MainWindow::setChannelLogo(const QByteArray &address, const QImage &logo)
     if (m_logos.size() >= LogoCache::MaxMemoryEntries)
         m_logos.clear();
     m_logos.insert(address, prepared);
-    const int first = VScroll1->value();
+    const int first = pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
         if (row < viewTable.size() && viewTable[row].address == address)
@@ -617,11 +617,11 @@ void MainWindow::setChannelLogo(const QByteArray &address, const QImage &logo)
 void MainWindow::showLogo(int k, const QImage &prepared)
 {
     if (prepared.isNull()) {
-        gxButtons_H1[k]->setPicture(GxPicture());
+        channelButtons[k]->setPicture(GxPicture());
         return;
     }
-    gxButtons_H1[k]->setPictureSize(1);
-    gxButtons_H1[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
+    channelButtons[k]->setPictureSize(1);
+    channelButtons[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
 }
 
 void MainWindow::setChannelSources(std::vector<ChannelList::Source> sources)
@@ -667,23 +667,23 @@ void MainWindow::reload_finished()
     m_channels = std::move(r->list);
     // The previous list's rows were just freed, the worker's scratch before.
     freedmemory::release();
-    Combo1->addItems(r->countries);
+    countrySelector->addItems(r->countries);
     // Groups of a removed source leave the selector (the first item is "All").
-    for (int i = Combo1->count() - 1; i > 0; --i) {
-        if (!m_channels.presentCountries.contains(Combo1->itemText(i)) && Combo1->itemText(i) != Combo1->currentText())
-            Combo1->removeItem(i);
+    for (int i = countrySelector->count() - 1; i > 0; --i) {
+        if (!m_channels.presentCountries.contains(countrySelector->itemText(i)) && countrySelector->itemText(i) != countrySelector->currentText())
+            countrySelector->removeItem(i);
     }
     if (r->selectionGone) {
-        const int gone = Combo1->currentIndex();
-        Combo1->setCurrentIndex(0);
+        const int gone = countrySelector->currentIndex();
+        countrySelector->setCurrentIndex(0);
         if (gone > 0)
-            Combo1->removeItem(gone);
+            countrySelector->removeItem(gone);
     }
     for (int k = 0; k < 7; ++k)
-        gxButtons_H1[k]->setEnabled(k < cntMaster);
+        channelButtons[k]->setEnabled(k < cntMaster);
     {
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setValue(0);
+        const QSignalBlocker block(pageScroll);
+        pageScroll->setValue(0);
     }
     showView();
     markCurrent();
@@ -692,16 +692,16 @@ void MainWindow::reload_finished()
 QSet<QString> MainWindow::selectorItems() const
 {
     QSet<QString> items;
-    for (int i = 0; i < Combo1->count(); ++i)
-        items.insert(Combo1->itemText(i));
+    for (int i = 0; i < countrySelector->count(); ++i)
+        items.insert(countrySelector->itemText(i));
     return items;
 }
 
 ChannelList::Filter MainWindow::currentFilter() const
 {
     ChannelList::Filter filter;
-    filter.fillMode = Combo1->count() < 2;
-    filter.selected = Combo1->currentText();
+    filter.fillMode = countrySelector->count() < 2;
+    filter.selected = countrySelector->currentText();
     filter.allSelected = filter.selected == AllCountries;
     return filter;
 }
@@ -729,7 +729,7 @@ void MainWindow::setStatusText(const QString &text, bool transient)
 QRect MainWindow::titleStrip() const
 {
     const QRect title = Label2->geometry();
-    return QRect(Label1[0]->x(), title.y(), VScroll1->geometry().right() - Label1[0]->x(), title.height());
+    return QRect(Label1[0]->x(), title.y(), pageScroll->geometry().right() - Label1[0]->x(), title.height());
 }
 
 bool MainWindow::inChannelPanel(const QPoint &pos) const
@@ -754,7 +754,7 @@ void MainWindow::showPictureMenu(const QPoint &globalPos)
         strip->setChecked(extrasStripped);
         strip->setEnabled(!isMaximized());
         menu.addAction(panelHidden ? tr("Show channel panel") : tr("Hide channel panel"), this,
-                       &MainWindow::Command1_clicked);
+                       &MainWindow::panelToggle_clicked);
     }
     menu.addSeparator();
     if (const ListedChannel &playing = m_tuner->playing(); !playing.address.isEmpty()) {
@@ -788,8 +788,8 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     // A channel button: its own entries first.
     for (int k = 0; k < 7; ++k) {
-        const int row = gxButtons_H1[k]->Tag().toInt();
-        if (!gxButtons_H1[k]->geometry().contains(event->pos()) || !gxButtons_H1[k]->isEnabled() || row < 0 ||
+        const int row = channelButtons[k]->Tag().toInt();
+        if (!channelButtons[k]->geometry().contains(event->pos()) || !channelButtons[k]->isEnabled() || row < 0 ||
             row >= cnt)
             continue;
         const QByteArray address = viewTable[size_t(row)].address;
@@ -858,18 +858,18 @@ void MainWindow::showNoChannels(bool show)
         setLabelColour(m_noChannels, Qt::white);
     }
     // Over the (empty, disabled) channel buttons, wherever the layout put them.
-    const QRect first = Label1[0]->geometry().united(gxButtons_H1[0]->geometry());
-    m_noChannels->setGeometry(first.united(gxButtons_H1[2]->geometry()));
+    const QRect first = Label1[0]->geometry().united(channelButtons[0]->geometry());
+    m_noChannels->setGeometry(first.united(channelButtons[2]->geometry()));
     m_noChannels->show();
     m_noChannels->raise();
 }
 
-void MainWindow::VScroll1_valueChanged(int value)
+void MainWindow::pageScroll_valueChanged(int value)
 {
     for (int k = 0; k < 7; ++k) {
         const int row = value + k;
-        gxButtons_H1[k]->setCaption(size_t(row) < viewTable.size() ? captionOf(row) : QString());
-        gxButtons_H1[k]->setTag(QString::number(row));
+        channelButtons[k]->setCaption(size_t(row) < viewTable.size() ? captionOf(row) : QString());
+        channelButtons[k]->setTag(QString::number(row));
         Label1[k]->setText(QString::number(row + 1));
     }
     markCurrent();
@@ -882,7 +882,7 @@ void MainWindow::VScroll1_valueChanged(int value)
 void MainWindow::showFavouriteMarks()
 {
     for (int k = 0; k < 7; ++k) {
-        const int row = gxButtons_H1[k]->Tag().toInt();
+        const int row = channelButtons[k]->Tag().toInt();
         const bool favourite = row >= 0 && row < cnt && viewTable[size_t(row)].isFavourite();
         if (!favourite) {
             if (k < m_stars.size())
@@ -905,10 +905,10 @@ void MainWindow::showFavouriteMarks()
         m_stars[k]->raise();
     }
     if (m_favouritesOnly && !m_favouritesLine) {
-        const QRect combo = Combo1->geometry();
+        const QRect combo = countrySelector->geometry();
         m_favouritesLine = new QLabel(tr("\u2605 Favourites only (right-click to show all)"), this);
         m_favouritesLine->setObjectName(QStringLiteral("favouritesOnlyLine"));
-        m_favouritesLine->setGeometry(Label1[0]->x(), combo.bottom() + 4, VScroll1->geometry().right() - Label1[0]->x(),
+        m_favouritesLine->setGeometry(Label1[0]->x(), combo.bottom() + 4, pageScroll->geometry().right() - Label1[0]->x(),
                                       combo.height());
         m_favouritesLine->setAlignment(Qt::AlignCenter);
         m_favouritesLine->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -923,16 +923,16 @@ void MainWindow::markCurrent()
     showFavouriteMarks();
     const QString highlight = isSearching() && m_highlight >= 0 ? QString::number(m_highlight) : QString();
     for (int k = 0; k < 7; ++k) {
-        const bool current = gxButtons_H1[k]->Tag() == VScroll1Tag;
+        const bool current = channelButtons[k]->Tag() == markedRow;
         // Search results: the one Enter would play is yellow.
-        const bool highlighted = !current && !highlight.isEmpty() && gxButtons_H1[k]->Tag() == highlight;
+        const bool highlighted = !current && !highlight.isEmpty() && channelButtons[k]->Tag() == highlight;
         setLabelColour(Label1[k], bgr(current ? 0x80FF80 : highlighted ? 0x00FFFF : 0x808080));
     }
 }
 
-void MainWindow::gxButtons_H1_Click(int index)
+void MainWindow::channelButton_clicked(int index)
 {
-    m_tuner->tuneToRow(gxButtons_H1[index]->Tag().toInt());
+    m_tuner->tuneToRow(channelButtons[index]->Tag().toInt());
 }
 
 // A choice made a channel current: its row comes into sight and is marked.
@@ -940,7 +940,7 @@ void MainWindow::tuner_currentChanged(int row)
 {
     if (row >= 0)
         scrollToShow(row);
-    VScroll1Tag = row >= 0 ? QString::number(row) : QString();
+    markedRow = row >= 0 ? QString::number(row) : QString();
     if (isSearching() && row >= 0)
         m_highlight = row;
     markCurrent();
@@ -951,10 +951,10 @@ void MainWindow::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
     Q_UNUSED(MouseKeys);
     Q_UNUSED(Xpos);
     Q_UNUSED(Ypos);
-    const int p = ChannelList::wheelTarget(VScroll1->value(), Rotation, cnt);
+    const int p = ChannelList::wheelTarget(pageScroll->value(), Rotation, cnt);
     // A value outside the range is refused and the page stays.
-    if (p >= VScroll1->minimum() && p <= VScroll1->maximum())
-        VScroll1->setValue(p);
+    if (p >= pageScroll->minimum() && p <= pageScroll->maximum())
+        pageScroll->setValue(p);
 }
 
 // The picture started or ended: in full screen the layout is made again.
@@ -1004,7 +1004,7 @@ void MainWindow::setupChannelKeys()
     connect(m_keys, &ChannelKeys::fullScreenRequested, this, &MainWindow::toggleFullScreen);
     connect(m_keys, &ChannelKeys::muteRequested, this, &MainWindow::toggleMute);
     connect(m_keys, &ChannelKeys::volumeRequested, this, [this](int direction) {
-        gxButtons_H2_Click(direction > 0 ? 1 : 0);
+        volumeButton_clicked(direction > 0 ? 1 : 0);
     });
     connect(m_keys, &ChannelKeys::searchRequested, this, &MainWindow::openSearch);
     connect(m_keys, &ChannelKeys::guideRequested, this, &MainWindow::guideRequested);
@@ -1067,15 +1067,15 @@ void MainWindow::zapToRow(int row, bool start)
 // stays the viewer's.
 void MainWindow::scrollToShow(int row)
 {
-    const int first = VScroll1->value();
+    const int first = pageScroll->value();
     int page = first;
     if (row < first)
         page = row;
     else if (row > first + ChannelList::PageSize - 1)
         page = row - (ChannelList::PageSize - 1);
-    page = std::clamp(page, VScroll1->minimum(), VScroll1->maximum());
+    page = std::clamp(page, pageScroll->minimum(), pageScroll->maximum());
     if (page != first)
-        VScroll1->setValue(page);
+        pageScroll->setValue(page);
 }
 
 // viewTable was replaced behind the page (search results, or the list
@@ -1084,12 +1084,12 @@ void MainWindow::showReplacedView(int firstRow)
 {
     cnt = int(viewTable.size());
     {
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setMaximum(ChannelList::lastPageStart(cnt));
-        VScroll1->setValue(std::min(firstRow, VScroll1->maximum()));
+        const QSignalBlocker block(pageScroll);
+        pageScroll->setMaximum(ChannelList::lastPageStart(cnt));
+        pageScroll->setValue(std::min(firstRow, pageScroll->maximum()));
     }
     followCurrent();
-    VScroll1_valueChanged(VScroll1->value());
+    pageScroll_valueChanged(pageScroll->value());
     if (m_prepareTimer)
         m_prepareTimer->start();
 }
@@ -1107,13 +1107,13 @@ void MainWindow::showInfo()
 
 void MainWindow::refreshGuideTips()
 {
-    const int first = VScroll1->value();
+    const int first = pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
         QString tip;
         if (m_guideLines && row < viewTable.size())
             tip = m_guideLines(viewTable[row].address, titleOf(viewTable[row]), false);
-        gxButtons_H1[k]->setToolTip(plaintext::toolTip(tip));
+        channelButtons[k]->setToolTip(plaintext::toolTip(tip));
     }
 }
 
@@ -1149,7 +1149,7 @@ void MainWindow::followCurrent()
 {
     m_tuner->followList();
     const int row = m_tuner->currentRow();
-    VScroll1Tag = row >= 0 ? QString::number(row) : QString();
+    markedRow = row >= 0 ? QString::number(row) : QString();
 }
 
 void MainWindow::playAgain()
@@ -1241,8 +1241,8 @@ void MainWindow::showFavouritesOnly(bool on)
         closeSearch();
     m_favouritesOnly = on;
     {
-        const QSignalBlocker block(VScroll1);
-        VScroll1->setValue(0);
+        const QSignalBlocker block(pageScroll);
+        pageScroll->setValue(0);
     }
     m_channels.buildView(on);
     showView();
@@ -1268,7 +1268,7 @@ void MainWindow::openSearch()
     if (!isSearching()) {
         // Over the panel's title; the list and page come back on Escape.
         m_viewBeforeSearch = viewTable;
-        m_scrollBeforeSearch = VScroll1->value();
+        m_scrollBeforeSearch = pageScroll->value();
         // Across all groups, whatever country or favourites the page shows.
         m_searchRows = m_channels.allRows();
         m_searchIndex.buildFromRows(*m_searchRows);
@@ -1338,7 +1338,7 @@ void MainWindow::showKeys()
 // ---------------------------------------------------------------------------
 // Panel toggle
 
-void MainWindow::Command1_clicked()
+void MainWindow::panelToggle_clicked()
 {
     const bool wasMaximised = isMaximized();
     if (wasMaximised)
@@ -1469,14 +1469,14 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        gxButtons_H7[2]->setEnabled(!isMaximized());
+        modeButtons[2]->setEnabled(!isMaximized());
 }
 
 void MainWindow::Form_Resize()
 {
     if (!videoSurface) // being destroyed
         return;
-    gxButtons_H7[2]->setEnabled(!isMaximized());
+    modeButtons[2]->setEnabled(!isMaximized());
     const float dx = float(Width()) - float(w1);
     const float dy = float(Height()) - float(h1);
     w1 = Width();
@@ -1514,32 +1514,32 @@ void MainWindow::moveThem(double x, double y)
     };
 
     // Everything follows the right edge but the video and the picture
-    // buttons, which stay at the left. Image1 lies inside Frame2 and counts
+    // buttons, which stay at the left. splashPicture lies inside splashFrame and counts
     // as a control of its own.
     QList<QWidget *> right;
     for (QObject *o : children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow() || w == Line1 || w == videoSurface || gxButtons_H7.contains(w))
+        if (!w || w->isWindow() || w == volumeRule || w == videoSurface || modeButtons.contains(w))
             continue;
         right << w;
     }
-    right << Image1;
+    right << splashPicture;
     for (QWidget *w : right)
         shift(w, dx, 0);
 
     shift(videoSurface, 0, 0, dx, 0);
-    shift(Line1, dx, 0);
+    shift(volumeRule, dx, 0);
 
-    for (QWidget *w : {static_cast<QWidget *>(gxButtons_H7[0]), static_cast<QWidget *>(gxButtons_H7[1]),
-                       static_cast<QWidget *>(gxButtons_H7[2]), static_cast<QWidget *>(gxButtons_H2[0]),
-                       static_cast<QWidget *>(gxButtons_H2[1]), static_cast<QWidget *>(Label4),
+    for (QWidget *w : {static_cast<QWidget *>(modeButtons[0]), static_cast<QWidget *>(modeButtons[1]),
+                       static_cast<QWidget *>(modeButtons[2]), static_cast<QWidget *>(volumeButtons[0]),
+                       static_cast<QWidget *>(volumeButtons[1]), static_cast<QWidget *>(Label4),
                        static_cast<QWidget *>(Label3)})
         shift(w, 0, dy);
-    shift(Line1, 0, dy);
+    shift(volumeRule, 0, dy);
 
     // Centred on the outer height, not the client area.
-    const int top = twips::toPx(Height() / 2.0 - twips::fromPx(Command1->height()) / 2.0);
-    Command1->move(Command1->x(), top);
+    const int top = twips::toPx(Height() / 2.0 - twips::fromPx(panelToggle->height()) / 2.0);
+    panelToggle->move(panelToggle->x(), top);
 
     shift(videoSurface, 0, 0, 0, dy);
 }
@@ -1564,18 +1564,18 @@ void MainWindow::autoHide()
 {
     if (fullScreenOn)
         return;
-    gxButtons_H7[2]->show();
+    modeButtons[2]->show();
     if (!extrasStripped) {
-        gxButtons_H7[0]->show();
-        gxButtons_H7[1]->show();
+        modeButtons[0]->show();
+        modeButtons[1]->show();
     }
-    Timer8->start();
+    modeButtonsTimer->start();
 }
 
-void MainWindow::Timer8_timeout()
+void MainWindow::modeButtonsTimer_timeout()
 {
-    Timer8->stop();
-    for (auto *b : gxButtons_H7)
+    modeButtonsTimer->stop();
+    for (auto *b : modeButtons)
         b->hide();
 }
 
@@ -1587,11 +1587,11 @@ void MainWindow::mouseMoveEvent(QMouseEvent *event)
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove && (watched == Frame1 || watched == Image1))
+    if (event->type() == QEvent::MouseMove && (watched == topRule || watched == splashPicture))
         autoHide();
-    if (Combo1 && watched == Combo1->view()->window() && event->type() == QEvent::Hide) {
+    if (countrySelector && watched == countrySelector->view()->window() && event->type() == QEvent::Hide) {
         QTimer::singleShot(0, this, [this] {
-            if (Combo1->hasFocus())
+            if (countrySelector->hasFocus())
                 setFocus();
         });
     }
@@ -1604,14 +1604,14 @@ bool MainWindow::eventFilter(QObject *watched, QEvent *event)
     }
     // The selector changes only when the user picks an item; the window's
     // wheel handling has already paged the list by then.
-    if (event->type() == QEvent::Wheel && watched == Combo1) {
+    if (event->type() == QEvent::Wheel && watched == countrySelector) {
         event->accept();
         return true;
     }
     return QWidget::eventFilter(watched, event);
 }
 
-void MainWindow::gxButtons_H7_Click(int index)
+void MainWindow::modeButton_clicked(int index)
 {
     switch (index) {
     case 0: fullScreenClick(); break;
@@ -1635,8 +1635,8 @@ void MainWindow::fullScreenClick()
         // The restored placement must be applied before it is saved below.
         QCoreApplication::processEvents();
     }
-    Command1->hide();
-    for (auto *b : gxButtons_H7)
+    panelToggle->hide();
+    for (auto *b : modeButtons)
         b->hide();
 
     const QRect v = videoSurface->geometry();
@@ -1647,7 +1647,7 @@ void MainWindow::fullScreenClick()
     for (QObject *o : children())
         if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
             m_layoutBeforeFullScreen.controls.append({w, w->geometry()});
-    m_layoutBeforeFullScreen.controls.append({Image1, Image1->geometry()});
+    m_layoutBeforeFullScreen.controls.append({splashPicture, splashPicture->geometry()});
     m_layoutBeforeFullScreen.w1 = w1;
     m_layoutBeforeFullScreen.h1 = h1;
     m_layoutBeforeFullScreen.client = size();
@@ -1682,9 +1682,9 @@ void MainWindow::escaped()
         if (w)
             w->show();
     if (fullScreenOn) {
-        Command1->show();
-        gxButtons_H7[0]->show();
-        gxButtons_H7[1]->show();
+        panelToggle->show();
+        modeButtons[0]->show();
+        modeButtons[1]->show();
 
         auto restore = [this] {
             setTop(savedPlacement[0]);
@@ -1735,7 +1735,7 @@ void MainWindow::alwaysOnTopClick()
     const bool hideNow = !panelHidden && turnOn;
     alwaysOnTop = turnOn;
     if (hideNow || onTopHidPanel)
-        Command1_clicked();
+        panelToggle_clicked();
     onTopHidPanel = hideNow;
     setTopMost(alwaysOnTop, this);
 }
@@ -1748,8 +1748,8 @@ void MainWindow::stripExtrasClick()
     if (!alwaysOnTop)
         alwaysOnTopClick();
     if (!panelHidden)
-        Command1_clicked();
-    for (auto *b : gxButtons_H7)
+        panelToggle_clicked();
+    for (auto *b : modeButtons)
         b->hide();
     const int s = extrasStripped ? 1 : -1;
     skipLayout = true;
@@ -1759,7 +1759,7 @@ void MainWindow::stripExtrasClick()
     extrasStripped = !extrasStripped;
 }
 
-void MainWindow::gxButtons_H2_Click(int index)
+void MainWindow::volumeButton_clicked(int index)
 {
     volumeControl::volumeButtonClick(index);
     refreshVol();

@@ -97,7 +97,7 @@ public:
 
     // --- finding and switching channels ----------------------------------
     // Every way of changing channel goes through the tuner: the row is made
-    // current (VScroll1Tag mirrors it), marked and started.
+    // current (markedRow mirrors it), marked and started.
     // steps: +-1 the next/previous channel (rows of type "r" skipped, the
     // ends wrap), +-7 a page; start false only moves the mark (a held key).
     void zapBy(int steps, bool start = true);
@@ -173,27 +173,27 @@ public:
 
     // --- controls -----------------------------------------------------------
     VideoSurface *videoSurface = nullptr;
-    QFrame *Frame1 = nullptr;
-    QFrame *Frame2 = nullptr;
-    QLabel *Image1 = nullptr;
-    QPushButton *Command1 = nullptr;
+    QFrame *topRule = nullptr;
+    QFrame *splashFrame = nullptr;
+    QLabel *splashPicture = nullptr;
+    QPushButton *panelToggle = nullptr;
     QList<QLabel *> Label1;           // channel numbers, 0..6
-    QList<gxButtons_H *> gxButtons_H1; // channel buttons, 0..6
-    QList<gxButtons_H *> gxButtons_H2; // "-" and "+"
-    QList<gxButtons_H *> gxButtons_H7; // full screen, on top, strip extras
-    gxButtons_H *gxButtons_H8 = nullptr; // apply country
-    QScrollBar *VScroll1 = nullptr;
-    QString VScroll1Tag;                 // the current channel's viewTable row
+    QList<gxButtons_H *> channelButtons; // channel buttons, 0..6
+    QList<gxButtons_H *> volumeButtons; // "-" and "+"
+    QList<gxButtons_H *> modeButtons; // full screen, on top, strip extras
+    gxButtons_H *applyCountryButton = nullptr; // apply country
+    QScrollBar *pageScroll = nullptr;
+    QString markedRow;                 // the current channel's viewTable row
     QLabel *Label2 = nullptr;
     QLabel *Label3 = nullptr;
     QLabel *Label4 = nullptr;
     QLabel *Label8 = nullptr;
     QLabel *ver = nullptr;
-    QFrame *Line1 = nullptr;
-    QComboBox *Combo1 = nullptr;
-    QTimer *Timer3 = nullptr;
-    QTimer *Timer7 = nullptr;
-    QTimer *Timer8 = nullptr;
+    QFrame *volumeRule = nullptr;
+    QComboBox *countrySelector = nullptr;
+    QTimer *volumeTimer = nullptr;
+    QTimer *updateTimer = nullptr;
+    QTimer *modeButtonsTimer = nullptr;
     SplashWindow *about = nullptr;
     UpdateWindow *update = nullptr;
 
@@ -233,15 +233,15 @@ protected:
 
 private slots:
     void reload_finished();
-    void Command1_clicked();
-    void Timer3_timeout();
-    void Timer7_timeout();
-    void Timer8_timeout();
-    void VScroll1_valueChanged(int value);
-    void gxButtons_H1_Click(int index);
-    void gxButtons_H2_Click(int index);
-    void gxButtons_H7_Click(int index);
-    void gxButtons_H8_Click();
+    void panelToggle_clicked();
+    void volumeTimer_timeout();
+    void updateTimer_timeout();
+    void modeButtonsTimer_timeout();
+    void pageScroll_valueChanged(int value);
+    void channelButton_clicked(int index);
+    void volumeButton_clicked(int index);
+    void modeButton_clicked(int index);
+    void applyCountryButton_clicked();
     void videoSurface_reported();
 
 private:

@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     }
 
     MainWindow window;
-    window.Combo1->addItem(QStringLiteral(" All"));
-    window.Combo1->setCurrentIndex(0);
+    window.countrySelector->addItem(QStringLiteral(" All"));
+    window.countrySelector->setCurrentIndex(0);
     window.show();
     QCoreApplication::processEvents();
 

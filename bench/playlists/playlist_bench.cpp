@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     application.start();
     MainWindow *form = application.mainWindow();
     // The first load of the run (no server: the saved, empty catalogue).
-    if (!runUntil([&] { return form->gxButtons_H8->isEnabled(); },
+    if (!runUntil([&] { return form->applyCountryButton->isEnabled(); },
                   15000, nullptr)) {
         std::puts("error=first load did not happen");
         return 1;
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         emit form->addPlaylistRequested(path);
-        const bool shown = runUntil([&] { return form->cnt == size && form->gxButtons_H1[0]->isEnabled(); }, 60000,
+        const bool shown = runUntil([&] { return form->cnt == size && form->channelButtons[0]->isEnabled(); }, 60000,
                                     &stall);
         const double ms = t.nsecsElapsed() / 1e6;
         const QByteArray label = size == 10000 ? "10k" : size == 100000 ? "100k" : "200k";
@@ -117,7 +117,7 @@ int main(int argc, char **argv)
         if (size == 200000) {
             std::printf("playlist_rss_mb_200k=%.1f\n", residentKb() / 1024.0);
             // One group of seven, through the selector and the button, as a viewer does.
-            form->Combo1->setCurrentIndex(form->Combo1->findText(QStringLiteral("Kids")));
+            form->countrySelector->setCurrentIndex(form->countrySelector->findText(QStringLiteral("Kids")));
             QElapsedTimer a;
             a.start();
             form->applyCountry();
@@ -125,7 +125,7 @@ int main(int argc, char **argv)
             std::printf("apply_country_rows_200k=%d\n", form->cnt);
             // Search over every channel: the index is built when the field
             // opens, then each keystroke updates the page.
-            form->Combo1->setCurrentIndex(0);
+            form->countrySelector->setCurrentIndex(0);
             form->applyCountry();
             QElapsedTimer o;
             o.start();
@@ -150,7 +150,7 @@ int main(int argc, char **argv)
         }
         // The next size replaces this one.
         emit form->removePlaylistRequested(path);
-        form->Combo1->setCurrentIndex(0);
+        form->countrySelector->setCurrentIndex(0);
         runUntil([&] { return form->cnt == 0; }, 10000, nullptr);
     }
     std::printf("max_ui_stall_ms=%.1f\n", stall);

@@ -87,7 +87,7 @@ protected:
         QList<int> rows;
         for (int k = 0; k < 7; ++k) {
             if (f->Label1[k]->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
-                rows << f->gxButtons_H1[k]->Tag().toInt();
+                rows << f->channelButtons[k]->Tag().toInt();
         }
         return rows;
     }
@@ -113,7 +113,7 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
     for (int i = 0; i < 7; ++i)
         xdotool({"key", "Down"});
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000)) << qPrintable(playing(f));
-    EXPECT_EQ(f->VScroll1->value(), 1);
+    EXPECT_EQ(f->pageScroll->value(), 1);
     EXPECT_EQ(greenRows(f), QList<int>{7});
 
     // "1", "2", then a pause: channel 12.
@@ -145,18 +145,18 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
 
     // Search: part of a name, Enter plays the match; Escape gives the list
     // and page back.
-    const int pageBefore = f->VScroll1->value();
+    const int pageBefore = f->pageScroll->value();
     xdotool({"key", "ctrl+f"});
     ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
     xdotool({"type", "h 15"});
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 15;UK"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 15;UK"));
     xdotool({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(15)); }, 3000));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
     EXPECT_EQ(f->cnt, 16);
-    EXPECT_EQ(f->VScroll1->value(), pageBefore);
+    EXPECT_EQ(f->pageScroll->value(), pageBefore);
     EXPECT_EQ(greenRows(f).value(0, -1) == 14 || greenRows(f).isEmpty(), true);
     EXPECT_EQ(f->currentAddress(), address(15));
 }
@@ -167,12 +167,12 @@ TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(3, "Japan", 1) + '}' + catalogue(3, "Peru", 4));
     MainWindow *f = start();
-    QTest::mouseClick(f->gxButtons_H1[4], Qt::LeftButton); // Ch 5, Peru
+    QTest::mouseClick(f->channelButtons[4], Qt::LeftButton); // Ch 5, Peru
     ASSERT_EQ(f->currentAddress(), address(5));
-    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Japan")));
+    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Japan")));
     f->applyCountry();
     EXPECT_TRUE(greenRows(f).isEmpty()) << greenRows(f).size();
-    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Peru")));
+    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Peru")));
     f->applyCountry();
     EXPECT_EQ(greenRows(f), QList<int>{1});
 
@@ -183,13 +183,13 @@ TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
     ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
     xdotool({"type", "ch 2"});
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 2;Japan"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 2;Japan"));
     xdotool({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return f->currentAddress() == address(2); }, 3000));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
     EXPECT_EQ(f->cnt, 3);
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 4;Peru"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 4;Peru"));
     EXPECT_TRUE(greenRows(f).isEmpty());
 }
 
@@ -204,7 +204,7 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
     settings.primary = server.base();
     {
         MainWindow *f = start(settings);
-        const QPoint p = f->gxButtons_H1[2]->mapToGlobal(f->gxButtons_H1[2]->rect().center());
+        const QPoint p = f->channelButtons[2]->mapToGlobal(f->channelButtons[2]->rect().center());
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
         // The menu runs its own event loop: the keys that choose from it
         // come from a process of their own meanwhile.
@@ -222,7 +222,7 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
     EXPECT_EQ(f->masterTable[2].favourite, "1");
     f->showFavouritesOnly(true);
     ASSERT_EQ(f->cnt, 1);
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("Ch 3;UK"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 3;UK"));
     f->showFavouritesOnly(false);
     EXPECT_EQ(f->cnt, 5);
 }
@@ -233,7 +233,7 @@ TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
     dir.write(QStringLiteral("uninit.dll"), catalogue(4));
     {
         MainWindow *f = start();
-        QTest::mouseClick(f->gxButtons_H1[2], Qt::LeftButton);
+        QTest::mouseClick(f->channelButtons[2], Qt::LeftButton);
         app.reset();
     }
     MainWindow *f = start();
@@ -255,14 +255,14 @@ TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
     };
     xdotool({"key", "Home"});
     ASSERT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{0}; }, 3000));
-    const int country = f->Combo1->currentIndex();
-    clickAt(f->Combo1);
-    ASSERT_TRUE(waitUntil([&] { return f->Combo1->view()->isVisible(); }, 3000));
+    const int country = f->countrySelector->currentIndex();
+    clickAt(f->countrySelector);
+    ASSERT_TRUE(waitUntil([&] { return f->countrySelector->view()->isVisible(); }, 3000));
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return !f->Combo1->view()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector->view()->isVisible(); }, 3000));
     clickAt(f->videoSurface);
-    ASSERT_TRUE(waitUntil([&] { return !f->Combo1->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector->hasFocus(); }, 3000));
     xdotool({"key", "Next"});
-    EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->VScroll1->value();
-    EXPECT_EQ(f->Combo1->currentIndex(), country);
+    EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->pageScroll->value();
+    EXPECT_EQ(f->countrySelector->currentIndex(), country);
 }

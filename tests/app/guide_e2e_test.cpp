@@ -158,7 +158,7 @@ protected:
     {
         QStringList out;
         for (int k = 0; k < 3; ++k)
-            out << f->gxButtons_H1[k]->toolTip();
+            out << f->channelButtons[k]->toolTip();
         return out;
     }
 
@@ -197,7 +197,7 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
 
         // G on the playing channel: its programmes from now, the running one
         // current and highlighted; the list of channels with a guide follows.
-        QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
+        QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
         f->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == f; }, 3000));

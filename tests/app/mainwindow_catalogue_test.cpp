@@ -40,8 +40,8 @@ QByteArray catalogue(const QList<QByteArray> &records)
 std::unique_ptr<MainWindow> window()
 {
     auto f = std::make_unique<MainWindow>();
-    f->Combo1->addItem(QStringLiteral(" All"));
-    f->Combo1->setCurrentIndex(0);
+    f->countrySelector->addItem(QStringLiteral(" All"));
+    f->countrySelector->setCurrentIndex(0);
     return f;
 }
 
@@ -58,22 +58,22 @@ std::unique_ptr<MainWindow> loadedWindow(const WorkDir &dir, const QByteArray &c
 QStringList comboItems(const MainWindow &f)
 {
     QStringList out;
-    for (int i = 0; i < f.Combo1->count(); ++i)
-        out << f.Combo1->itemText(i);
+    for (int i = 0; i < f.countrySelector->count(); ++i)
+        out << f.countrySelector->itemText(i);
     return out;
 }
 
 QList<bool> enabledButtons(const MainWindow &f)
 {
     QList<bool> out;
-    for (auto *b : f.gxButtons_H1)
+    for (auto *b : f.channelButtons)
         out << b->isEnabled();
     return out;
 }
 
 void selectCountry(MainWindow &f, const QString &c)
 {
-    f.Combo1->setCurrentIndex(f.Combo1->findText(c));
+    f.countrySelector->setCurrentIndex(f.countrySelector->findText(c));
 }
 
 } // namespace
@@ -114,7 +114,7 @@ TEST(MainWindowCatalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
             EXPECT_EQ(f->masterTable[i].title, c.titles[i]);
     }
     // The list was filled by the first load only.
-    EXPECT_EQ(f->Combo1->count(), 4);
+    EXPECT_EQ(f->countrySelector->count(), 4);
 }
 
 TEST(MainWindowCatalogue, RecordsAndButtonStates)
@@ -168,9 +168,9 @@ TEST(MainWindowCatalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
 
     // The last page is reachable and shows the last records.
     EXPECT_EQ(f->cnt, 2500);
-    EXPECT_EQ(f->VScroll1->maximum(), 2493);
-    f->VScroll1->setValue(f->VScroll1->maximum());
-    EXPECT_EQ(f->gxButtons_H1[6]->Caption(), QStringLiteral("ch2499"));
+    EXPECT_EQ(f->pageScroll->maximum(), 2493);
+    f->pageScroll->setValue(f->pageScroll->maximum());
+    EXPECT_EQ(f->channelButtons[6]->Caption(), QStringLiteral("ch2499"));
     EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("2500"));
 
     // The close writes every record back.
@@ -231,7 +231,7 @@ TEST(MainWindowCatalogue, ClosingWithACountrySelectedSavesEveryRecord)
     f->applyCountry();
     EXPECT_EQ(f->cnt, 1);
     f->Form_Unload();
-    EXPECT_EQ(f->Combo1->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(f->countrySelector->currentText(), QStringLiteral(" All"));
     EXPECT_EQ(dir.read("uninit.dll"), bytes);
 }
 
@@ -377,19 +377,19 @@ TEST(MainWindowPageView, WheelPagesBySevenWithinTheRange)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    EXPECT_EQ(f->VScroll1->maximum(), 13);
+    EXPECT_EQ(f->pageScroll->maximum(), 13);
 
     QList<int> seen;
     for (int i = 0; i < 3; ++i) {
         f->MouseWheel(0, -120, 0, 0);
-        seen << f->VScroll1->value();
+        seen << f->pageScroll->value();
     }
     for (int i = 0; i < 3; ++i) {
         f->MouseWheel(0, 120, 0, 0);
-        seen << f->VScroll1->value();
+        seen << f->pageScroll->value();
     }
     EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0, 0}));
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("ch0"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("ch0"));
     EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("7"));
 }
 
@@ -401,9 +401,9 @@ TEST(MainWindowPageView, FewRowsNeverScroll)
     f->loadChannelsFromFile();
     f->loadChannels(false);
     f->MouseWheel(0, -120, 0, 0);
-    EXPECT_EQ(f->VScroll1->value(), 0);
-    EXPECT_EQ(f->VScroll1->maximum(), 0);
-    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QString());
+    EXPECT_EQ(f->pageScroll->value(), 0);
+    EXPECT_EQ(f->pageScroll->maximum(), 0);
+    EXPECT_EQ(f->channelButtons[2]->Caption(), QString());
 }
 
 namespace {
@@ -427,13 +427,13 @@ TEST(MainWindowPageView, CurrentRowFollowsScrollingAndRebuilds)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    f->VScroll1->setValue(10);
-    emit f->gxButtons_H1[2]->Click(); // row 12, an "r" row: not started, still current
-    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("12"));
+    f->pageScroll->setValue(10);
+    emit f->channelButtons[2]->Click(); // row 12, an "r" row: not started, still current
+    EXPECT_EQ(f->markedRow, QStringLiteral("12"));
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
-    f->VScroll1->setValue(13);
+    f->pageScroll->setValue(13);
     EXPECT_EQ(greenNumbers(*f), QString());
-    f->VScroll1->setValue(9);
+    f->pageScroll->setValue(9);
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
 
     // The mark belongs to the channel: a rebuild that moves it to another
@@ -442,15 +442,15 @@ TEST(MainWindowPageView, CurrentRowFollowsScrollingAndRebuilds)
     dir.write("uninit.dll", catalogue(recs) + "\r\n");
     selectCountry(*f, " All");
     f->applyCountry();
-    EXPECT_EQ(f->VScroll1->value(), 0);
-    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("5"));
+    EXPECT_EQ(f->pageScroll->value(), 0);
+    EXPECT_EQ(f->markedRow, QStringLiteral("5"));
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("6"));
-    f->VScroll1->setValue(12);
+    f->pageScroll->setValue(12);
     EXPECT_EQ(greenNumbers(*f), QString());
     recs.removeAt(5);
     dir.write("uninit.dll", catalogue(recs) + "\r\n");
     f->applyCountry();
-    EXPECT_EQ(f->VScroll1Tag, QString());
+    EXPECT_EQ(f->markedRow, QString());
     EXPECT_EQ(greenNumbers(*f), QString());
 }
 
@@ -509,18 +509,18 @@ TEST(MainWindowSources, ArriveWhileShownAndNeverOverwriteALaterLoad)
 
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
-    EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
-    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QStringLiteral("P1;Kids"));
+    EXPECT_GE(f->countrySelector->findText(QStringLiteral("Kids")), 1);
+    EXPECT_EQ(f->channelButtons[2]->Caption(), QStringLiteral("P1;Kids"));
 
     // New sources, then at once "Apply country" for UK: the applied filter stands.
     f->setChannelSources({ChannelList::Source(rows)});
-    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("UK")));
+    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("UK")));
     f->applyCountry();
     testsupport::pump(500);
     EXPECT_EQ(f->cnt, 2); // One;UK and P2;UK
-    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("P2;UK"));
+    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("P2;UK"));
 
-    f->Combo1->setCurrentIndex(0);
+    f->countrySelector->setCurrentIndex(0);
     f->applyCountry();
     f->saveToFile();
     EXPECT_EQ(dir.read("uninit.dll"), QByteArray("One;UK`http://s/1``}Two;FR`http://s/2``\r\n"));
@@ -543,13 +543,13 @@ TEST(MainWindowSources, SelectorWithThousandsOfGroupsTakesTypedNames)
     }
     f->setChannelSources({ChannelList::Source(std::make_shared<const std::vector<Channel>>(list))});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 3000; }, 10000));
-    EXPECT_EQ(f->Combo1->count(), 1501);
+    EXPECT_EQ(f->countrySelector->count(), 1501);
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     f->activateWindow();
-    f->Combo1->setFocus();
-    QTest::keyClicks(f->Combo1, QStringLiteral("Group 1234"));
-    EXPECT_EQ(f->Combo1->currentText(), QStringLiteral("Group 1234"));
+    f->countrySelector->setFocus();
+    QTest::keyClicks(f->countrySelector, QStringLiteral("Group 1234"));
+    EXPECT_EQ(f->countrySelector->currentText(), QStringLiteral("Group 1234"));
 }
 
 // A playlist whose group is applied is removed: the list, the selector and
@@ -563,15 +563,15 @@ TEST(MainWindowSources, RemovedSourceTakesItsGroupsAlong)
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}, {"P3;Films", "http://p/3", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 5; }, 5000));
-    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("Kids")));
+    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Kids")));
     f->applyCountry();
     ASSERT_EQ(f->cnt, 2);
 
     f->setChannelSources({});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 2 && f->Combo1->currentIndex() == 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 2 && f->countrySelector->currentIndex() == 0; }, 5000));
     EXPECT_EQ(comboItems(*f), (QStringList{QStringLiteral(" All"), QStringLiteral("UK"), QStringLiteral("FR")}));
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("One;UK"));
-    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("Two;FR"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("One;UK"));
+    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("Two;FR"));
     EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
 }
 
@@ -589,10 +589,10 @@ TEST(MainWindowFavourites, MarkBesideTheNumberAndAFilterLine)
         return star && star->isVisibleTo(f.get());
     };
     EXPECT_EQ((QList<bool>{starShown(0), starShown(1), starShown(2)}), (QList<bool>{false, true, false}));
-    EXPECT_EQ(f->gxButtons_H1[1]->Caption(), QStringLiteral("Two;UK"));
+    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("Two;UK"));
     auto *star = f->findChild<QLabel *>(QStringLiteral("favouriteMark_1"));
     ASSERT_NE(star, nullptr);
-    EXPECT_FALSE(star->geometry().intersects(f->gxButtons_H1[1]->geometry()));
+    EXPECT_FALSE(star->geometry().intersects(f->channelButtons[1]->geometry()));
 
     f->showFavouritesOnly(true);
     ASSERT_EQ(f->cnt, 1);
@@ -618,7 +618,7 @@ TEST(MainWindowSources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
-    f->Combo1->setCurrentIndex(f->Combo1->findText(QStringLiteral("FR")));
+    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("FR")));
     f->applyCountry();
     ASSERT_EQ(f->cnt, 1);
 

@@ -37,7 +37,7 @@ QMap<QString, QString> geometries(const MainWindow &f, bool withPanelBar = false
 {
     QMap<QString, QString> out;
     for (QWidget *w : f.findChildren<QWidget *>()) {
-        if (w->objectName().isEmpty() || w->isWindow() || (!withPanelBar && w == f.Command1))
+        if (w->objectName().isEmpty() || w->isWindow() || (!withPanelBar && w == f.panelToggle))
             continue;
         const QRect r = w->geometry();
         out[w->objectName()] = QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
@@ -128,7 +128,7 @@ TEST(MainWindowLayout, ShrinkingBelowTheLoadSizeSnapsBack)
 TEST(MainWindowLayout, HiddenPanelAllowsASmallWindow)
 {
     StartedWindow w;
-    w->Command1->click();
+    w->panelToggle->click();
     ASSERT_TRUE(w->panelHidden);
     w->setWidth(1500);
     w->setHeight(1500);
@@ -140,21 +140,21 @@ TEST(MainWindowLayout, HiddenPanelAllowsASmallWindow)
 TEST(MainWindowLayout, LayoutAtZeroOnlyAppliesTheMinimumAndCentresThePanelBar)
 {
     StartedWindow w;
-    w->Command1->move(w->Command1->x(), 3);
+    w->panelToggle->move(w->panelToggle->x(), 3);
     const auto before = geometries(*w);
     w->moveThem(0, 0);
-    EXPECT_EQ(w->Command1->y(), twips::toPx(w->Height() / 2.0 - 1095 / 2.0));
+    EXPECT_EQ(w->panelToggle->y(), twips::toPx(w->Height() / 2.0 - 1095 / 2.0));
     EXPECT_EQ(geometries(*w), before);
 }
 
 TEST(MainWindowLayout, MaximisedDisablesStripExtras)
 {
     StartedWindow w;
-    EXPECT_TRUE(w->gxButtons_H7[2]->isEnabled());
+    EXPECT_TRUE(w->modeButtons[2]->isEnabled());
     w->showMaximized();
-    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H7[2]->isEnabled(); }));
+    EXPECT_TRUE(waitUntil([&] { return !w->modeButtons[2]->isEnabled(); }));
     w->showNormal();
-    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isEnabled(); }));
+    EXPECT_TRUE(waitUntil([&] { return w->modeButtons[2]->isEnabled(); }));
 }
 
 TEST(MainWindowModes, FullScreenAndEscapeFromAnywhere)
@@ -164,12 +164,12 @@ TEST(MainWindowModes, FullScreenAndEscapeFromAnywhere)
     const auto before = geometries(*w);
     const WId videoWindow = w->videoSurface->winId();
 
-    emit w->gxButtons_H7[0]->Click();
+    emit w->modeButtons[0]->Click();
     EXPECT_TRUE(w->fullScreenOn);
     const QRect screen = w->screen()->geometry();
     EXPECT_TRUE(waitUntil([&] { return w->geometry() == screen; }, 3000)) << qPrintable(QStringLiteral("%1,%2 %3x%4").arg(w->geometry().x()).arg(w->geometry().y()).arg(w->geometry().width()).arg(w->geometry().height()));
-    EXPECT_FALSE(w->Command1->isVisible());
-    for (auto *b : w->gxButtons_H7)
+    EXPECT_FALSE(w->panelToggle->isVisible());
+    for (auto *b : w->modeButtons)
         EXPECT_FALSE(b->isVisible());
     EXPECT_EQ(w->videoSurface->width(), screen.width());
     // The window manager sets the state when it gets to it: waited for.
@@ -179,7 +179,7 @@ TEST(MainWindowModes, FullScreenAndEscapeFromAnywhere)
     xdotool({"mousemove", QString::number(screen.width() - 20), "5"});
     xdotool({"mousemove", QString::number(screen.width() - 30), "6"});
     pump(200);
-    for (auto *b : w->gxButtons_H7)
+    for (auto *b : w->modeButtons)
         EXPECT_FALSE(b->isVisible());
 
     // Escape typed to whatever has the focus, not to this window.
@@ -188,7 +188,7 @@ TEST(MainWindowModes, FullScreenAndEscapeFromAnywhere)
     pump(300);
     EXPECT_EQ(w->frameGeometry(), outer);
     EXPECT_EQ(geometries(*w), before);
-    EXPECT_TRUE(w->Command1->isVisible());
+    EXPECT_TRUE(w->panelToggle->isVisible());
     EXPECT_EQ(w->videoSurface->winId(), videoWindow);
     EXPECT_TRUE(waitUntil([&] { return !xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }, 5000));
 }
@@ -207,13 +207,13 @@ TEST(MainWindowModes, AlwaysOnTopHidesThePanelAndBringsItBack)
 {
     StartedWindow w;
     const int width = w->Width();
-    emit w->gxButtons_H7[1]->Click();
+    emit w->modeButtons[1]->Click();
     EXPECT_TRUE(w->alwaysOnTop);
     EXPECT_TRUE(w->panelHidden);
     EXPECT_EQ(w->Width(), width - MainWindow::PanelWidth);
     EXPECT_TRUE(waitUntil([&] { return xprop(*w, "_NET_WM_STATE").contains("_NET_WM_STATE_ABOVE"); }));
 
-    emit w->gxButtons_H7[1]->Click();
+    emit w->modeButtons[1]->Click();
     EXPECT_FALSE(w->alwaysOnTop);
     EXPECT_FALSE(w->panelHidden);
     EXPECT_EQ(w->Width(), width);
@@ -233,7 +233,7 @@ TEST(MainWindowModes, StripExtrasAndBack)
                                       std::abs(twips::fromPx(w->frameGeometry().height()) - th) <= halfPixel; }, 3000);
     };
 
-    emit w->gxButtons_H7[2]->Click();
+    emit w->modeButtons[2]->Click();
     EXPECT_TRUE(w->extrasStripped);
     EXPECT_TRUE(w->alwaysOnTop);
     EXPECT_TRUE(w->panelHidden);
@@ -244,15 +244,15 @@ TEST(MainWindowModes, StripExtrasAndBack)
     EXPECT_TRUE(outerNear(width - MainWindow::PanelWidth - 160, height - 385));
     // Skipped layout passes: no control moved.
     EXPECT_EQ(geometries(*w), before);
-    for (auto *b : w->gxButtons_H7)
+    for (auto *b : w->modeButtons)
         EXPECT_FALSE(b->isVisible());
     w->autoHide(); // what a pointer movement does
-    EXPECT_FALSE(w->gxButtons_H7[0]->isVisible());
-    EXPECT_FALSE(w->gxButtons_H7[1]->isVisible());
-    EXPECT_TRUE(w->gxButtons_H7[2]->isVisible());
+    EXPECT_FALSE(w->modeButtons[0]->isVisible());
+    EXPECT_FALSE(w->modeButtons[1]->isVisible());
+    EXPECT_TRUE(w->modeButtons[2]->isVisible());
     const int strippedWidth = w->Width(), strippedHeight = w->Height();
 
-    emit w->gxButtons_H7[2]->Click();
+    emit w->modeButtons[2]->Click();
     EXPECT_FALSE(w->extrasStripped);
     EXPECT_TRUE(w->alwaysOnTop);   // on in both directions
     EXPECT_TRUE(w->panelHidden);   // hidden in both directions
@@ -270,17 +270,17 @@ TEST(MainWindowModes, StripExtrasAndBack)
 TEST(MainWindowModes, ModeButtonsHideThreeSecondsAfterAMovement)
 {
     StartedWindow w;
-    for (auto *b : w->gxButtons_H7)
+    for (auto *b : w->modeButtons)
         EXPECT_TRUE(b->isVisible());
     // A pointer movement over the window's own background.
     const QPoint p = w->mapToGlobal(QPoint(w->width() - 5, w->height() - 5));
     xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
     xdotool({"mousemove", QString::number(p.x() - 1), QString::number(p.y())});
-    EXPECT_TRUE(waitUntil([&] { return w->Timer8->isActive(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return w->modeButtonsTimer->isActive(); }, 2000));
     pump(2500);
-    EXPECT_TRUE(w->gxButtons_H7[0]->isVisible());
-    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H7[0]->isVisible(); }, 1500));
-    EXPECT_FALSE(w->gxButtons_H7[2]->isVisible());
+    EXPECT_TRUE(w->modeButtons[0]->isVisible());
+    EXPECT_TRUE(waitUntil([&] { return !w->modeButtons[0]->isVisible(); }, 1500));
+    EXPECT_FALSE(w->modeButtons[2]->isVisible());
 }
 
 // Stripped, on top, panel hidden, a picture covering the window: moving the
@@ -293,14 +293,14 @@ TEST(MainWindowModes, StrippedWindowKeepsAWayBack)
     StartedWindow w;
     w->videoSurface->play(streams.url(QStringLiteral("a.mp4")));
     ASSERT_TRUE(waitUntil([&] { return w->videoSurface->isShowingVideo(); }, 10000));
-    emit w->gxButtons_H7[2]->Click();
+    emit w->modeButtons[2]->Click();
     ASSERT_TRUE(waitUntil([&] { return w->extrasStripped && w->panelHidden; }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return !w->gxButtons_H7[2]->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !w->modeButtons[2]->isVisible(); }, 5000));
 
     const QPoint centre = w->videoSurface->mapToGlobal(w->videoSurface->rect().center());
     xdotool({"mousemove", QString::number(centre.x()), QString::number(centre.y())});
     xdotool({"mousemove", QString::number(centre.x() + 15), QString::number(centre.y() + 10)});
-    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H7[2]->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return w->modeButtons[2]->isVisible(); }, 3000));
 
     // The menu runs its own loop: it is read and answered from a timer.
     QStringList entries;
@@ -341,20 +341,20 @@ TEST(MainWindowModes, PictureAloneShowsThePanelAtTheRightEdge)
     w->toggleFullScreen();
     const QRect screen = w->screen()->geometry();
     ASSERT_TRUE(waitUntil([&] { return w->geometry() == screen; }, 3000));
-    for (QWidget *c : {static_cast<QWidget *>(w->gxButtons_H1[0]), static_cast<QWidget *>(w->VScroll1),
-                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->gxButtons_H2[1])})
+    for (QWidget *c : {static_cast<QWidget *>(w->channelButtons[0]), static_cast<QWidget *>(w->pageScroll),
+                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->volumeButtons[1])})
         EXPECT_FALSE(c->isVisible()) << c->objectName().toStdString();
     EXPECT_TRUE(w->videoSurface->isVisible());
 
     xdotool({"mousemove", QString::number(screen.right() - 1), QString::number(screen.center().y())});
-    EXPECT_TRUE(waitUntil([&] { return w->gxButtons_H1[0]->isVisible() && w->Label4->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return w->channelButtons[0]->isVisible() && w->Label4->isVisible(); }, 3000));
     xdotool({"mousemove", QString::number(screen.center().x() / 2), QString::number(screen.center().y())});
-    EXPECT_TRUE(waitUntil([&] { return !w->gxButtons_H1[0]->isVisible(); }, 3000));
+    EXPECT_TRUE(waitUntil([&] { return !w->channelButtons[0]->isVisible(); }, 3000));
 
     xdotool({"key", "Escape"});
     EXPECT_TRUE(waitUntil([&] { return !w->fullScreenOn && w->frameGeometry() == outer; }, 3000));
     EXPECT_TRUE(waitUntil([&] { return geometries(*w) == before; }, 3000));
-    for (QWidget *c : {static_cast<QWidget *>(w->gxButtons_H1[0]), static_cast<QWidget *>(w->VScroll1),
-                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->Command1)})
+    for (QWidget *c : {static_cast<QWidget *>(w->channelButtons[0]), static_cast<QWidget *>(w->pageScroll),
+                       static_cast<QWidget *>(w->Label4), static_cast<QWidget *>(w->panelToggle)})
         EXPECT_TRUE(c->isVisible()) << c->objectName().toStdString();
 }

@@ -19,12 +19,12 @@ using testsupport::waitUntil;
 TEST(MainWindowStartup, ChannelButtonsDisabledAndOnlyAllListed)
 {
     StartedWindow w;
-    for (auto *b : w.form->gxButtons_H1) {
+    for (auto *b : w.form->channelButtons) {
         EXPECT_FALSE(b->isEnabled());
         EXPECT_EQ(b->CaptionAlign(), 0);
     }
-    ASSERT_EQ(w.form->Combo1->count(), 1);
-    EXPECT_EQ(w.form->Combo1->currentText(), QStringLiteral(" All"));
+    ASSERT_EQ(w.form->countrySelector->count(), 1);
+    EXPECT_EQ(w.form->countrySelector->currentText(), QStringLiteral(" All"));
     EXPECT_EQ(w.form->Label1[0]->text(), QStringLiteral("0"));
     // The splash showed the main window's version and is gone again.
     ASSERT_NE(w.form->about, nullptr);
@@ -48,19 +48,19 @@ TEST(MainWindowStartup, PanelToggleTwiceRestoresTheWidth)
     StartedWindow w;
     MainWindow &f = *w.form;
     const int width = f.width();
-    const QPoint volumePlus = f.gxButtons_H2[1]->pos();
+    const QPoint volumePlus = f.volumeButtons[1]->pos();
 
-    f.Command1->click();
+    f.panelToggle->click();
     EXPECT_TRUE(f.panelHidden);
     EXPECT_TRUE(waitUntil([&] { return f.width() == width - 303; }));
-    EXPECT_EQ(f.gxButtons_H2[1]->pos(), volumePlus); // the panel was not laid out
+    EXPECT_EQ(f.volumeButtons[1]->pos(), volumePlus); // the panel was not laid out
 
-    f.Command1->click();
+    f.panelToggle->click();
     EXPECT_FALSE(f.panelHidden);
     EXPECT_TRUE(waitUntil([&] { return f.width() == width; }));
     testsupport::pump(200);
     EXPECT_EQ(f.width(), width);
-    EXPECT_EQ(f.gxButtons_H2[1]->pos(), volumePlus);
+    EXPECT_EQ(f.volumeButtons[1]->pos(), volumePlus);
     EXPECT_FALSE(f.skipLayout);
 }
 
@@ -77,8 +77,8 @@ TEST(MainWindowStartup, PlayerStartsWithTheFirstChannel)
 TEST(MainWindowStartup, UpdateTimerFiresOnceAfterASecond)
 {
     StartedWindow w;
-    EXPECT_TRUE(w.form->Timer7->isActive());
-    EXPECT_TRUE(waitUntil([&] { return !w.form->Timer7->isActive(); }, 2500));
+    EXPECT_TRUE(w.form->updateTimer->isActive());
+    EXPECT_TRUE(waitUntil([&] { return !w.form->updateTimer->isActive(); }, 2500));
 }
 
 // No catalogue server configured: no update window, no failure line; the
@@ -90,8 +90,8 @@ TEST(MainWindowStartup, WithoutServersTheCatalogueIsListedAtOnce)
     MainWindow form;
     form.Form_Load();
     form.show();
-    EXPECT_FALSE(form.Timer7->isActive());
+    EXPECT_FALSE(form.updateTimer->isActive());
     EXPECT_TRUE(waitUntil([&] { return form.cnt == 2; }, 2000));
-    EXPECT_EQ(form.gxButtons_H1[0]->Caption(), QStringLiteral("One;UK"));
+    EXPECT_EQ(form.channelButtons[0]->Caption(), QStringLiteral("One;UK"));
     EXPECT_EQ(form.update, nullptr);
 }

@@ -103,7 +103,7 @@ QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::functio
     for (int i = 0; i < trips; ++i) {
         if (before)
             before(i);
-        emit w->gxButtons_H7[0]->Click();
+        emit w->modeButtons[0]->Click();
         switch (i % 4) {
         case 0: break;
         case 1: pump(20); break;
@@ -140,14 +140,14 @@ TEST(MainWindowUpdate, FirstUpdateShowsTheFirstPageAndTheCountries)
     ASSERT_TRUE(server.running());
     StartedWindow w(servers(server.base(), QStringLiteral("k")));
 
-    ASSERT_TRUE(waitUntil([&] { return w->gxButtons_H1[0]->isEnabled(); }, 6000));
+    ASSERT_TRUE(waitUntil([&] { return w->channelButtons[0]->isEnabled(); }, 6000));
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(w->gxButtons_H1[k]->Caption(), QStringLiteral("Channel %1;%2").arg(k).arg(
+        EXPECT_EQ(w->channelButtons[k]->Caption(), QStringLiteral("Channel %1;%2").arg(k).arg(
                                                       QStringList{"Norway", "Chile", "Japan"}[k % 3]));
     EXPECT_EQ(w->Label1[6]->text(), QStringLiteral("7"));
     QStringList items;
-    for (int i = 0; i < w->Combo1->count(); ++i)
-        items << w->Combo1->itemText(i);
+    for (int i = 0; i < w->countrySelector->count(); ++i)
+        items << w->countrySelector->itemText(i);
     EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
     EXPECT_EQ(w.dir.read(QStringLiteral("uninit.dll")), text + "\r\n");
     EXPECT_FALSE(server.contacted(QStringLiteral("/Vistrel/")));
@@ -156,12 +156,12 @@ TEST(MainWindowUpdate, FirstUpdateShowsTheFirstPageAndTheCountries)
     EXPECT_TRUE(waitUntil([&] { return !w->update->isVisible(); }, 3500));
 
     // Apply a country, then " All" again.
-    w->Combo1->setCurrentIndex(w->Combo1->findText(QStringLiteral("Chile")));
-    emit w->gxButtons_H8->Click();
+    w->countrySelector->setCurrentIndex(w->countrySelector->findText(QStringLiteral("Chile")));
+    emit w->applyCountryButton->Click();
     EXPECT_EQ(w->cnt, 7);
-    EXPECT_EQ(w->gxButtons_H1[0]->Caption(), QStringLiteral("Channel 1;Chile"));
-    w->Combo1->setCurrentIndex(0);
-    emit w->gxButtons_H8->Click();
+    EXPECT_EQ(w->channelButtons[0]->Caption(), QStringLiteral("Channel 1;Chile"));
+    w->countrySelector->setCurrentIndex(0);
+    emit w->applyCountryButton->Click();
     EXPECT_EQ(w->cnt, 20);
     EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("1"));
 }
@@ -178,9 +178,9 @@ TEST(MainWindowUpdate, ServersDownKeepTheSavedCatalogue)
     auto form = std::make_unique<MainWindow>(servers(server.base()));
     form->Form_Load();
     form->show();
-    ASSERT_TRUE(waitUntil([&] { return form->gxButtons_H1[0]->isEnabled(); }, 6000));
+    ASSERT_TRUE(waitUntil([&] { return form->channelButtons[0]->isEnabled(); }, 6000));
     EXPECT_EQ(form->cnt, 3);
-    EXPECT_FALSE(form->gxButtons_H1[3]->isEnabled());
+    EXPECT_FALSE(form->channelButtons[3]->isEnabled());
     EXPECT_EQ(form->update->Label1->text(), UpdateWindow::FailedText);
     EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), saved);
 }
@@ -200,7 +200,7 @@ TEST(MainWindowVolume, DisplayFollowsTheSystemAndButtonsStepByFive)
         SCOPED_TRACE(c.start * 10 + c.button);
         testsupport::pactlSetPercent(c.start);
         ASSERT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.start); }, 2500));
-        emit w->gxButtons_H2[c.button]->Click();
+        emit w->volumeButtons[c.button]->Click();
         EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == c.expected; }, 2000)) << testsupport::pactlPercent();
         EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.expected); }, 2500));
     }
@@ -213,15 +213,15 @@ TEST(MainWindowWheel, RealWheelPagesBySeven)
     StartedWindow w(servers(server.base()));
     ASSERT_TRUE(waitUntil([&] { return w->cnt == 20; }, 6000));
     w->activateWindow();
-    const QPoint over = w->gxButtons_H1[3]->mapToGlobal(QPoint(20, 10));
-    const QPoint overBar = w->VScroll1->mapToGlobal(QPoint(5, 60));
+    const QPoint over = w->channelButtons[3]->mapToGlobal(QPoint(20, 10));
+    const QPoint overBar = w->pageScroll->mapToGlobal(QPoint(5, 60));
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(over.x()), QString::number(over.y())});
     pump(100);
     QList<int> seen;
     for (const char *button : {"5", "5", "5", "4", "4"}) {
         QProcess::execute(QStringLiteral("xdotool"), {"click", button});
         pump(150);
-        seen << w->VScroll1->value();
+        seen << w->pageScroll->value();
     }
     EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0}));
     // Over the scroll bar a notch still pages by seven, not by the bar's step.
@@ -229,21 +229,21 @@ TEST(MainWindowWheel, RealWheelPagesBySeven)
     pump(100);
     QProcess::execute(QStringLiteral("xdotool"), {"click", "5"});
     pump(150);
-    EXPECT_EQ(w->VScroll1->value(), 7);
+    EXPECT_EQ(w->pageScroll->value(), 7);
 
     // Over the country selector the wheel pages too, and picks no country.
-    ASSERT_EQ(w->Combo1->currentIndex(), 0);
-    const QPoint overCombo = w->Combo1->mapToGlobal(w->Combo1->rect().center());
+    ASSERT_EQ(w->countrySelector->currentIndex(), 0);
+    const QPoint overCombo = w->countrySelector->mapToGlobal(w->countrySelector->rect().center());
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(overCombo.x()), QString::number(overCombo.y())});
     pump(100);
     seen.clear();
     for (const char *button : {"5", "4", "4"}) {
         QProcess::execute(QStringLiteral("xdotool"), {"click", button});
         pump(150);
-        seen << w->VScroll1->value() << w->Combo1->currentIndex();
+        seen << w->pageScroll->value() << w->countrySelector->currentIndex();
     }
     EXPECT_EQ(seen, (QList<int>{13, 0, 6, 0, 0, 0}));
-    EXPECT_EQ(w->Combo1->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(w->countrySelector->currentText(), QStringLiteral(" All"));
 }
 
 TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
@@ -260,7 +260,7 @@ TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
     VideoSurface *video = w->videoSurface;
     QSignalSpy firstFrames(video, &VideoSurface::firstFrameShown);
 
-    emit w->gxButtons_H1[0]->Click();
+    emit w->channelButtons[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
     EXPECT_EQ(firstFrames.size(), 1);
     pump(300);
@@ -274,18 +274,18 @@ TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
         << (shown.save(QDir::temp().filePath("mainwindow-playback.png")), "see mainwindow-playback.png");
     MpvPlayer *player = video->player();
 
-    emit w->gxButtons_H1[1]->Click();
+    emit w->channelButtons[1]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && video->currentAddress().endsWith("b/index.m3u8"); }, 10000));
     EXPECT_EQ(video->player(), player);
 
     // An "r" row starts nothing: the last channel goes on.
-    emit w->gxButtons_H1[2]->Click();
+    emit w->channelButtons[2]->Click();
     EXPECT_TRUE(video->currentAddress().endsWith("b/index.m3u8"));
-    EXPECT_EQ(w->VScroll1Tag, QStringLiteral("2"));
+    EXPECT_EQ(w->markedRow, QStringLiteral("2"));
 
-    emit w->gxButtons_H1[3]->Click();
+    emit w->channelButtons[3]->Click();
     EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 10000));
-    emit w->gxButtons_H1[4]->Click();
+    emit w->channelButtons[4]->Click();
     EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 2000));
     EXPECT_FALSE(video->isShowingVideo());
 }
@@ -308,7 +308,7 @@ TEST(MainWindowModes, FullScreenRoundTripsWhileAStreamPlays)
     StartedWindow w(servers(server.base()));
     ASSERT_TRUE(waitUntil([&] { return w->cnt == 3; }, 6000));
     VideoSurface *video = w->videoSurface;
-    emit w->gxButtons_H1[0]->Click();
+    emit w->channelButtons[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
     QSignalSpy shown(video, &VideoSurface::firstFrameShown);
     QSignalSpy ended(video, &VideoSurface::playbackEnded);
@@ -318,7 +318,7 @@ TEST(MainWindowModes, FullScreenRoundTripsWhileAStreamPlays)
     // of the switches.
     const QStringList failures = fullScreenRoundTrips(w, 50, [&](int i) {
         if (i % 2)
-            emit w->gxButtons_H1[i / 2 % 3]->Click();
+            emit w->channelButtons[i / 2 % 3]->Click();
     });
     EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
     EXPECT_GT(shown.count() + ended.count(), 10);

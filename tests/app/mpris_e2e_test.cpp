@@ -56,7 +56,7 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000));
 
-    QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
+    QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Alpha"));
@@ -64,7 +64,7 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     playerctl({"next"});
     ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == b; }, 5000));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Beta"));
-    EXPECT_EQ(f->VScroll1Tag, QStringLiteral("1"));
+    EXPECT_EQ(f->markedRow, QStringLiteral("1"));
     playerctl({"previous"});
     ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == a; }, 5000));
 

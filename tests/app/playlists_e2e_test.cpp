@@ -98,12 +98,12 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
         auto app = start(settings);
         MainWindow *f = app->mainWindow();
         ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
-        EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("srv 0;News"));
-        EXPECT_GE(f->Combo1->findText(QStringLiteral("News")), 1);
-        EXPECT_GE(f->Combo1->findText(QStringLiteral("Kids")), 1);
-        EXPECT_TRUE(waitUntil([&] { return !f->gxButtons_H1[0]->Picture().isEmpty(); }, 10000));
+        EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("srv 0;News"));
+        EXPECT_GE(f->countrySelector->findText(QStringLiteral("News")), 1);
+        EXPECT_GE(f->countrySelector->findText(QStringLiteral("Kids")), 1);
+        EXPECT_TRUE(waitUntil([&] { return !f->channelButtons[0]->Picture().isEmpty(); }, 10000));
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-        QTest::mouseClick(f->gxButtons_H1[0], Qt::LeftButton);
+        QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
         auto streamRequest = [&]() -> const LocalHttpServer::Request * {
             for (const auto &r : server.requests) {
                 if (r.path == "/srv0.ts")
@@ -119,7 +119,7 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
     MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 9; }, 20000)) << f->cnt;
     // The logo's address came from the kept reply (the picture from the cache).
-    EXPECT_TRUE(waitUntil([&] { return !f->gxButtons_H1[0]->Picture().isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !f->channelButtons[0]->Picture().isEmpty(); }, 10000));
 }
 
 // --playlist with a file and an address: their union, each address once,
@@ -143,11 +143,11 @@ TEST_F(PlaylistsEndToEnd, CommandLinePlaylistsUserAgentAndLogos)
                                         "web 0;News", "web 2;News", "web 3;Kids"}));
 
     // Logos: the page's playlist channels get a picture, the catalogue's own none.
-    ASSERT_TRUE(waitUntil([&] { return !f->gxButtons_H1[1]->Picture().isEmpty(); }, 10000));
-    EXPECT_TRUE(f->gxButtons_H1[0]->Picture().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !f->channelButtons[1]->Picture().isEmpty(); }, 10000));
+    EXPECT_TRUE(f->channelButtons[0]->Picture().isEmpty());
 
     // The channel with a user-agent option is requested with it.
-    QTest::mouseClick(f->gxButtons_H1[1], Qt::LeftButton);
+    QTest::mouseClick(f->channelButtons[1], Qt::LeftButton);
     auto streamRequest = [&]() -> const LocalHttpServer::Request * {
         for (const auto &r : server.requests) {
             if (r.path == "/file0.ts")
@@ -180,7 +180,7 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     auto app = start({});
     MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
-    EXPECT_EQ(f->gxButtons_H1[0]->Caption(), QStringLiteral("add 0;News"));
+    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("add 0;News"));
 }
 
 // A playlist added from the menu says how many channels it brought and turns
@@ -204,6 +204,6 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistIsAnnouncedAndShown)
                           5000))
         << qPrintable(status->toolTip());
     // The last page starts at row 8: the new first channel is its third button.
-    EXPECT_EQ(f->VScroll1->value(), 8);
-    EXPECT_EQ(f->gxButtons_H1[2]->Caption(), QStringLiteral("five 0;News"));
+    EXPECT_EQ(f->pageScroll->value(), 8);
+    EXPECT_EQ(f->channelButtons[2]->Caption(), QStringLiteral("five 0;News"));
 }

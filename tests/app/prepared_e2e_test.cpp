@@ -178,9 +178,9 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
         xdotool({ "mousemove", QString::number(centre.x() + dx + 3), QString::number(centre.y()) });
     };
     movePointer(0);
-    ASSERT_TRUE(waitUntil([&] { return !f->gxButtons_H7[0]->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !f->modeButtons[0]->isVisible(); }, 5000));
     movePointer(10);
-    EXPECT_TRUE(waitUntil([&] { return f->gxButtons_H7[0]->isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return f->modeButtons[0]->isVisible(); }, 2000));
 
     // Around green now: blue next, red before.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))

@@ -17,7 +17,7 @@ TEST(Translations, GermanMenusAndTips)
     const QString language = translations::install(*QCoreApplication::instance());
     ASSERT_TRUE(language.startsWith(QLatin1String("de"))) << "LANGUAGE=" << qgetenv("LANGUAGE").constData();
     MainWindow form;
-    form.Combo1->addItem(QStringLiteral(" All"));
+    form.countrySelector->addItem(QStringLiteral(" All"));
     // Tool tips of the mode and volume buttons.
     QStringList tips;
     for (const QWidget *w : form.findChildren<gxButtons_H *>())
@@ -44,5 +44,5 @@ TEST(Translations, GermanMenusAndTips)
     EXPECT_TRUE(entries.contains(QStringLiteral("Suchen…"))) << entries.join('|').toStdString();
     EXPECT_TRUE(entries.contains(QStringLiteral("Wiedergabelisten…"))) << entries.join('|').toStdString();
     // Texts the viewer's data brings stay as they are: the country item.
-    EXPECT_EQ(form.Combo1->itemText(0), QStringLiteral(" All"));
+    EXPECT_EQ(form.countrySelector->itemText(0), QStringLiteral(" All"));
 }

@@ -58,7 +58,7 @@ int channelsInFile()
     return n;
 }
 
-// A real main window that opens its update window as its Timer7 does.
+// A real main window that opens its update window as its updateTimer does.
 struct UpdateRun {
     WorkDir dir;
     MessageCatcher messages;
@@ -83,15 +83,15 @@ struct UpdateRun {
         settings.key = servers.key;
         main = std::make_unique<MainWindow>(settings);
         // As the main window's load leaves the selector.
-        main->Combo1->addItem(QStringLiteral(" All"));
-        main->Combo1->setCurrentIndex(0);
+        main->countrySelector->addItem(QStringLiteral(" All"));
+        main->countrySelector->setCurrentIndex(0);
     }
-    // Has the main window open the update window (Timer7 without its
+    // Has the main window open the update window (updateTimer without its
     // second of waiting); the fetch follows one second later.
     UpdateWindow *open()
     {
-        main->Timer7->setInterval(0);
-        main->Timer7->start();
+        main->updateTimer->setInterval(0);
+        main->updateTimer->start();
         if (!waitUntil([&] { return main->update != nullptr; }, 3000))
             return nullptr;
         form = main->update;
@@ -234,7 +234,7 @@ TEST(UpdateWindow, WindowLooksAndHidesTwoSecondsAfterSuccess)
     CatalogueServer server;
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), "k"}, false);
-    // Before the main window's Timer7 there is no update window.
+    // Before the main window's updateTimer there is no update window.
     EXPECT_EQ(run.main->update, nullptr);
     EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
     ASSERT_NE(run.open(), nullptr);
@@ -270,10 +270,10 @@ TEST(UpdateWindow, WindowLooksAndHidesTwoSecondsAfterSuccess)
     // The first load filled the selector with the catalogue's countries in
     // file order, and shows the first page.
     QStringList items;
-    for (int i = 0; i < run.main->Combo1->count(); ++i)
-        items << run.main->Combo1->itemText(i);
+    for (int i = 0; i < run.main->countrySelector->count(); ++i)
+        items << run.main->countrySelector->itemText(i);
     EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
-    EXPECT_EQ(run.main->gxButtons_H1[0]->Caption(), QStringLiteral("Harbour News;Norway"));
+    EXPECT_EQ(run.main->channelButtons[0]->Caption(), QStringLiteral("Harbour News;Norway"));
     EXPECT_EQ(run.main->Label1[6]->text(), QStringLiteral("7"));
 }
 
@@ -303,7 +303,7 @@ TEST(UpdateWindow, ReplyWithCommaIsStoredQuoted)
     EXPECT_EQ(stored, '"' + catalogue + "\"\r\n");
     EXPECT_EQ(cataloguefile::readItem(stored), catalogue);
     run.expectLoadedFromFile(2);
-    EXPECT_EQ(run.main->gxButtons_H1[0]->Caption(), QStringLiteral("One, Two;Chile"));
+    EXPECT_EQ(run.main->channelButtons[0]->Caption(), QStringLiteral("One, Two;Chile"));
 }
 
 TEST(UpdateWindow, FailedWriteIsNotSuccess)
