@@ -25,8 +25,8 @@ bool isBrokenFile(const QSqlError &e)
 
 // A channel id belongs to the first source that declares it: two guides
 // that happen to use one id never merge their programmes. Programmes of an
-// id no source declares are all read, as before.
-// Bound to the channel id once more, right after the "channel = ?" it follows.
+// id no source declares are all read, as before. The channel id is bound
+// once more for it, right after the "channel = ?" it follows.
 QString ownSource()
 {
     return QStringLiteral(" AND source = COALESCE((SELECT source FROM channels WHERE id = ? ORDER BY source"
@@ -76,13 +76,8 @@ GuideStore::GuideStore(const QString &path)
                        .arg(serial.fetchAndAddRelaxed(1));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
     m_open = open();
-    if (!m_open && m_brokenFile) {
-        // Only a cache: start again with an empty guide.
-        m_db.close();
-        for (const char *suffix : {"", "-wal", "-shm"})
-            QFile::remove(m_path + QLatin1String(suffix));
-        m_open = open();
-    }
+    if (!m_open && m_brokenFile)
+        rebuild(); // only a cache: start again with an empty guide
 }
 
 bool GuideStore::isDamaged()
@@ -106,13 +101,19 @@ bool GuideStore::rebuild()
     });
 }
 
-bool GuideStore::reopenAfter(const std::function<void()> &whileClosed)
+// Statements belong to the connection: they go before it closes.
+void GuideStore::closeConnection()
 {
     if (m_inTransaction)
         rollbackSource();
     for (auto *q : {&m_qNow, &m_qNext, &m_qRunning, &m_qRange, &m_qLastStop, &m_insertProgramme, &m_insertChannel})
         q->reset();
     m_db.close();
+}
+
+bool GuideStore::reopenAfter(const std::function<void()> &whileClosed)
+{
+    closeConnection();
     whileClosed();
     m_open = open();
     return m_open;
@@ -120,12 +121,7 @@ bool GuideStore::reopenAfter(const std::function<void()> &whileClosed)
 
 GuideStore::~GuideStore()
 {
-    if (m_inTransaction)
-        rollbackSource();
-    for (auto *q : {&m_qNow, &m_qNext, &m_qRunning, &m_qRange, &m_qLastStop, &m_insertProgramme,
-                    &m_insertChannel})
-        q->reset();
-    m_db.close();
+    closeConnection();
     m_db = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_connection);
 }

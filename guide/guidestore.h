@@ -120,6 +120,7 @@ public:
     int programmesAdded() const { return m_programmeCount; }
 
 private:
+    void closeConnection();
     bool reopenAfter(const std::function<void()> &whileClosed);
     bool open();
     bool openAs(const QString &name, const QString &options);
