@@ -1,6 +1,6 @@
-#include "splashwindow.h"
+#include "about/splashwindow.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QGuiApplication>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "appsettings.h"
-#include "guidewindow.h"
-#include "lastchannel.h"
-#include "m3ureader.h"
+#include "app/appsettings.h"
+#include "guide/guidewindow.h"
+#include "app/lastchannel.h"
+#include "playlists/m3ureader.h"
 
 #include <QFutureWatcher>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "channelkeys.h"
+#include "app/channelkeys.h"
 
 #include <QAbstractSpinBox>
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "channeltuner.h"
+#include "app/channeltuner.h"
 
 #include <algorithm>
 #include <cstdlib>

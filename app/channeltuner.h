@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channel.h"
-#include "channelview.h"
+#include "catalogue/channel.h"
+#include "catalogue/channelview.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "lastchannel.h"
+#include "app/lastchannel.h"
 
 namespace {
 

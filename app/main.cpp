@@ -1,8 +1,8 @@
-#include "application.h"
-#include "appsettings.h"
-#include "displaycheck.h"
-#include "singleinstance.h"
-#include "translations.h"
+#include "app/application.h"
+#include "app/appsettings.h"
+#include "app/displaycheck.h"
+#include "app/singleinstance.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <clocale>

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "appsettings.h"
-#include "channellist.h"
-#include "channeltuner.h"
-#include "channelsearch.h"
-#include "mpvplayer.h"
-#include "outergeometry.h"
+#include "app/appsettings.h"
+#include "catalogue/channellist.h"
+#include "app/channeltuner.h"
+#include "catalogue/channelsearch.h"
+#include "platform/mpvplayer.h"
+#include "app/outergeometry.h"
 
 #include <QByteArray>
 #include <QElapsedTimer>

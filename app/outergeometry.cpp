@@ -1,6 +1,6 @@
-#include "outergeometry.h"
+#include "app/outergeometry.h"
 
-#include "twips.h"
+#include "platform/twips.h"
 
 #include <QWidget>
 

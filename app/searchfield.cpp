@@ -1,4 +1,4 @@
-#include "searchfield.h"
+#include "app/searchfield.h"
 
 #include <QKeyEvent>
 

@@ -1,6 +1,6 @@
-#include "statusline.h"
+#include "app/statusline.h"
 
-#include "plaintext.h"
+#include "platform/plaintext.h"
 
 #include <QTimer>
 

@@ -1,6 +1,6 @@
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
-#include "atomicfile.h"
+#include "platform/atomicfile.h"
 
 #include <QStringDecoder>
 

@@ -1,6 +1,6 @@
-#include "channellist.h"
+#include "catalogue/channellist.h"
 
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <QFile>
 #include <QFileInfo>

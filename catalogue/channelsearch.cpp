@@ -1,6 +1,6 @@
-#include "channelsearch.h"
+#include "catalogue/channelsearch.h"
 
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <algorithm>
 #include <cstring>

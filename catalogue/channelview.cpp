@@ -1,4 +1,4 @@
-#include "channelview.h"
+#include "catalogue/channelview.h"
 
 ChannelView::ChannelView(Rows rows)
     : m_rows(std::make_shared<Rows>(std::move(rows)))

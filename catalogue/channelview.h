@@ -1,6 +1,6 @@
 #pragma once
 
-#include "channel.h"
+#include "catalogue/channel.h"
 
 #include <memory>
 #include <vector>

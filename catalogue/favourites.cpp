@@ -1,6 +1,6 @@
-#include "favourites.h"
+#include "catalogue/favourites.h"
 
-#include "atomicfile.h"
+#include "platform/atomicfile.h"
 
 #include <QDir>
 #include <QFile>

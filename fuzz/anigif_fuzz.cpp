@@ -1,7 +1,7 @@
 // Arbitrary bytes as a progress animation: the splitter must never read
 // outside the file, every frame it returns is the file's header followed by
 // the next run of the file's bytes, and no limit is ever passed.
-#include "anigif.h"
+#include "update/anigif.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,5 +1,5 @@
 // Arbitrary bytes as a catalogue file, and as a server reply stored in one.
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <cstddef>
 #include <cstdint>

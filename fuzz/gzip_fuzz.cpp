@@ -1,7 +1,7 @@
 // Arbitrary bytes as a downloaded guide: sniffed, inflated when gzip, and
 // parsed, in pieces of a size the input chooses. Small caps keep runs fast.
-#include "gzipstream.h"
-#include "xmltvreader.h"
+#include "guide/gzipstream.h"
+#include "guide/xmltvreader.h"
 
 #include <cstddef>
 #include <cstdint>

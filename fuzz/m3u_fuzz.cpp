@@ -1,5 +1,5 @@
 // Arbitrary bytes as a playlist, with and without an address to resolve against.
-#include "m3ureader.h"
+#include "playlists/m3ureader.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // Arbitrary bytes as a guide, whole and in two pieces.
-#include "xmltvreader.h"
-#include "xmltvtime.h"
+#include "guide/xmltvreader.h"
+#include "guide/xmltvtime.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "channelmatcher.h"
+#include "guide/channelmatcher.h"
 
 #include <QRegularExpression>
 #include <QSet>

@@ -1,7 +1,7 @@
-#include "guideimport.h"
+#include "guide/guideimport.h"
 
-#include "gzipstream.h"
-#include "xmltvreader.h"
+#include "guide/gzipstream.h"
+#include "guide/xmltvreader.h"
 
 #include <QFile>
 

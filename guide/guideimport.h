@@ -1,6 +1,6 @@
 #pragma once
 
-#include "guidestore.h"
+#include "guide/guidestore.h"
 
 #include <QString>
 #include <atomic>

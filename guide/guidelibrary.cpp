@@ -1,7 +1,7 @@
-#include "guidelibrary.h"
+#include "guide/guidelibrary.h"
 
-#include "logging.h"
-#include "sourceaddress.h"
+#include "platform/logging.h"
+#include "platform/sourceaddress.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "fetch.h"
-#include "guideimport.h"
-#include "guidestore.h"
-#include "gzipstream.h"
+#include "platform/fetch.h"
+#include "guide/guideimport.h"
+#include "guide/guidestore.h"
+#include "guide/gzipstream.h"
 
 #include <QFutureWatcher>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "guidestore.h"
+#include "guide/guidestore.h"
 
 #include <QAtomicInteger>
 #include <QDir>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "xmltvreader.h"
+#include "guide/xmltvreader.h"
 
 #include <QHash>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "guidewindow.h"
+#include "guide/guidewindow.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>

@@ -1,4 +1,4 @@
-#include "gzipstream.h"
+#include "guide/gzipstream.h"
 
 #include <zlib.h>
 

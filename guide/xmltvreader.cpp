@@ -1,6 +1,6 @@
-#include "xmltvreader.h"
+#include "guide/xmltvreader.h"
 
-#include "xmltvtime.h"
+#include "guide/xmltvtime.h"
 
 namespace xmltv {
 

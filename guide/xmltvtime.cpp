@@ -1,4 +1,4 @@
-#include "xmltvtime.h"
+#include "guide/xmltvtime.h"
 
 #include <QDate>
 

@@ -1,7 +1,7 @@
-#include "alsamixer.h"
+#include "platform/alsamixer.h"
 
-#include "alsamixerhandle.h"
-#include "logging.h"
+#include "platform/alsamixerhandle.h"
+#include "platform/logging.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mixerdevice.h"
+#include "platform/mixerdevice.h"
 
 #include <chrono>
 #include <memory>

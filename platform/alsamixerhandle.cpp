@@ -1,6 +1,6 @@
-#include "alsamixerhandle.h"
+#include "platform/alsamixerhandle.h"
 
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <alsa/asoundlib.h>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "bidi.h"
+#include "platform/bidi.h"
 
 #include <QStringList>
 

@@ -1,4 +1,4 @@
-#include "fetch.h"
+#include "platform/fetch.h"
 
 #include <QFile>
 #include <QNetworkAccessManager>

@@ -1,4 +1,4 @@
-#include "freedmemory.h"
+#include "platform/freedmemory.h"
 
 #include <QtGlobal>
 

@@ -1,6 +1,6 @@
-#include "mpvplayer.h"
+#include "platform/mpvplayer.h"
 
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <QMetaObject>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
-#include "sourceaddress.h"
+#include "platform/sourceaddress.h"
 
-#include "fetch.h"
-#include "logging.h"
+#include "platform/fetch.h"
+#include "platform/logging.h"
 
 #include <QFileInfo>
 

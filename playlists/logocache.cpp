@@ -1,7 +1,7 @@
-#include "logocache.h"
+#include "playlists/logocache.h"
 
-#include "atomicfile.h"
-#include "logging.h"
+#include "platform/atomicfile.h"
+#include "platform/logging.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fetch.h"
+#include "platform/fetch.h"
 
 #include <QColor>
 #include <QFutureWatcher>

@@ -1,6 +1,6 @@
-#include "m3ureader.h"
+#include "playlists/m3ureader.h"
 
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "playlistlibrary.h"
+#include "playlists/playlistlibrary.h"
 
-#include "atomicfile.h"
-#include "cataloguefile.h"
-#include "freedmemory.h"
-#include "logging.h"
-#include "sourceaddress.h"
+#include "platform/atomicfile.h"
+#include "catalogue/cataloguefile.h"
+#include "platform/freedmemory.h"
+#include "platform/logging.h"
+#include "platform/sourceaddress.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "fetch.h"
-#include "m3ureader.h"
-#include "playlistrecords.h"
+#include "platform/fetch.h"
+#include "playlists/m3ureader.h"
+#include "playlists/playlistrecords.h"
 
 #include <QFutureWatcher>
 #include <QHash>

@@ -1,4 +1,4 @@
-#include "playlistrecords.h"
+#include "playlists/playlistrecords.h"
 
 #include <QSet>
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "channel.h"
-#include "m3ureader.h"
+#include "catalogue/channel.h"
+#include "playlists/m3ureader.h"
 
 #include <QByteArray>
 

@@ -1,7 +1,7 @@
-#include "playlistswindow.h"
+#include "playlists/playlistswindow.h"
 
-#include "logging.h"
-#include "playlistlibrary.h"
+#include "platform/logging.h"
+#include "playlists/playlistlibrary.h"
 
 #include <QFileDialog>
 #include <QHBoxLayout>

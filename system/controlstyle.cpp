@@ -1,6 +1,6 @@
-#include "controlstyle.h"
+#include "system/controlstyle.h"
 
-#include "windowstyle.h"
+#include "system/windowstyle.h"
 
 namespace controlStyle {
 

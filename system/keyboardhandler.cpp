@@ -1,6 +1,6 @@
-#include "keyboardhandler.h"
+#include "system/keyboardhandler.h"
 
-#include "xikeywatcher.h"
+#include "platform/xikeywatcher.h"
 
 #include <QDateTime>
 #include <X11/keysym.h>

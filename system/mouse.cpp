@@ -1,7 +1,7 @@
-#include "mouse.h"
+#include "system/mouse.h"
 
-#include "wheelfilter.h"
-#include "windowstyle.h"
+#include "system/wheelfilter.h"
+#include "system/windowstyle.h"
 
 #include <QApplication>
 #include <QScrollBar>

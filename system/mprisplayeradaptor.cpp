@@ -1,6 +1,6 @@
-#include "mprisplayeradaptor.h"
+#include "system/mprisplayeradaptor.h"
 
-#include "mprisservice.h"
+#include "system/mprisservice.h"
 
 MprisPlayerAdaptor::MprisPlayerAdaptor(MprisService *service)
     : QDBusAbstractAdaptor(service)

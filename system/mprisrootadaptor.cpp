@@ -1,6 +1,6 @@
-#include "mprisrootadaptor.h"
+#include "system/mprisrootadaptor.h"
 
-#include "mprisservice.h"
+#include "system/mprisservice.h"
 
 MprisRootAdaptor::MprisRootAdaptor(MprisService *service)
     : QDBusAbstractAdaptor(service)

@@ -1,7 +1,7 @@
-#include "mprisservice.h"
+#include "system/mprisservice.h"
 
-#include "mprisplayeradaptor.h"
-#include "mprisrootadaptor.h"
+#include "system/mprisplayeradaptor.h"
+#include "system/mprisrootadaptor.h"
 
 #include <QCryptographicHash>
 #include <QDBusConnectionInterface>

@@ -1,6 +1,6 @@
-#include "topmost.h"
+#include "system/topmost.h"
 
-#include "windowstyle.h"
+#include "system/windowstyle.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "typeahead.h"
+#include "system/typeahead.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,6 +1,6 @@
-#include "wheelfilter.h"
+#include "system/wheelfilter.h"
 
-#include "mouse.h"
+#include "system/mouse.h"
 
 #include <QEvent>
 

@@ -1,4 +1,4 @@
-#include "windowstyle.h"
+#include "system/windowstyle.h"
 
 #include <QMargins>
 #include <QVariant>

@@ -1,4 +1,4 @@
-#include "anigif.h"
+#include "update/anigif.h"
 
 #include <vector>
 

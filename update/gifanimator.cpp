@@ -1,7 +1,7 @@
-#include "gifanimator.h"
+#include "update/gifanimator.h"
 
-#include "anigif.h"
-#include "messagebox.h"
+#include "update/anigif.h"
+#include "platform/messagebox.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
-#include "updatewindow.h"
+#include "update/updatewindow.h"
 
-#include "cataloguefile.h"
-#include "gifanimator.h"
-#include "logging.h"
+#include "catalogue/cataloguefile.h"
+#include "update/gifanimator.h"
+#include "platform/logging.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "catalogueservers.h"
-#include "fetch.h"
+#include "update/catalogueservers.h"
+#include "platform/fetch.h"
 
 #include <QFutureWatcher>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "moviesettings.h"
+#include "video/moviesettings.h"
 
 #include <QFile>
 #include <QStringList>

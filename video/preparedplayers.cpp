@@ -1,6 +1,6 @@
-#include "preparedplayers.h"
+#include "video/preparedplayers.h"
 
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <QRegularExpression>
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "mpvplayer.h"
+#include "platform/mpvplayer.h"
 
 #include <QElapsedTimer>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "streamaddress.h"
+#include "video/streamaddress.h"
 
 namespace {
 

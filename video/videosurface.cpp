@@ -1,9 +1,9 @@
-#include "videosurface.h"
+#include "video/videosurface.h"
 
 #include <algorithm>
 #include <utility>
 
-#include "streamaddress.h"
+#include "video/streamaddress.h"
 
 #include <QDir>
 #include <QGuiApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "moviesettings.h"
-#include "mpvplayer.h"
-#include "preparedplayers.h"
+#include "video/moviesettings.h"
+#include "platform/mpvplayer.h"
+#include "video/preparedplayers.h"
 
 #include <QString>
 #include <QElapsedTimer>

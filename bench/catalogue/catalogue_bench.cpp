@@ -3,7 +3,7 @@
 // main window.
 
 #include "benchsupport.h"
-#include "mainwindow.h"
+#include "app/mainwindow.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -8,9 +8,9 @@
 //   build/bench/guide/guide_bench [channels] [programmes per channel]
 
 #include "benchsupport.h"
-#include "guideimport.h"
-#include "guidelibrary.h"
-#include "guidestore.h"
+#include "guide/guideimport.h"
+#include "guide/guidelibrary.h"
+#include "guide/guidestore.h"
 
 #include <QCoreApplication>
 #include <QDateTime>

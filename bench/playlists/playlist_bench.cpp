@@ -5,12 +5,12 @@
 // Reference in the same run: reading the file's bytes alone.
 //   build/bench/playlists/playlist_bench
 
-#include "application.h"
+#include "app/application.h"
 #include "benchsupport.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
-#include "messagebox.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QComboBox>

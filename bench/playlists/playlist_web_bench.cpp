@@ -9,11 +9,11 @@
 // program with an empty list.
 //   build/bench/playlists/playlist_web_bench [endless|large] [entries]
 
-#include "application.h"
+#include "app/application.h"
 #include "benchsupport.h"
-#include "mainwindow.h"
-#include "gxbuttons.h"
-#include "messagebox.h"
+#include "app/mainwindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "platform/messagebox.h"
 
 #include <QApplication>
 #include <QDir>

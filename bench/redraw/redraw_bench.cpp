@@ -3,7 +3,7 @@
 // button, against a reference measured in the same run: a bare QImage fill
 // plus one drawText of the same caption, the least any self-painted button
 // does. The last line is redraw_us=<channel button median>.
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QApplication>
 #include <QPainter>

@@ -4,8 +4,8 @@
 
 #include "benchsupport.h"
 #include "localstreams.h"
-#include "mpvplayer.h"
-#include "videosurface.h"
+#include "platform/mpvplayer.h"
+#include "video/videosurface.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

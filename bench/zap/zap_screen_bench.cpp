@@ -16,11 +16,11 @@
 //   DISPLAY=:N build/bench/zap/zap_screen_bench [changes]
 
 #include "benchsupport.h"
-#include "application.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "messagebox.h"
-#include "videosurface.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "platform/messagebox.h"
+#include "video/videosurface.h"
 
 #include <QApplication>
 #include <QDir>

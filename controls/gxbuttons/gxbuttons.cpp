@@ -1,9 +1,9 @@
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
-#include "gxbuttonsaccessible.h"
-#include "gxpropertybag.h"
-#include "messagebox.h"
-#include "modgxtimer.h"
+#include "controls/gxbuttons/gxbuttonsaccessible.h"
+#include "controls/gxbuttons/gxpropertybag.h"
+#include "platform/messagebox.h"
+#include "controls/gxbuttons/modgxtimer.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gxbuttonstate.h"
-#include "gxpicture.h"
-#include "gxrenderer.h"
+#include "controls/gxbuttons/gxbuttonstate.h"
+#include "controls/gxbuttons/gxpicture.h"
+#include "controls/gxbuttons/gxrenderer.h"
 
 #include <QFont>
 #include <QImage>

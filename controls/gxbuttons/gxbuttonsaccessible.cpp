@@ -1,6 +1,6 @@
-#include "gxbuttonsaccessible.h"
+#include "controls/gxbuttons/gxbuttonsaccessible.h"
 
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QKeySequence>
 #include <QTextDocumentFragment>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gxcolors.h"
-#include "gxpicture.h"
+#include "controls/gxbuttons/gxcolors.h"
+#include "controls/gxbuttons/gxpicture.h"
 
 #include <QFont>
 #include <QSize>

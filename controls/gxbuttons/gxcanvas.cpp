@@ -1,4 +1,4 @@
-#include "gxcanvas.h"
+#include "controls/gxbuttons/gxcanvas.h"
 
 #include <algorithm>
 #include <cmath>

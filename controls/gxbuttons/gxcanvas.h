@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxcolors.h"
+#include "controls/gxbuttons/gxcolors.h"
 
 #include <QImage>
 #include <QPoint>

@@ -1,4 +1,4 @@
-#include "gxcolors.h"
+#include "controls/gxbuttons/gxcolors.h"
 
 #include <algorithm>
 #include <cmath>

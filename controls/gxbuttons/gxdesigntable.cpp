@@ -1,6 +1,6 @@
-#include "gxdesigntable.h"
+#include "controls/gxbuttons/gxdesigntable.h"
 
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QFile>
 #include <QJsonDocument>

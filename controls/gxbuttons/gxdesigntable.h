@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 
 #include <QHash>
 #include <QRect>

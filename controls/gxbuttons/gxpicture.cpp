@@ -1,4 +1,4 @@
-#include "gxpicture.h"
+#include "controls/gxbuttons/gxpicture.h"
 
 #include <QFileInfo>
 

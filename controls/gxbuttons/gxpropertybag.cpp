@@ -1,6 +1,6 @@
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 
-#include "gxpicture.h"
+#include "controls/gxbuttons/gxpicture.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "gxrenderer.h"
+#include "controls/gxbuttons/gxrenderer.h"
 
 #include <QFontMetrics>
 #include <QPainter>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "gxbuttonstate.h"
-#include "gxcanvas.h"
-#include "gxcolors.h"
+#include "controls/gxbuttons/gxbuttonstate.h"
+#include "controls/gxbuttons/gxcanvas.h"
+#include "controls/gxbuttons/gxcolors.h"
 
 #include <QFont>
 #include <QImage>

@@ -1,7 +1,7 @@
 // The eight looks of the button. Each one picks its face, fills it, draws
 // picture and caption, fills the edge colour table for its visual state,
 // draws the edges and (all but style 2) the focus mark.
-#include "gxrenderer.h"
+#include "controls/gxbuttons/gxrenderer.h"
 
 using gx::Rgb;
 using gx::ShiftColor;

@@ -1,6 +1,6 @@
-#include "modgxtimer.h"
+#include "controls/gxbuttons/modgxtimer.h"
 
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QVariant>
 #include <QWidget>

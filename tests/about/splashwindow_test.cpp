@@ -1,6 +1,6 @@
 // The splash shows the version label it was handed, as that label reads
 // when the splash loads.
-#include "splashwindow.h"
+#include "about/splashwindow.h"
 
 #include <QLabel>
 #include <gtest/gtest.h>

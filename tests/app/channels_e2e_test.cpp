@@ -1,13 +1,13 @@
 // Finding and switching channels with real key presses (xdotool) on the real
 // application under Xvfb: the keys, numbers, the previous channel, search,
 // favourites and the current channel's mark.
-#include "application.h"
-#include "channelkeys.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "app/application.h"
+#include "app/channelkeys.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localhttpserver.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>

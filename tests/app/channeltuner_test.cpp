@@ -1,6 +1,6 @@
 // The tuner against a fake surface: what plays, what is current, what is
 // kept ready, without a window, a display or a player.
-#include "channeltuner.h"
+#include "app/channeltuner.h"
 
 #include <QSignalSpy>
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 // local test channels, the sound server.
 #include "catalogueserver.h"
 #include "mainwindowfixture.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localstreams.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "xwindowfinder.h"
 
 #include <QComboBox>

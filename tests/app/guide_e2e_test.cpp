@@ -1,15 +1,15 @@
 // The programme guide end to end: a playlist and the gzip guide its header
 // names, served over HTTP on 127.0.0.1; the real application object, windows
 // and player under Xvfb; the guide kept in the real SQLite file across runs.
-#include "application.h"
-#include "mainwindow.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
 #include "guidefixtures.h"
-#include "guidestore.h"
-#include "guidewindow.h"
-#include "gxbuttons.h"
+#include "guide/guidestore.h"
+#include "guide/guidewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>

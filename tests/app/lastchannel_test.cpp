@@ -1,5 +1,5 @@
 // The last channel beside settings that grew large.
-#include "lastchannel.h"
+#include "app/lastchannel.h"
 
 #include <QCryptographicHash>
 #include <QFile>

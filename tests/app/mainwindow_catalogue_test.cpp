@@ -1,7 +1,7 @@
 // The catalogue as the main window loads, filters, pages and saves it.
-#include "cataloguefile.h"
-#include "mainwindow.h"
-#include "gxbuttons.h"
+#include "catalogue/cataloguefile.h"
+#include "app/mainwindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "testsupport.h"
 
 #include <QComboBox>

@@ -1,9 +1,9 @@
 // Layout pass and viewing modes on a real window under a window manager.
 #include "mainwindowfixture.h"
 #include "localstreams.h"
-#include "gxbuttons.h"
-#include "videosurface.h"
-#include "twips.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "video/videosurface.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QComboBox>

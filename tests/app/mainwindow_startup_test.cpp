@@ -1,8 +1,8 @@
 // The main window on a real display: start-up state, splash, panel toggle.
 #include "mainwindowfixture.h"
-#include "splashwindow.h"
-#include "videosurface.h"
-#include "gxbuttons.h"
+#include "about/splashwindow.h"
+#include "video/videosurface.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "testsupport.h"
 
 #include <QComboBox>

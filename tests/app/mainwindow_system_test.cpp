@@ -2,11 +2,11 @@
 // the sound server, the pointer's wheel and the player.
 #include "catalogueserver.h"
 #include "mainwindowfixture.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localstreams.h"
 #include "pixelprobe.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "xwindowfinder.h"
 
 #include <QComboBox>

@@ -1,11 +1,11 @@
 // The desktop's player controls drive the real application: a private
 // session bus, real streams, playerctl as the desktop's client.
-#include "application.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localstreams.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QFile>

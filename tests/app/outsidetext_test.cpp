@@ -1,13 +1,13 @@
 // Outside text (channel and programme names, file names, addresses, reasons)
 // in every place the program shows it: shown as its characters, never read
 // as markup, nothing it names loaded.
-#include "mainwindow.h"
-#include "guidestore.h"
-#include "guidewindow.h"
-#include "gxbuttons.h"
-#include "messagebox.h"
-#include "playlistswindow.h"
-#include "statusline.h"
+#include "app/mainwindow.h"
+#include "guide/guidestore.h"
+#include "guide/guidewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "platform/messagebox.h"
+#include "playlists/playlistswindow.h"
+#include "app/statusline.h"
 #include "testsupport.h"
 
 #include <QApplication>

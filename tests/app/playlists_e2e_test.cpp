@@ -1,9 +1,9 @@
 // The viewer's playlists end to end: the real application object, windows on
 // the test display, a real player, HTTP on 127.0.0.1.
-#include "application.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localhttpserver.h"
 #include "testsupport.h"
 

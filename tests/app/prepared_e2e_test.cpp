@@ -2,15 +2,15 @@
 // program under Xvfb with real local streams, real keys and a real sound
 // server. Timings live in the zap benchmark; this checks behaviour.
 
-#include "application.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
-#include "gxbuttons.h"
+#include "app/application.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
-#include "mpvplayer.h"
+#include "platform/mpvplayer.h"
 #include "pixelprobe.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QApplication>

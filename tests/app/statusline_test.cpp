@@ -1,6 +1,6 @@
 // The status line: messages are read for their time, whatever progress or
 // other messages arrive meanwhile.
-#include "statusline.h"
+#include "app/statusline.h"
 
 #include <QTest>
 #include <gtest/gtest.h>

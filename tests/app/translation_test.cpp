@@ -1,8 +1,8 @@
 // Run with LANGUAGE=de (see CMakeLists.txt): the program's texts in German,
 // from the translations compiled into it.
-#include "mainwindow.h"
-#include "gxbuttons.h"
-#include "translations.h"
+#include "app/mainwindow.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "app/translations.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -1,4 +1,4 @@
-#include "cataloguefile.h"
+#include "catalogue/cataloguefile.h"
 
 #include <QDir>
 #include <QFile>

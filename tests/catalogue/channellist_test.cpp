@@ -1,5 +1,5 @@
-#include "cataloguefile.h"
-#include "channellist.h"
+#include "catalogue/cataloguefile.h"
+#include "catalogue/channellist.h"
 
 #include <QFile>
 #include <QTemporaryDir>

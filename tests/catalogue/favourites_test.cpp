@@ -1,6 +1,6 @@
 // The viewer's favourite marks: read, written, and never written over when
 // the file on disk could not be read whole.
-#include "favourites.h"
+#include "catalogue/favourites.h"
 
 #include <QCryptographicHash>
 #include <QFile>

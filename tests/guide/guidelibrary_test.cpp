@@ -1,6 +1,6 @@
 // The library end to end: guides served over HTTP on 127.0.0.1, fetched to a
 // file, read on a worker thread into a real SQLite file.
-#include "guidelibrary.h"
+#include "guide/guidelibrary.h"
 #include "guidefixtures.h"
 #include "localhttpserver.h"
 #include "testsupport.h"

@@ -1,6 +1,6 @@
 // The store on a real SQLite file, fed through the real import path.
-#include "guideimport.h"
-#include "guidestore.h"
+#include "guide/guideimport.h"
+#include "guide/guidestore.h"
 #include "guidefixtures.h"
 
 #include <QDateTime>

@@ -1,6 +1,6 @@
 // The guide window over a real SQLite file, offscreen.
-#include "guidestore.h"
-#include "guidewindow.h"
+#include "guide/guidestore.h"
+#include "guide/guidewindow.h"
 
 #include <QDateTime>
 #include <QDir>

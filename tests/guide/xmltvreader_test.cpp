@@ -1,5 +1,5 @@
-#include "xmltvreader.h"
-#include "xmltvtime.h"
+#include "guide/xmltvreader.h"
+#include "guide/xmltvtime.h"
 
 #include <QDateTime>
 #include <QTimeZone>

@@ -1,5 +1,5 @@
 // Right-to-left names beside left-to-right parts keep their written order.
-#include "bidi.h"
+#include "platform/bidi.h"
 
 #include <QFont>
 #include <QTextLayout>

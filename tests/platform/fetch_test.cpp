@@ -1,6 +1,6 @@
 // The bounded fetch against real HTTP on 127.0.0.1: a small server in this
 // process answers each path its own way.
-#include "fetch.h"
+#include "platform/fetch.h"
 #include "testsupport.h"
 
 #include <QElapsedTimer>

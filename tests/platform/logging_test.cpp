@@ -1,5 +1,5 @@
 // Log categories and the address masking that keeps credentials out of logs.
-#include "logging.h"
+#include "platform/logging.h"
 
 #include <gtest/gtest.h>
 

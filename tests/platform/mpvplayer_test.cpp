@@ -1,6 +1,6 @@
 #include "localhttpserver.h"
 #include "localstreams.h"
-#include "mpvplayer.h"
+#include "platform/mpvplayer.h"
 #include "pixelprobe.h"
 #include "testsupport.h"
 

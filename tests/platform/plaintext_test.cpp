@@ -1,6 +1,6 @@
 // Outside text in a tool tip is shown as its characters: nothing in it is
 // read as markup, no picture or file it names is loaded.
-#include "plaintext.h"
+#include "platform/plaintext.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

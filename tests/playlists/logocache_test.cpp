@@ -1,5 +1,5 @@
 #include "localhttpserver.h"
-#include "logocache.h"
+#include "playlists/logocache.h"
 #include "testsupport.h"
 
 #include <QBuffer>

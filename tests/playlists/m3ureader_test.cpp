@@ -1,4 +1,4 @@
-#include "m3ureader.h"
+#include "playlists/m3ureader.h"
 
 #include <gtest/gtest.h>
 

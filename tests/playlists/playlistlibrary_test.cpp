@@ -1,5 +1,5 @@
 #include "localhttpserver.h"
-#include "playlistlibrary.h"
+#include "playlists/playlistlibrary.h"
 #include "testsupport.h"
 
 #include <QDir>

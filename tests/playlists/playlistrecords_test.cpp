@@ -1,5 +1,5 @@
-#include "cataloguefile.h"
-#include "playlistrecords.h"
+#include "catalogue/cataloguefile.h"
+#include "playlists/playlistrecords.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "keyboardhandler.h"
+#include "system/keyboardhandler.h"
 
 #include "testsupport.h"
 

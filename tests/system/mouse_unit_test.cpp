@@ -1,4 +1,4 @@
-#include "mouse.h"
+#include "system/mouse.h"
 
 #include <QApplication>
 #include <QScrollBar>

@@ -2,7 +2,7 @@
 // as the main window's timer does, and reports the process's CPU use over
 // the measured period (all threads, the mixer worker included).
 //   volume_idle_probe [seconds]   (default 30, after a 2 s warm-up)
-#include "volumecontrol.h"
+#include "system/volumecontrol.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

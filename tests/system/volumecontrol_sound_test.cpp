@@ -1,6 +1,6 @@
-#include "volumecontrol.h"
+#include "system/volumecontrol.h"
 
-#include "alsamixer.h"
+#include "platform/alsamixer.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "volumecontrol.h"
+#include "system/volumecontrol.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "controlstyle.h"
-#include "mouse.h"
-#include "topmost.h"
+#include "system/controlstyle.h"
+#include "system/mouse.h"
+#include "system/topmost.h"
 
 #include "testsupport.h"
 

@@ -1,5 +1,5 @@
-#include "anigif.h"
-#include "gifanimator.h"
+#include "update/anigif.h"
+#include "update/gifanimator.h"
 #include "gifbytes.h"
 #include "testsupport.h"
 

@@ -1,10 +1,10 @@
 // The update window driven through the real main window: MainWindow opens it,
 // and its typed link makes MainWindow load what the update stored.
-#include "cataloguefile.h"
-#include "mainwindow.h"
-#include "updatewindow.h"
+#include "catalogue/cataloguefile.h"
+#include "app/mainwindow.h"
+#include "update/updatewindow.h"
 #include "catalogueserver.h"
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "testsupport.h"
 
 #include <QComboBox>

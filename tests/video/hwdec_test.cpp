@@ -1,8 +1,8 @@
 // Hardware decoding is on by default (auto-safe) and the settings file can
 // still turn it off; on a machine without a GPU the channel plays anyway.
 #include "localstreams.h"
-#include "mpvplayer.h"
-#include "videosurface.h"
+#include "platform/mpvplayer.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 // Reading the stream layer's log for the replies that mean "no more
 // connections": the only place a server's refusal shows.
 
-#include "preparedplayers.h"
+#include "video/preparedplayers.h"
 
 #include <gtest/gtest.h>
 

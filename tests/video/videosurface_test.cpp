@@ -1,7 +1,7 @@
 #include "localstreams.h"
-#include "mpvplayer.h"
+#include "platform/mpvplayer.h"
 #include "pixelprobe.h"
-#include "videosurface.h"
+#include "video/videosurface.h"
 #include "testsupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "moviesettings.h"
-#include "videosurface.h"
-#include "streamaddress.h"
+#include "video/moviesettings.h"
+#include "video/videosurface.h"
+#include "video/streamaddress.h"
 #include "testsupport.h"
 
 #include <gtest/gtest.h>

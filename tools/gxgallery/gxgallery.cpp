@@ -1,7 +1,7 @@
 // Renders every button style in every state, the gradient modes, picture
 // alignments and sizes, and the program's own buttons into one PNG.
 //   QT_QPA_PLATFORM=offscreen gxgallery docs/gxbuttons-gallery.png
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QApplication>
 #include <QImage>

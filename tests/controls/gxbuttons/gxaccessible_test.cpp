@@ -1,7 +1,7 @@
 // What assistive technology reads from a button and what its actions do,
 // through the interface Qt hands to the platform's accessibility bridge.
-#include "gxbuttons.h"
-#include "gxbuttonsaccessible.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "controls/gxbuttons/gxbuttonsaccessible.h"
 #include "gxeventlog.h"
 
 #include <QAccessible>

@@ -1,4 +1,4 @@
-#include "gxcanvas.h"
+#include "controls/gxbuttons/gxcanvas.h"
 
 #include <gtest/gtest.h>
 #include <set>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 
 #include <QObject>
 #include <QStringList>

@@ -1,8 +1,8 @@
 // Option buttons grouped per container through the container's
 // "gx_OptCount" and "gx_Obj<n>" properties.
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "gxeventlog.h"
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,7 +1,7 @@
 // Input with the real pointer and keyboard on real windows: hover start and
 // end, held-outside states, double clicks, access keys, default and cancel
 // buttons, focus. Needs an X server with a window manager.
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "gxeventlog.h"
 #include "testsupport.h"
 

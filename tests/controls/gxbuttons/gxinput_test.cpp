@@ -1,7 +1,7 @@
 // Mouse and key input turned into the button's events and states, driven
 // by Qt events sent straight to the button (orders that do not depend on
 // the window system; the real-input cases are in gxinput_gui_test).
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "gxeventlog.h"
 #include "gxtestaccess.h"
 #include "testsupport.h"

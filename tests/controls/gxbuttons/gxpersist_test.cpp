@@ -1,7 +1,7 @@
 // The property bag, saving and loading a button through it, and the main
 // window's design table.
-#include "gxdesigntable.h"
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxdesigntable.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 #include "gxtestaccess.h"
 #include "testsupport.h"
 

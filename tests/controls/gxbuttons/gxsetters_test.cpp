@@ -1,6 +1,6 @@
 // Property setters: what each one stores, which effects it reruns, what it
 // notifies, and what it explains in design mode; the ambient values.
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 #include "gxtestaccess.h"
 #include "testsupport.h"
 

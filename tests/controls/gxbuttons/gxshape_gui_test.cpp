@@ -1,6 +1,6 @@
 // A picture-shaped button under a real X server: the pointer hits the
 // button only where its picture is not background.
-#include "gxbuttons.h"
+#include "controls/gxbuttons/gxbuttons.h"
 #include "testsupport.h"
 
 #include <QApplication>

@@ -1,6 +1,6 @@
 // Window regions, inner regions, rims, region frames and the CustomClick
 // movement of shaped buttons.
-#include "gxpropertybag.h"
+#include "controls/gxbuttons/gxpropertybag.h"
 #include "gxtestaccess.h"
 
 #include <QCoreApplication>
