@@ -29,21 +29,21 @@ SplashWindow::SplashWindow(QLabel *versionLabel)
     setAutoFillBackground(true);
     setFixedSize(twips::toPx(7200), twips::toPx(5115));
 
-    Image1 = label(this, {}, 1440, 240, 4200, 4080);
-    Image1->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
-    Image1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    m_picture = label(this, {}, 1440, 240, 4200, 4080);
+    m_picture->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
+    m_picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
 
     // "Nina" is rarely installed; fontconfig falls back to the default sans.
     QFont nina(QStringLiteral("Nina"));
     nina.setPointSizeF(14.25);
-    Label1 = label(this, QStringLiteral("Vistrel"), 120, 4740, 1215, 315);
-    Label1->setFont(nina);
-    Label2 = label(this, QStringLiteral("#.#"), 1140, 4740, 555, 315);
-    Label2->setFont(nina);
+    m_nameLabel = label(this, QStringLiteral("Vistrel"), 120, 4740, 1215, 315);
+    m_nameLabel->setFont(nina);
+    m_versionText = label(this, QStringLiteral("#.#"), 1140, 4740, 555, 315);
+    m_versionText->setFont(nina);
     QFont arial(QStringLiteral("Arial"));
     arial.setPointSizeF(8.25);
-    Label3 = label(this, tr("Internet television on your desktop."), 2460, 4860, 4635, 255);
-    Label3->setFont(arial);
+    m_tagline = label(this, tr("Internet television on your desktop."), 2460, 4860, 4635, 255);
+    m_tagline->setFont(arial);
 
     if (QScreen *s = QGuiApplication::primaryScreen()) {
         const QRect r = s->geometry();
@@ -55,13 +55,18 @@ void SplashWindow::showEvent(QShowEvent *event)
 {
     if (!m_loaded) {
         m_loaded = true;
-        Form_Load();
+        loadCard();
     }
     QWidget::showEvent(event);
 }
 
-void SplashWindow::Form_Load()
+void SplashWindow::loadCard()
 {
     if (m_versionLabel)
-        Label2->setText(m_versionLabel->text());
+        m_versionText->setText(m_versionLabel->text());
+}
+
+QString SplashWindow::versionText() const
+{
+    return m_versionText->text();
 }

@@ -16,16 +16,19 @@ public:
     // first show); without a label the design text "#.#" stays.
     explicit SplashWindow(QLabel *versionLabel);
 
-    QLabel *Image1 = nullptr;
-    QLabel *Label1 = nullptr;
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
+    // The version the card shows.
+    QString versionText() const;
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void Form_Load();
+    void loadCard();
+
+    QLabel *m_picture = nullptr;
+    QLabel *m_nameLabel = nullptr;
+    QLabel *m_versionText = nullptr;
+    QLabel *m_tagline = nullptr;
 
     QPointer<QLabel> m_versionLabel;
     bool m_loaded = false;

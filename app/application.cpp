@@ -9,6 +9,9 @@
 #include "app/mainwindow.h"
 #include "playlists/logocache.h"
 #include "system/mprisservice.h"
+#include "app/commands.h"
+#include "app/commandtable.h"
+#include "app/preferenceswindow.h"
 #include "video/videosurface.h"
 #include "platform/logging.h"
 #include "playlists/playlistlibrary.h"
@@ -24,6 +27,7 @@
 #include <QLocale>
 #include <QPromise>
 #include <QSettings>
+#include <QTimer>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
@@ -50,6 +54,7 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     setupLogoConnections();
     setupChannelConnections();
     setupMprisConnections();
+    setupPreferenceConnections();
     setupGuideConnections();
 }
 
@@ -76,11 +81,62 @@ void Application::start()
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     if (settings.value(QStringLiteral("player/resumeLastChannel"), true).toBool())
         m_main->setResumeAddress(m_lastChannel.address());
-    // Neighbours opened in advance for instant changes; 0 for metered links.
-    m_main->setPreparedChannels(settings.value(QStringLiteral("player/preparedChannels"), 2).toInt());
-    m_main->Form_Load();
+    m_main->load();
+    // The player settings file is read now: what it says is the default the
+    // viewer's own choices are kept against.
+    const MovieSettings &file = m_main->videoSurface()->movieSettings();
+    m_preferenceDefaults.hardwareDecoding = file.value(QStringLiteral("hwdec"));
+    m_preferenceDefaults.networkTimeout = file.value(QStringLiteral("network-timeout")).toInt();
+    m_preferenceDefaults.audioLanguages = file.value(QStringLiteral("alang"));
+    m_preferenceDefaults.subtitleLanguages = file.value(QStringLiteral("slang"));
+    applyPreferences(UserPreferences::load(m_preferenceDefaults, settings));
     m_main->show();
     startuptrace::markFirstExpose(m_main->windowHandle());
+}
+
+// The viewer's choices over the player settings file's.
+void Application::applyPreferences(const UserPreferences &p)
+{
+    m_preferences = p;
+    // No language chosen anywhere: the desktop's, as viewers expect.
+    const QString audio = p.audioLanguages.isEmpty() ? UserPreferences::systemLanguages() : p.audioLanguages;
+    m_main->videoSurface()->applyUserSettings({{QStringLiteral("hwdec"), p.hardwareDecoding},
+                                               {QStringLiteral("network-timeout"), QString::number(p.networkTimeout)},
+                                               {QStringLiteral("alang"), audio},
+                                               {QStringLiteral("slang"), p.subtitleLanguages}});
+    m_main->setPreparedChannels(p.preparedChannels);
+    m_main->setPlaylistFolder(p.playlistFolder);
+    if (m_playlistsWindow)
+        m_playlistsWindow->setPlaylistFolder(p.playlistFolder);
+}
+
+// Preferences (Ctrl+,): keys are the command table's own and are kept as
+// soon as they change; the rest on OK or Apply.
+void Application::setupPreferenceConnections()
+{
+    CommandTable *table = m_main->commands();
+    {
+        QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+        table->load(settings);
+    }
+    connect(table, &CommandTable::keysChanged, this, [table] {
+        QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+        table->save(settings);
+    });
+    connect(m_main.get(), &MainWindow::preferencesRequested, this, [this, table] {
+        if (!m_preferencesWindow) {
+            m_preferencesWindow = new PreferencesWindow(table, m_preferences, m_main.get());
+            m_preferencesWindow->setAttribute(Qt::WA_DeleteOnClose);
+            connect(m_preferencesWindow, &PreferencesWindow::applied, this, [this](const UserPreferences &p) {
+                QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+                p.save(m_preferenceDefaults, settings);
+                applyPreferences(p);
+            });
+        }
+        m_preferencesWindow->show();
+        m_preferencesWindow->raise();
+        m_preferencesWindow->activateWindow();
+    });
 }
 
 // The unload ends the program itself, whatever windows are still open.
@@ -146,6 +202,7 @@ void Application::setupPlaylistConnections()
     connect(form, &MainWindow::playlistsWindowRequested, this, [this, remove] {
         if (!m_playlistsWindow) {
             m_playlistsWindow = new PlaylistsWindow(m_main.get());
+            m_playlistsWindow->setPlaylistFolder(m_preferences.playlistFolder);
             connect(m_playlistsWindow, &PlaylistsWindow::addRequested, this, &Application::addPlaylist);
             connect(m_playlistsWindow, &PlaylistsWindow::removeRequested, this, remove);
             connect(m_playlistsWindow, &PlaylistsWindow::refreshRequested, m_playlists, &PlaylistLibrary::refresh);
@@ -307,7 +364,7 @@ void Application::setupMprisConnections()
     if (!m_mpris->start())
         return;
     MainWindow *form = m_main.get();
-    VideoSurface *video = form->videoSurface;
+    VideoSurface *video = form->videoSurface();
     using Status = MprisService::Status;
     connect(form, &MainWindow::channelStarted, m_mpris, [this, form, video](const QByteArray &address, const QString &title) {
         const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
@@ -320,34 +377,42 @@ void Application::setupMprisConnections()
         m_mpris->setPlaybackStatus(Status::Playing);
     });
     connect(video, &VideoSurface::playbackEnded, m_mpris, [this] { m_mpris->setPlaybackStatus(Status::Stopped); });
-    connect(m_mpris, &MprisService::nextRequested, form, [form] { form->zapBy(1); });
-    connect(m_mpris, &MprisService::previousRequested, form, [form] { form->zapBy(-1); });
+    // Next and Previous need a list of two or more.
+    connect(form->channelModel(), &QAbstractItemModel::modelReset, m_mpris, [this, form] {
+        m_mpris->setCanGoNext(form->canZap());
+        m_mpris->setCanGoPrevious(form->canZap());
+    });
+    // The desktop's buttons run the same commands as the keys and menus.
+    const CommandTable *commandTable = form->commands();
+    const auto run = [commandTable](const char *id) { commandTable->action(QLatin1String(id))->trigger(); };
+    connect(m_mpris, &MprisService::nextRequested, form, [run] { run(commands::NextChannel); });
+    connect(m_mpris, &MprisService::previousRequested, form, [run] { run(commands::PreviousChannel); });
     connect(m_mpris, &MprisService::pauseRequested, form, [this, video] {
         video->setPaused(true);
         m_mpris->setPlaybackStatus(Status::Paused);
     });
-    connect(m_mpris, &MprisService::playRequested, form, [this, form, video] {
+    connect(m_mpris, &MprisService::playRequested, form, [this, video, run] {
         if (video->isPaused()) {
             video->setPaused(false);
             m_mpris->setPlaybackStatus(Status::Playing);
         } else {
             // After Stop: the current channel again, also one not in the
             // list shown (its row number would name another channel).
-            form->playAgain();
+            run(commands::PlayAgain);
         }
     });
-    connect(m_mpris, &MprisService::stopRequested, form, [this, video] {
-        video->stopStream();
+    connect(m_mpris, &MprisService::stopRequested, form, [this, run] {
+        run(commands::Stop);
         m_mpris->setPlaybackStatus(Status::Stopped);
     });
     connect(m_mpris, &MprisService::volumeRequested, form, [this, video](double v) {
         video->setVolume(v);
         m_mpris->setVolume(video->volume());
     });
-    connect(m_mpris, &MprisService::fullscreenRequested, form, [this, form](bool on) {
-        if (on != form->fullScreenOn)
-            form->toggleFullScreen();
-        m_mpris->setFullscreen(form->fullScreenOn);
+    connect(m_mpris, &MprisService::fullscreenRequested, form, [this, form, run](bool on) {
+        if (on != form->fullScreenOn())
+            run(commands::FullScreen);
+        m_mpris->setFullscreen(form->fullScreenOn());
     });
     connect(form, &MainWindow::fullScreenChanged, m_mpris, &MprisService::setFullscreen);
     connect(m_mpris, &MprisService::raiseRequested, form, [form] {
@@ -357,7 +422,7 @@ void Application::setupMprisConnections()
         form->activateWindow();
     });
     // The close runs the unload, which saves.
-    connect(m_mpris, &MprisService::quitRequested, form, &QWidget::close);
+    connect(m_mpris, &MprisService::quitRequested, form, [run] { run(commands::Quit); });
 }
 
 // The programme guide: its sources, what the buttons' tips and the banner
@@ -383,6 +448,16 @@ void Application::setupGuideConnections()
             matchGuideChannels();
     });
     connect(&m_guideMatch, &QFutureWatcherBase::finished, this, &Application::guideMatch_finished);
+    // An open guide window lists the channels of the list shown: it follows
+    // a country, favourites or search once the list settles.
+    auto *relist = new QTimer(this);
+    relist->setSingleShot(true);
+    relist->setInterval(300);
+    connect(form->channelModel(), &QAbstractItemModel::modelReset, relist, qOverload<>(&QTimer::start));
+    connect(relist, &QTimer::timeout, this, [this] {
+        if (m_guideWindow && m_guideWindow->isVisible())
+            matchGuideChannels();
+    });
     connect(form, &MainWindow::channelListShown, m_guide, &GuideLibrary::refreshAll);
     connect(form, &MainWindow::addGuideRequested, this, &Application::addGuide);
     connect(form, &MainWindow::removeGuideRequested, this, [this, form](const QString &address) {
@@ -505,11 +580,11 @@ void Application::matchGuideChannels()
         m_guideWindow->setChannels({});
         return;
     }
-    const auto &view = m_main->viewTable;
+    const ChannelListModel *model = m_main->channelModel();
     std::vector<GuideCandidate> rows;
-    rows.reserve(view.size());
-    for (size_t i = 0; i < view.size(); ++i) {
-        const ListedChannel &row = view[i];
+    rows.reserve(size_t(model->rowCount()));
+    for (int i = 0; i < model->rowCount(); ++i) {
+        const ListedChannel &row = model->channel(i);
         GuideCandidate c;
         c.title = row.title;
         c.address = row.address;

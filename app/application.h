@@ -3,11 +3,13 @@
 #include "app/appsettings.h"
 #include "guide/guidewindow.h"
 #include "app/lastchannel.h"
+#include "app/userpreferences.h"
 #include "playlists/m3ureader.h"
 
 #include <QFutureWatcher>
 #include <QHash>
 #include <QObject>
+#include <QPointer>
 #include <memory>
 
 class ChannelMatcher;
@@ -18,6 +20,7 @@ class LogoCache;
 class MprisService;
 class PlaylistLibrary;
 class PlaylistsWindow;
+class PreferencesWindow;
 class SingleInstance;
 class TerminationSignals;
 
@@ -44,6 +47,8 @@ private:
     void setupChannelConnections();
     void setupMprisConnections();
     void setupGuideConnections();
+    void setupPreferenceConnections();
+    void applyPreferences(const UserPreferences &preferences);
     void showGuideWindow();
     // The guide window's channel list: the shown list matched on a worker
     // thread, reported to guideMatch_finished().
@@ -70,6 +75,9 @@ private:
     PlaylistLibrary *m_playlists = nullptr;
     LogoCache *m_logos = nullptr;
     PlaylistsWindow *m_playlistsWindow = nullptr;
+    QPointer<PreferencesWindow> m_preferencesWindow;
+    UserPreferences::Defaults m_preferenceDefaults;
+    UserPreferences m_preferences;
     std::unique_ptr<Favourites> m_favourites;
     LastChannel m_lastChannel;
     MprisService *m_mpris = nullptr;

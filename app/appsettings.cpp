@@ -1,6 +1,7 @@
 #include "app/appsettings.h"
 
 #include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QDir>
 #include <QProcessEnvironment>
 
@@ -13,23 +14,23 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     s.key = env.value(QStringLiteral("VISTREL_KEY"));
 
     QCommandLineParser p;
-    p.setApplicationDescription(QStringLiteral("Vistrel, a player for internet television channels."));
-    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."));
-    const QCommandLineOption version(QStringLiteral("version"), QStringLiteral("Show the version."));
+    p.setApplicationDescription(QCoreApplication::translate("AppSettings", "Vistrel, a player for internet television channels."));
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")}, QCoreApplication::translate("AppSettings", "Show this help."));
+    const QCommandLineOption version(QStringLiteral("version"), QCoreApplication::translate("AppSettings", "Show the version."));
     const QCommandLineOption primary(QStringLiteral("primary"),
-        QStringLiteral("Base address of the primary catalogue server (env VISTREL_PRIMARY)."), QStringLiteral("URL"));
+        QCoreApplication::translate("AppSettings", "Base address of the primary catalogue server (env VISTREL_PRIMARY)."), QStringLiteral("URL"));
     const QCommandLineOption fallback(QStringLiteral("fallback"),
-        QStringLiteral("Base address of the fallback catalogue server (env VISTREL_FALLBACK)."), QStringLiteral("URL"));
+        QCoreApplication::translate("AppSettings", "Base address of the fallback catalogue server (env VISTREL_FALLBACK)."), QStringLiteral("URL"));
     const QCommandLineOption key(QStringLiteral("key"),
-        QStringLiteral("Installation key sent to the catalogue servers (env VISTREL_KEY)."), QStringLiteral("TEXT"));
+        QCoreApplication::translate("AppSettings", "Installation key sent to the catalogue servers (env VISTREL_KEY)."), QStringLiteral("TEXT"));
     const QCommandLineOption newInstance(QStringLiteral("new-instance"),
-        QStringLiteral("Start another copy even if one is running in the same folder (by default the running "
+        QCoreApplication::translate("AppSettings", "Start another copy even if one is running in the same folder (by default the running "
                        "copy's window is brought to the front)."));
     const QCommandLineOption playlist(QStringLiteral("playlist"),
-        QStringLiteral("An M3U/M3U8 playlist (a file or an http(s) address) to add to the channel list; may be "
+        QCoreApplication::translate("AppSettings", "An M3U/M3U8 playlist (a file or an http(s) address) to add to the channel list; may be "
                        "given more than once. Added playlists are remembered."), QStringLiteral("FILE-OR-URL"));
     const QCommandLineOption guide(QStringLiteral("guide"),
-        QStringLiteral("An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more "
+        QCoreApplication::translate("AppSettings", "An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more "
                        "than once. Added guides are remembered."), QStringLiteral("FILE-OR-URL"));
     p.addOptions({help, version, primary, fallback, key, newInstance, playlist, guide});
 

@@ -1,18 +1,24 @@
 #include "app/channelkeys.h"
 
+#include "app/commands.h"
+#include "app/commandtable.h"
+
 #include <QAbstractSpinBox>
+#include <QAction>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
+#include <QKeySequenceEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QTextEdit>
 #include <QWidget>
 
-ChannelKeys::ChannelKeys(QWidget *window)
+ChannelKeys::ChannelKeys(QWidget *window, const CommandTable *commands)
     : QObject(window)
     , m_window(window)
+    , m_commands(commands)
 {
     qApp->installEventFilter(this);
 }
@@ -26,7 +32,31 @@ bool ChannelKeys::keyboardIsOurs() const
         return true;
     return !qobject_cast<const QLineEdit *>(focus) && !qobject_cast<const QComboBox *>(focus) &&
            !qobject_cast<const QTextEdit *>(focus) && !qobject_cast<const QPlainTextEdit *>(focus) &&
-           !qobject_cast<const QAbstractSpinBox *>(focus);
+           !qobject_cast<const QAbstractSpinBox *>(focus) && !qobject_cast<const QKeySequenceEdit *>(focus);
+}
+
+QString ChannelKeys::commandOf(const QKeyEvent &key) const
+{
+    const QKeySequence pressed = CommandTable::keyFor(key);
+    if (pressed.isEmpty())
+        return {};
+    QString command = m_commands->commandFor(pressed);
+    if (command.isEmpty() && (key.modifiers() & ~Qt::KeypadModifier) == Qt::ShiftModifier)
+        command = m_commands->commandFor(QKeySequence(pressed[0].key()));
+    return command;
+}
+
+int ChannelKeys::stepsOf(const QString &command)
+{
+    if (command == QLatin1String(commands::PreviousChannel))
+        return -1;
+    if (command == QLatin1String(commands::NextChannel))
+        return 1;
+    if (command == QLatin1String(commands::PageUp))
+        return -7;
+    if (command == QLatin1String(commands::PageDown))
+        return 7;
+    return 0;
 }
 
 bool ChannelKeys::eventFilter(QObject *watched, QEvent *event)
@@ -43,60 +73,40 @@ bool ChannelKeys::eventFilter(QObject *watched, QEvent *event)
     if (!keyboardIsOurs())
         return false;
     auto *key = static_cast<QKeyEvent *>(event);
-    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
-    const int k = key->key();
+    const QString command = commandOf(*key);
+    const int steps = stepsOf(command);
 
     if (type == QEvent::KeyRelease) {
-        if ((k == Qt::Key_Up || k == Qt::Key_Down) && !key->isAutoRepeat())
+        if ((steps == 1 || steps == -1) && !key->isAutoRepeat())
             emit stepReleased();
         return false;
     }
-    const bool ctrlF = k == Qt::Key_F && mods == Qt::ControlModifier;
-    const bool plain = mods == Qt::NoModifier || mods == Qt::ShiftModifier;
     if (type == QEvent::ShortcutOverride) {
         // Claimed before any shortcut of a button or menu could take it.
-        if (ctrlF || (plain && (k == Qt::Key_Up || k == Qt::Key_Down || k == Qt::Key_PageUp || k == Qt::Key_PageDown ||
-                                k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Backspace)))
+        if (!command.isEmpty())
             event->accept();
         return false;
     }
-    if (ctrlF) {
-        emit searchRequested();
-        return true;
-    }
-    if (!plain)
-        return false;
     const bool held = key->isAutoRepeat();
-    switch (k) {
-    case Qt::Key_Up: emit stepRequested(-1, held); return true;
-    case Qt::Key_Down: emit stepRequested(1, held); return true;
-    case Qt::Key_PageUp: emit stepRequested(-7, held); return true;
-    case Qt::Key_PageDown: emit stepRequested(7, held); return true;
-    case Qt::Key_Home: emit firstRequested(); return true;
-    case Qt::Key_End: emit lastRequested(); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: emit enterPressed(); return true;
-    case Qt::Key_Backspace:
-    case Qt::Key_Back:
-    case Qt::Key_LastNumberRedial:
-        if (!held)
-            emit backRequested();
+    if (steps != 0) {
+        emit stepRequested(steps, held);
         return true;
-    case Qt::Key_F: if (!held) emit fullScreenRequested(); return true;
-    case Qt::Key_M: if (!held) emit muteRequested(); return true;
-    case Qt::Key_G: if (!held) emit guideRequested(); return true;
-    case Qt::Key_I: if (!held) emit infoRequested(); return true;
-    case Qt::Key_Plus:
-    case Qt::Key_Equal: emit volumeRequested(1); return true;
-    case Qt::Key_Minus: emit volumeRequested(-1); return true;
-    case Qt::Key_Slash: emit searchRequested(); return true;
-    default: break;
     }
+    if (QAction *action = m_commands->action(command)) {
+        if ((!held || action->autoRepeat()) && action->isEnabled())
+            action->trigger();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key->modifiers() & ~Qt::KeypadModifier;
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier)
+        return false;
+    const int k = key->key();
     // A remote's "Last" key has no key symbol in the keyboard maps; only
     // its key code says what it is (Linux KEY_LAST, as an xkb code).
     if ((k == 0 || k == Qt::Key_unknown) && key->nativeScanCode() == LastKeyCode) {
         if (!held)
-            emit backRequested();
+            if (QAction *back = m_commands->action(QLatin1String(commands::Back)))
+                back->trigger();
         return true;
     }
     if (k >= Qt::Key_0 && k <= Qt::Key_9) {

@@ -3,23 +3,23 @@
 #include <QObject>
 #include <QPointer>
 
+class CommandTable;
 class QWidget;
 
-// The main window's keys, turned into what they ask for. Watches the whole
-// application, but acts only while the given window is active and neither
-// a text field, the country selector nor a menu has the keyboard, so
-// typing there is never taken.
+// The main window's keys, turned into commands of the table. Watches the
+// whole application, but acts only while the given window is active and
+// neither a text field, the country selector nor a menu has the keyboard,
+// so typing there is never taken.
 //
-//   Up/Down  Page Up/Down  Home/End   move through the list
-//   0-9, Enter                        a channel by its number
-//   Backspace, Last                   the previous channel
-//   F  M  + -                         full screen, mute, volume
-//   Ctrl+F  /                         search
+// What a key does is the table's (the viewer may change it); only the
+// digits, which type a channel number, and a remote's "Last" key, which
+// has no key symbol, are fixed here. Channel steps are signalled rather
+// than triggered because a held key only moves the mark.
 class ChannelKeys : public QObject
 {
     Q_OBJECT
 public:
-    explicit ChannelKeys(QWidget *window);
+    ChannelKeys(QWidget *window, const CommandTable *commands);
 
     // The xkb code of a remote's "Last" key (evdev KEY_LAST 405, plus 8).
     static constexpr quint32 LastKeyCode = 413;
@@ -28,25 +28,20 @@ signals:
     // steps: -1/+1 a channel, -7/+7 a page; held: an auto-repeated press
     // (move only, start later).
     void stepRequested(int steps, bool held);
-    void firstRequested();
-    void lastRequested();
-    // A held Up/Down was let go.
+    // A held channel step was let go.
     void stepReleased();
     void digitTyped(int digit);
-    void enterPressed();
-    void backRequested();
-    void fullScreenRequested();
-    void muteRequested();
-    void volumeRequested(int direction);
-    void searchRequested();
-    void guideRequested();
-    void infoRequested();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     bool keyboardIsOurs() const;
+    // The command a key press asks for: as pressed, else without a Shift
+    // that only changed a letter's case.
+    QString commandOf(const class QKeyEvent &key) const;
+    static int stepsOf(const QString &command);
 
     QPointer<QWidget> m_window;
+    const CommandTable *m_commands;
 };

@@ -15,6 +15,7 @@ int main(int argc, char **argv)
     AppSettings settings;
     {
         QCoreApplication probe(argc, argv);
+        translations::install(probe); // --help in the viewer's language
         settings = AppSettings::parse(QCoreApplication::arguments());
     }
     switch (settings.action) {

@@ -5,6 +5,8 @@
 #include "platform/bidi.h"
 #include "catalogue/cataloguefile.h"
 #include "app/channelkeys.h"
+#include "app/commands.h"
+#include "app/commandtable.h"
 #include "app/searchfield.h"
 #include "app/statusline.h"
 #include "system/controlstyle.h"
@@ -28,6 +30,7 @@
 #include "video/videosurface.h"
 #include "platform/twips.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QAbstractItemView>
@@ -95,14 +98,14 @@ public:
     explicit PictureSurface(MainWindow *form) : m_form(form) {}
     void play(const Channel &channel) override
     {
-        VideoSurface *picture = m_form->videoSurface;
+        VideoSurface *picture = m_form->m_videoSurface;
         if (m_form->m_streamOptions)
             picture->setNextStreamOptions(m_form->m_streamOptions(channel.address));
         // The URL the bytes say: an 8-bit byte that is not UTF-8 stays that byte.
         picture->play(cataloguefile::address(channel.address));
     }
-    int preparedLimit() const override { return m_form->videoSurface->preparedLimit(); }
-    bool canPrepare() const override { return m_form->videoSurface->isShowingVideo(); }
+    int preparedLimit() const override { return m_form->m_videoSurface->preparedLimit(); }
+    bool canPrepare() const override { return m_form->m_videoSurface->isShowingVideo(); }
     void prepare(const QList<Channel> &channels) override
     {
         QList<PreparedPlayers::Stream> wanted;
@@ -113,9 +116,9 @@ public:
                 s.options = m_form->m_streamOptions(c.address);
             wanted << s;
         }
-        m_form->videoSurface->prepareChannels(wanted);
+        m_form->m_videoSurface->prepareChannels(wanted);
     }
-    void showNote(const QString &text, int ms) override { m_form->videoSurface->showNote(text, ms); }
+    void showNote(const QString &text, int ms) override { m_form->m_videoSurface->showNote(text, ms); }
 
 private:
     MainWindow *m_form;
@@ -139,7 +142,13 @@ MainWindow::MainWindow(const AppSettings &settings, QWidget *parent)
 
     createControls();
     m_surface = std::make_unique<PictureSurface>(this);
+    m_model = new ChannelListModel(&m_channels.viewTable, this);
     m_tuner = new ChannelTuner(m_surface.get(), &m_channels.viewTable, this);
+    m_commands = new CommandTable(this);
+    commands::define(*m_commands);
+    for (const char *id : {commands::FullScreen, commands::OnTop, commands::StripExtras, commands::FavouritesOnly})
+        m_commands->action(QLatin1String(id))->setCheckable(true);
+    connectCommands();
     connect(m_tuner, &ChannelTuner::currentChanged, this, &MainWindow::tuner_currentChanged);
     connect(m_tuner, &ChannelTuner::started, this, [this](const ListedChannel &channel) {
         showInfo();
@@ -148,50 +157,50 @@ MainWindow::MainWindow(const AppSettings &settings, QWidget *parent)
     connect(m_tuner, &ChannelTuner::message, this, [this](const QString &line) { setStatusText(line, true); });
     connect(&m_reload, &QFutureWatcher<std::shared_ptr<Reload>>::finished, this, &MainWindow::reload_finished);
 
-    volumeTimer = new QTimer(this);
-    volumeTimer->setInterval(1000);
-    connect(volumeTimer, &QTimer::timeout, this, &MainWindow::volumeTimer_timeout);
-    volumeTimer->start();
-    updateTimer = new QTimer(this);
-    updateTimer->setInterval(1000);
-    connect(updateTimer, &QTimer::timeout, this, &MainWindow::updateTimer_timeout);
-    modeButtonsTimer = new QTimer(this);
-    modeButtonsTimer->setInterval(3000);
-    connect(modeButtonsTimer, &QTimer::timeout, this, &MainWindow::modeButtonsTimer_timeout);
+    m_volumeTimer = new QTimer(this);
+    m_volumeTimer->setInterval(1000);
+    connect(m_volumeTimer, &QTimer::timeout, this, &MainWindow::volumeTimer_timeout);
+    m_volumeTimer->start();
+    m_updateTimer = new QTimer(this);
+    m_updateTimer->setInterval(1000);
+    connect(m_updateTimer, &QTimer::timeout, this, &MainWindow::updateTimer_timeout);
+    m_modeButtonsTimer = new QTimer(this);
+    m_modeButtonsTimer->setInterval(3000);
+    connect(m_modeButtonsTimer, &QTimer::timeout, this, &MainWindow::modeButtonsTimer_timeout);
 }
 
 MainWindow::~MainWindow()
 {
     // The player goes first, while the X windows it draws into still exist.
-    delete videoSurface;
-    videoSurface = nullptr;
+    delete m_videoSurface;
+    m_videoSurface = nullptr;
     // Top-level windows of their own, so not deleted as children.
-    delete update;
-    delete about;
+    delete m_updateWindow;
+    delete m_splashWindow;
 }
 
 void MainWindow::createControls()
 {
     // The video surface first: sibling widgets created after a native child
     // become native too, so they stay visible above the video.
-    videoSurface = new VideoSurface(this);
-    videoSurface->setObjectName(QStringLiteral("videoSurface"));
-    videoSurface->setAccessibleName(tr("Picture"));
-    videoSurface->setGeometry(twipsRect(0, 0, 7455, 6690));
-    connect(videoSurface, &VideoSurface::firstFrameShown, this, &MainWindow::videoSurface_reported);
-    connect(videoSurface, &VideoSurface::playbackEnded, this, &MainWindow::videoSurface_reported);
+    m_videoSurface = new VideoSurface(this);
+    m_videoSurface->setObjectName(QStringLiteral("videoSurface"));
+    m_videoSurface->setAccessibleName(tr("Picture"));
+    m_videoSurface->setGeometry(twipsRect(0, 0, 7455, 6690));
+    connect(m_videoSurface, &VideoSurface::firstFrameShown, this, &MainWindow::videoSurface_reported);
+    connect(m_videoSurface, &VideoSurface::playbackEnded, this, &MainWindow::videoSurface_reported);
     // The shown channel first; its neighbours once its picture is there.
-    connect(videoSurface, &VideoSurface::firstFrameShown, this, [this] { m_tuner->prepareNeighbours(); });
+    connect(m_videoSurface, &VideoSurface::firstFrameShown, this, [this] { m_tuner->prepareNeighbours(); });
     // Pointer movement over the picture reaches the window (the player takes
     // none), so the mode buttons can be brought back over the video too.
-    videoSurface->setMouseTracking(true);
+    m_videoSurface->setMouseTracking(true);
 
-    topRule = new QFrame(this);
-    topRule->setObjectName(QStringLiteral("Frame1"));
-    topRule->setGeometry(twipsRect(0, 0, 7455, 15));
-    topRule->setAutoFillBackground(true);
-    topRule->setMouseTracking(true);
-    topRule->installEventFilter(this);
+    m_topRule = new QFrame(this);
+    m_topRule->setObjectName(QStringLiteral("Frame1"));
+    m_topRule->setGeometry(twipsRect(0, 0, 7455, 15));
+    m_topRule->setAutoFillBackground(true);
+    m_topRule->setMouseTracking(true);
+    m_topRule->installEventFilter(this);
 
     // The buttons' design values (style, captions, fonts, pictures) are data,
     // loaded the way a saved button is; geometry and tips stay here.
@@ -208,16 +217,16 @@ void MainWindow::createControls()
         b->setToolTip(tr(pictures[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { modeButton_clicked(i); });
-        modeButtons << b;
+        m_modeButtons << b;
     }
 
-    panelToggle = new QPushButton(QStringLiteral("....."), this);
-    panelToggle->setObjectName(QStringLiteral("Command1"));
-    panelToggle->setAccessibleName(tr("Show or hide the channel panel"));
-    panelToggle->setGeometry(twipsRect(7390, 2580, 135, 1095));
-    panelToggle->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
-    panelToggle->setFocusPolicy(Qt::NoFocus);
-    connect(panelToggle, &QPushButton::clicked, this, &MainWindow::panelToggle_clicked);
+    m_panelToggle = new QPushButton(QStringLiteral("....."), this);
+    m_panelToggle->setObjectName(QStringLiteral("Command1"));
+    m_panelToggle->setAccessibleName(tr("Show or hide the channel panel"));
+    m_panelToggle->setGeometry(twipsRect(7390, 2580, 135, 1095));
+    m_panelToggle->setFont(makeFont(QStringLiteral("Arial"), 8.25, true));
+    m_panelToggle->setFocusPolicy(Qt::NoFocus);
+    connect(m_panelToggle, &QPushButton::clicked, this, &MainWindow::panelToggle_clicked);
 
     const QFont terminal = makeFont(QStringLiteral("Terminal"), 9);
     for (int i = 0; i < 7; ++i) {
@@ -227,23 +236,25 @@ void MainWindow::createControls()
         l->setFont(terminal);
         l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         setLabelColour(l, bgr(0x808080));
-        Label1 << l;
+        m_numberLabels << l;
 
         auto *b = gxCreateButton(this, design, QStringLiteral("gxButtons_H1_%1").arg(i),
                                  twipsRect(8370, 480 + 600 * i, 3135, 615));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { channelButton_clicked(i); });
-        channelButtons << b;
+        m_channelButtons << b;
+        // A screen reader reads the number as the button's label.
+        m_numberLabels[i]->setBuddy(b);
     }
 
-    pageScroll = new QScrollBar(Qt::Vertical, this);
-    pageScroll->setObjectName(QStringLiteral("VScroll1"));
-    pageScroll->setAccessibleName(tr("Channel pages"));
-    pageScroll->setGeometry(twipsRect(11520, 480, 255, 4215));
-    pageScroll->setRange(0, 0);
-    pageScroll->setSingleStep(1);
-    pageScroll->setPageStep(7);
-    connect(pageScroll, &QScrollBar::valueChanged, this, &MainWindow::pageScroll_valueChanged);
+    m_pageScroll = new QScrollBar(Qt::Vertical, this);
+    m_pageScroll->setObjectName(QStringLiteral("VScroll1"));
+    m_pageScroll->setAccessibleName(tr("Channel pages"));
+    m_pageScroll->setGeometry(twipsRect(11520, 480, 255, 4215));
+    m_pageScroll->setRange(0, 0);
+    m_pageScroll->setSingleStep(1);
+    m_pageScroll->setPageStep(7);
+    connect(m_pageScroll, &QScrollBar::valueChanged, this, &MainWindow::pageScroll_valueChanged);
 
     auto whiteLabel = [this](const QString &text, const QRect &r, const char *name) {
         auto *l = new QLabel(text, this);
@@ -252,48 +263,49 @@ void MainWindow::createControls()
         setLabelColour(l, Qt::white);
         return l;
     };
-    Label2 = whiteLabel(tr("Vistrel channels"), twipsRect(8940, 120, 1995, 255), "Label2");
-    Label2->setAlignment(Qt::AlignCenter);
-    Label8 = whiteLabel(tr("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
+    m_panelTitle = whiteLabel(tr("Vistrel channels"), twipsRect(8940, 120, 1995, 255), "Label2");
+    m_panelTitle->setAlignment(Qt::AlignCenter);
+    m_yearCaption = whiteLabel(tr("Year:"), twipsRect(9060, 4800, 375, 255), "Label8");
 
-    countrySelector = new QComboBox(this);
-    countrySelector->setObjectName(QStringLiteral("Combo1"));
-    countrySelector->setAccessibleName(tr("Country"));
-    countrySelector->setGeometry(twipsRect(9460, 4740, 1460, 315));
-    countrySelector->setPlaceholderText(tr("Select country"));
-    countrySelector->setEditable(false);
+    m_countrySelector = new QComboBox(this);
+    m_countrySelector->setObjectName(QStringLiteral("Combo1"));
+    m_countrySelector->setAccessibleName(tr("Country"));
+    m_countrySelector->setGeometry(twipsRect(9460, 4740, 1460, 315));
+    m_countrySelector->setPlaceholderText(tr("Select country"));
+    m_countrySelector->setEditable(false);
     // Names with spaces typed in quick succession pick their item.
-    new TypeAhead(countrySelector);
+    new TypeAhead(m_countrySelector);
 
-    applyCountryButton = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
-    applyCountryButton->setToolTip(tr("Apply country"));
-    connect(applyCountryButton, &gxButtons_H::Click, this, &MainWindow::applyCountryButton_clicked);
+    m_applyCountryButton = gxCreateButton(this, design, QStringLiteral("gxButtons_H8"), twipsRect(10900, 4740, 430, 300));
+    m_applyCountryButton->setToolTip(tr("Apply country"));
+    connect(m_applyCountryButton, &gxButtons_H::Click, this, &MainWindow::applyCountryButton_clicked);
 
-    ver = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
+    m_versionLabel = whiteLabel(QStringLiteral("1.0"), twipsRect(7680, 5640, 315, 255), "ver");
 
     // A one-pixel line: it has end points but no Left of its own.
-    volumeRule = new QFrame(this);
-    volumeRule->setObjectName(QStringLiteral("Line1"));
-    volumeRule->setGeometry(QRect(QPoint(twips::toPx(7620), twips::toPx(5580)),
+    m_volumeRule = new QFrame(this);
+    m_volumeRule->setObjectName(QStringLiteral("Line1"));
+    m_volumeRule->setGeometry(QRect(QPoint(twips::toPx(7620), twips::toPx(5580)),
                              QPoint(twips::toPx(11880), twips::toPx(5580))));
-    volumeRule->setAutoFillBackground(true);
-    QPalette lp = volumeRule->palette();
+    m_volumeRule->setAutoFillBackground(true);
+    QPalette lp = m_volumeRule->palette();
     lp.setColor(QPalette::Window, QColor(0x80, 0x80, 0x80));
-    volumeRule->setPalette(lp);
+    m_volumeRule->setPalette(lp);
 
-    Label3 = whiteLabel(tr("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
-    Label4 = new QLabel(this);
-    Label4->setObjectName(QStringLiteral("Label4"));
+    m_volumeCaption = whiteLabel(tr("Volume:"), twipsRect(8700, 5640, 855, 375), "Label3");
+    m_volumeLabel = new QLabel(this);
+    m_volumeLabel->setObjectName(QStringLiteral("Label4"));
     // Its name is the number it shows; what the number is, is its description.
-    Label4->setAccessibleDescription(tr("Volume"));
-    Label4->setGeometry(twipsRect(8700, 5940, 735, 495));
-    Label4->setFont(makeFont(QStringLiteral("Terminal"), 18));
-    Label4->setAlignment(Qt::AlignCenter);
-    Label4->setAutoFillBackground(true);
-    QPalette vp = Label4->palette();
+    m_volumeLabel->setAccessibleDescription(tr("Volume"));
+    m_volumeLabel->setGeometry(twipsRect(8700, 5940, 735, 495));
+    m_volumeLabel->setFont(makeFont(QStringLiteral("Terminal"), 18));
+    m_volumeLabel->setAlignment(Qt::AlignCenter);
+    m_volumeLabel->setAutoFillBackground(true);
+    QPalette vp = m_volumeLabel->palette();
     vp.setColor(QPalette::Window, QColor(192, 192, 192));
     vp.setColor(QPalette::WindowText, QColor(0, 192, 0));
-    Label4->setPalette(vp);
+    m_volumeLabel->setPalette(vp);
+    m_volumeCaption->setBuddy(m_volumeLabel);
 
     const struct { int left, width; const char *tip; } volume[] = {
         {9735, 780, QT_TR_NOOP("Lower volume")},
@@ -305,61 +317,61 @@ void MainWindow::createControls()
         b->setToolTip(tr(volume[i].tip));
         b->setIndex(i);
         connect(b, &gxButtons_H::Click, this, [this, i] { volumeButton_clicked(i); });
-        volumeButtons << b;
+        m_volumeButtons << b;
     }
 
     // Kept off the window to its left; its picture is never seen but moves
     // with the panel like every other control.
-    splashFrame = new QFrame(this);
-    splashFrame->setObjectName(QStringLiteral("Frame2"));
-    splashFrame->setGeometry(twipsRect(-12000, 0, 7550, 6735));
-    splashFrame->hide();
-    splashPicture = new QLabel(splashFrame);
-    splashPicture->setObjectName(QStringLiteral("Image1"));
-    splashPicture->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
-    splashPicture->setMouseTracking(true);
-    splashPicture->installEventFilter(this);
+    m_splashFrame = new QFrame(this);
+    m_splashFrame->setObjectName(QStringLiteral("Frame2"));
+    m_splashFrame->setGeometry(twipsRect(-12000, 0, 7550, 6735));
+    m_splashFrame->hide();
+    m_splashPicture = new QLabel(m_splashFrame);
+    m_splashPicture->setObjectName(QStringLiteral("Image1"));
+    m_splashPicture->setPixmap(QPixmap(QStringLiteral(":/assets/splash.jpg")));
+    m_splashPicture->setMouseTracking(true);
+    m_splashPicture->installEventFilter(this);
 }
 
 // ---------------------------------------------------------------------------
 // Start-up and shutdown
 
-void MainWindow::Form_Load()
+void MainWindow::load()
 {
-    about = new SplashWindow(ver);
-    about->show();
+    m_splashWindow = new SplashWindow(m_versionLabel);
+    m_splashWindow->show();
     // The splash must be painted before the slow steps below start.
     QCoreApplication::processEvents();
 
-    w1 = original_Width = Width();
-    h1 = original_Height = Height();
+    m_layoutWidth = m_designWidth = outerWidth();
+    m_layoutHeight = m_designHeight = outerHeight();
 
     Keyboardhandler::hookKeyboard(this);
     mouse::hookWheel(this);
     setupChannelKeys();
     // A double click on the picture toggles full screen.
-    videoSurface->installEventFilter(this);
+    m_videoSurface->installEventFilter(this);
     // Once the selector's open list closes, picked or not, the keys go back
     // to the channels: only a pick changes the country.
-    countrySelector->view()->window()->installEventFilter(this);
+    m_countrySelector->view()->window()->installEventFilter(this);
     // The wheel pages the list over the country selector too, but picks no
     // country there (see eventFilter).
-    countrySelector->installEventFilter(this);
+    m_countrySelector->installEventFilter(this);
 
-    for (auto *b : channelButtons)
+    for (auto *b : m_channelButtons)
         b->setCaptionAlign(0);
 
-    countrySelector->addItem(AllCountries);
-    countrySelector->setCurrentIndex(0);
+    m_countrySelector->addItem(AllCountries);
+    m_countrySelector->setCurrentIndex(0);
 
-    videoSurface->loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
+    m_videoSurface->loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
 
-    for (auto *b : channelButtons)
+    for (auto *b : m_channelButtons)
         b->setEnabled(false);
 
     // The splash steps let pending window events run, as the start-up order requires.
     QCoreApplication::processEvents();
-    about->hide();
+    m_splashWindow->hide();
 
     // Without a catalogue server there is nothing to update: the stored
     // catalogue is listed with the window, no update window in between.
@@ -372,24 +384,24 @@ void MainWindow::Form_Load()
         });
         return;
     }
-    updateTimer->start();
+    m_updateTimer->start();
 }
 
-void MainWindow::Form_Unload()
+void MainWindow::unload()
 {
     if (m_unloading)
         return;
     m_unloading = true;
     // An update still waiting for a server must not write after this.
-    if (update)
-        update->abortUpdate();
+    if (m_updateWindow)
+        m_updateWindow->abortUpdate();
 
     saveAtClose();
     Keyboardhandler::unhookKeyboard();
     mouse::unhookWheel();
     // The player stops while every window it draws into still exists: the
     // windows are hidden next, and a hidden window may lose its X window.
-    if (MpvPlayer *player = videoSurface->player())
+    if (MpvPlayer *player = m_videoSurface->player())
         player->release();
 
     // Whoever runs the program ends it here (see main), update window and
@@ -404,7 +416,7 @@ void MainWindow::Form_Unload()
 void MainWindow::saveAtClose()
 {
     m_channels.setSources({});
-    countrySelector->setCurrentIndex(0);
+    m_countrySelector->setCurrentIndex(0);
     applyCountry();
     loadChannels(false);
     saveToFile();
@@ -412,35 +424,35 @@ void MainWindow::saveAtClose()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
-    Form_Unload();
+    unload();
     event->accept();
 }
 
 void MainWindow::volumeTimer_timeout()
 {
-    refreshVol();
+    showVolume();
 }
 
 void MainWindow::updateTimer_timeout()
 {
-    updateTimer->stop();
-    if (!update) {
-        update = new UpdateWindow(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
+    m_updateTimer->stop();
+    if (!m_updateWindow) {
+        m_updateWindow = new UpdateWindow(CatalogueServers{m_settings.primary, m_settings.fallback, m_settings.key});
         // A server may answer with a standard playlist instead of a catalogue.
-        update->setReplyConverter(&playlistrecords::catalogueFromReply);
-        connect(update, &UpdateWindow::replyStored, this, &MainWindow::catalogueReplyStored);
+        m_updateWindow->setReplyConverter(&playlistrecords::catalogueFromReply);
+        connect(m_updateWindow, &UpdateWindow::replyStored, this, &MainWindow::catalogueReplyStored);
         // The stored file first, then its first page.
-        connect(update, &UpdateWindow::loadRequested, this, [this] {
+        connect(m_updateWindow, &UpdateWindow::loadRequested, this, [this] {
             loadChannelsFromFile();
             loadChannels(false);
         });
     }
-    update->show();
+    m_updateWindow->show();
 }
 
-void MainWindow::refreshVol()
+void MainWindow::showVolume()
 {
-    Label4->setText(QString::number(volumeControl::getVolume()));
+    m_volumeLabel->setText(QString::number(volumeControl::getVolume()));
 }
 
 void MainWindow::terminateQuietly()
@@ -448,8 +460,8 @@ void MainWindow::terminateQuietly()
     if (m_unloading)
         return;
     m_unloading = true;
-    if (update)
-        update->abortUpdate();
+    if (m_updateWindow)
+        m_updateWindow->abortUpdate();
     // Nobody may be at the screen, and the screen may be gone: what would be
     // a message box goes to stderr. The program ends next, so the handler
     // stays.
@@ -474,7 +486,7 @@ void MainWindow::loadChannelsFromFile()
     // The load replaces the list a search was made in.
     closeSearch();
     for (int k = 0; k < 7; ++k)
-        channelButtons[k]->setEnabled(true);
+        m_channelButtons[k]->setEnabled(true);
 
     // A load of its own supersedes a list still being built elsewhere.
     ++m_loadGeneration;
@@ -483,10 +495,10 @@ void MainWindow::loadChannelsFromFile()
                                            selectorItems(), &countries);
     if (state == ChannelList::FileState::Missing)
         loadFallbackRows();
-    countrySelector->addItems(countries);
+    m_countrySelector->addItems(countries);
 
-    for (int k = cntMaster; k < 7; ++k)
-        channelButtons[k]->setEnabled(false);
+    for (int k = m_channels.masterCount; k < 7; ++k)
+        m_channelButtons[k]->setEnabled(false);
 }
 
 void MainWindow::loadFallbackRows()
@@ -527,13 +539,16 @@ void MainWindow::applyCountryButton_clicked()
 
 void MainWindow::loadChannels(bool showFavorites)
 {
-    countrySelector->setEnabled(true);
-    applyCountryButton->setEnabled(true);
+    m_countrySelector->setEnabled(true);
+    m_applyCountryButton->setEnabled(true);
 
-    pageScroll->setValue(0);
+    m_pageScroll->setValue(0);
 
     // Favourites only, when asked for here or chosen from the menu.
-    m_channels.buildView(showFavorites || m_favouritesOnly);
+    {
+        const ChannelListModel::Reset reset(m_model);
+        m_channels.buildView(showFavorites || m_favouritesOnly);
+    }
     showView();
 }
 
@@ -544,22 +559,22 @@ void MainWindow::showView()
     // in the next list shown, if that list has it.
     int first = 0;
     if (const int row = m_channels.firstViewRow(std::exchange(m_reveal, {})); row >= 0)
-        first = std::min(row, ChannelList::lastPageStart(cnt));
+        first = std::min(row, ChannelList::lastPageStart(m_channels.viewCount));
     {
         // The range shrinks before the captions are set; the value is already 0.
-        const QSignalBlocker block(pageScroll);
-        pageScroll->setMaximum(ChannelList::lastPageStart(cnt));
-        pageScroll->setValue(first);
+        const QSignalBlocker block(m_pageScroll);
+        m_pageScroll->setMaximum(ChannelList::lastPageStart(m_channels.viewCount));
+        m_pageScroll->setValue(first);
     }
 
     for (int k = 0; k < 7; ++k) {
         const int row = first + k;
-        channelButtons[k]->setCaption(row < cnt ? captionOf(row) : QString());
-        channelButtons[k]->setTag(QString::number(row));
-        Label1[k]->setText(QString::number(row + 1));
+        m_channelButtons[k]->setCaption(row < m_channels.viewCount ? captionOf(row) : QString());
+        m_channelButtons[k]->setTag(QString::number(row));
+        m_numberLabels[k]->setText(QString::number(row + 1));
     }
-    showNoChannels(cnt == 0 && m_channels.catalogueEmpty);
-    if (cnt > 0)
+    showNoChannels(m_channels.viewCount == 0 && m_channels.catalogueEmpty);
+    if (m_channels.viewCount > 0)
         startuptrace::mark("first-page");
     // The mark follows the current channel to wherever the rebuild put it.
     followCurrent();
@@ -583,16 +598,16 @@ void MainWindow::showView()
 void MainWindow::showPage()
 {
     QList<QByteArray> addresses;
-    const int first = pageScroll->value();
+    const int first = m_pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
-        const QByteArray address = row < viewTable.size() ? viewTable[row].address : QByteArray();
+        const QByteArray address = row < m_channels.viewTable.size() ? m_channels.viewTable[row].address : QByteArray();
         showLogo(k, m_logos.value(address));
         if (!address.isEmpty())
             addresses << address;
     }
-    for (int row = first + 7; row < first + 14 && size_t(row) < viewTable.size(); ++row)
-        addresses << viewTable[size_t(row)].address;
+    for (int row = first + 7; row < first + 14 && size_t(row) < m_channels.viewTable.size(); ++row)
+        addresses << m_channels.viewTable[size_t(row)].address;
     refreshGuideTips();
     emit pageShown(addresses);
 }
@@ -605,10 +620,10 @@ void MainWindow::setChannelLogo(const QByteArray &address, const QImage &logo)
     if (m_logos.size() >= LogoCache::MaxMemoryEntries)
         m_logos.clear();
     m_logos.insert(address, prepared);
-    const int first = pageScroll->value();
+    const int first = m_pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
-        if (row < viewTable.size() && viewTable[row].address == address)
+        if (row < m_channels.viewTable.size() && m_channels.viewTable[row].address == address)
             showLogo(k, prepared);
     }
 }
@@ -617,11 +632,11 @@ void MainWindow::setChannelLogo(const QByteArray &address, const QImage &logo)
 void MainWindow::showLogo(int k, const QImage &prepared)
 {
     if (prepared.isNull()) {
-        channelButtons[k]->setPicture(GxPicture());
+        m_channelButtons[k]->setPicture(GxPicture());
         return;
     }
-    channelButtons[k]->setPictureSize(1);
-    channelButtons[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
+    m_channelButtons[k]->setPictureSize(1);
+    m_channelButtons[k]->setPicture(GxPicture(prepared, GxPicture::Type::Bitmap));
 }
 
 void MainWindow::setChannelSources(std::vector<ChannelList::Source> sources)
@@ -664,26 +679,29 @@ void MainWindow::reload_finished()
     if (!r || r->generation != m_loadGeneration || m_unloading)
         return;
     closeSearch();
-    m_channels = std::move(r->list);
+    {
+        const ChannelListModel::Reset reset(m_model);
+        m_channels = std::move(r->list);
+    }
     // The previous list's rows were just freed, the worker's scratch before.
     freedmemory::release();
-    countrySelector->addItems(r->countries);
+    m_countrySelector->addItems(r->countries);
     // Groups of a removed source leave the selector (the first item is "All").
-    for (int i = countrySelector->count() - 1; i > 0; --i) {
-        if (!m_channels.presentCountries.contains(countrySelector->itemText(i)) && countrySelector->itemText(i) != countrySelector->currentText())
-            countrySelector->removeItem(i);
+    for (int i = m_countrySelector->count() - 1; i > 0; --i) {
+        if (!m_channels.presentCountries.contains(m_countrySelector->itemText(i)) && m_countrySelector->itemText(i) != m_countrySelector->currentText())
+            m_countrySelector->removeItem(i);
     }
     if (r->selectionGone) {
-        const int gone = countrySelector->currentIndex();
-        countrySelector->setCurrentIndex(0);
+        const int gone = m_countrySelector->currentIndex();
+        m_countrySelector->setCurrentIndex(0);
         if (gone > 0)
-            countrySelector->removeItem(gone);
+            m_countrySelector->removeItem(gone);
     }
     for (int k = 0; k < 7; ++k)
-        channelButtons[k]->setEnabled(k < cntMaster);
+        m_channelButtons[k]->setEnabled(k < m_channels.masterCount);
     {
-        const QSignalBlocker block(pageScroll);
-        pageScroll->setValue(0);
+        const QSignalBlocker block(m_pageScroll);
+        m_pageScroll->setValue(0);
     }
     showView();
     markCurrent();
@@ -692,16 +710,16 @@ void MainWindow::reload_finished()
 QSet<QString> MainWindow::selectorItems() const
 {
     QSet<QString> items;
-    for (int i = 0; i < countrySelector->count(); ++i)
-        items.insert(countrySelector->itemText(i));
+    for (int i = 0; i < m_countrySelector->count(); ++i)
+        items.insert(m_countrySelector->itemText(i));
     return items;
 }
 
 ChannelList::Filter MainWindow::currentFilter() const
 {
     ChannelList::Filter filter;
-    filter.fillMode = countrySelector->count() < 2;
-    filter.selected = countrySelector->currentText();
+    filter.fillMode = m_countrySelector->count() < 2;
+    filter.selected = m_countrySelector->currentText();
     filter.allSelected = filter.selected == AllCountries;
     return filter;
 }
@@ -728,105 +746,77 @@ void MainWindow::setStatusText(const QString &text, bool transient)
 // right edge: where the status line and the search field sit over it.
 QRect MainWindow::titleStrip() const
 {
-    const QRect title = Label2->geometry();
-    return QRect(Label1[0]->x(), title.y(), pageScroll->geometry().right() - Label1[0]->x(), title.height());
+    const QRect title = m_panelTitle->geometry();
+    return QRect(m_numberLabels[0]->x(), title.y(), m_pageScroll->geometry().right() - m_numberLabels[0]->x(), title.height());
 }
 
 bool MainWindow::inChannelPanel(const QPoint &pos) const
 {
-    return !panelHidden && pos.x() >= Label1[0]->x() - 4;
+    return !m_panelHidden && pos.x() >= m_numberLabels[0]->x() - 4;
 }
 
 // Over the picture: the viewing modes and the playing channel's commands,
 // so a viewer who stripped the frame and hid the panel always has a way back.
 void MainWindow::showPictureMenu(const QPoint &globalPos)
 {
+    using namespace commands;
+    syncCommandStates();
     QMenu menu(this);
-    QAction *full = menu.addAction(tr("Full screen"), this, &MainWindow::toggleFullScreen);
-    full->setCheckable(true);
-    full->setChecked(fullScreenOn);
-    if (!fullScreenOn) {
-        QAction *top = menu.addAction(tr("Always on top"), this, &MainWindow::alwaysOnTopClick);
-        top->setCheckable(true);
-        top->setChecked(alwaysOnTop);
-        QAction *strip = menu.addAction(tr("Strip extras"), this, &MainWindow::stripExtrasClick);
-        strip->setCheckable(true);
-        strip->setChecked(extrasStripped);
-        strip->setEnabled(!isMaximized());
-        menu.addAction(panelHidden ? tr("Show channel panel") : tr("Hide channel panel"), this,
+    addCommand(menu, FullScreen);
+    if (!m_fullScreenOn) {
+        addCommand(menu, OnTop);
+        addCommand(menu, StripExtras);
+        menu.addAction(m_panelHidden ? tr("Show channel panel") : tr("Hide channel panel"), this,
                        &MainWindow::panelToggle_clicked);
     }
     menu.addSeparator();
-    if (const ListedChannel &playing = m_tuner->playing(); !playing.address.isEmpty()) {
-        const QByteArray address = playing.address;
-        // The viewer's mark when there is one, else the record's own (a
-        // catalogue's "1"), as the channel button's menu reads it.
-        const ChannelList::Marks &marks = m_channels.favourites();
-        const bool favourite = marks && marks->contains(address) ? marks->value(address)
-                                                                  : playing.isFavourite();
-        menu.addAction(favourite ? tr("Remove from favourites") : tr("Add to favourites"), this,
-                       [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
-        menu.addAction(tr("What is on"), this, &MainWindow::infoRequested);
+    if (!m_tuner->playing().address.isEmpty()) {
+        addCommand(menu, Favourite, playingIsFavourite() ? tr("Remove from favourites") : tr("Add to favourites"));
+        addCommand(menu, Info, tr("What is on"));
     }
-    menu.addAction(tr("Guide…"), this, &MainWindow::guideRequested);
-    menu.addAction(videoSurface->isMuted() ? tr("Sound on") : tr("Mute"), this,
-                   &MainWindow::toggleMute);
+    addCommand(menu, Guide);
+    addCommand(menu, Mute, m_videoSurface->isMuted() ? tr("Sound on") : tr("Mute"));
     menu.addAction(tr("Keys"), this, &MainWindow::showKeys);
+    addCommand(menu, Preferences);
     menu.exec(globalPos);
 }
 
 void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (fullScreenOn || (videoSurface->geometry().contains(event->pos()) && !inChannelPanel(event->pos()))) {
+    if (m_fullScreenOn || (m_videoSurface->geometry().contains(event->pos()) && !inChannelPanel(event->pos()))) {
         showPictureMenu(event->globalPos());
         return;
     }
-    if (!inChannelPanel(event->pos()) || fullScreenOn) {
+    if (!inChannelPanel(event->pos()) || m_fullScreenOn) {
         QWidget::contextMenuEvent(event);
         return;
     }
     QMenu menu(this);
     // A channel button: its own entries first.
     for (int k = 0; k < 7; ++k) {
-        const int row = channelButtons[k]->Tag().toInt();
-        if (!channelButtons[k]->geometry().contains(event->pos()) || !channelButtons[k]->isEnabled() || row < 0 ||
-            row >= cnt)
+        const int row = m_channelButtons[k]->Tag().toInt();
+        if (!m_channelButtons[k]->geometry().contains(event->pos()) || !m_channelButtons[k]->isEnabled() || row < 0 ||
+            row >= m_channels.viewCount)
             continue;
-        const QByteArray address = viewTable[size_t(row)].address;
-        const bool favourite = viewTable[size_t(row)].isFavourite();
+        const QByteArray address = m_channels.viewTable[size_t(row)].address;
+        const bool favourite = m_channels.viewTable[size_t(row)].isFavourite();
         menu.addAction(favourite ? tr("Remove from favourites") : tr("Add to favourites"), this,
                        [this, address, favourite] { emit favouriteChangeRequested(address, !favourite); });
         menu.addSeparator();
     }
-    menu.addAction(tr("Search…"), this, &MainWindow::openSearch);
-    QAction *favouritesOnly = menu.addAction(tr("Show favourites only"), this,
-                                             [this] { showFavouritesOnly(!m_favouritesOnly); });
-    favouritesOnly->setCheckable(true);
-    favouritesOnly->setChecked(m_favouritesOnly);
-    menu.addAction(tr("Guide…"), this, &MainWindow::guideRequested);
-    menu.addAction(tr("Add guide address…"), this, [this] {
-        bool ok = false;
-        const QString address = QInputDialog::getText(this, tr("Add guide address"),
-                                                      tr("Address of an XMLTV guide (http or https, gzip or not):"),
-                                                      QLineEdit::Normal, QString(), &ok).trimmed();
-        if (ok && !address.isEmpty())
-            emit addGuideRequested(address);
-    });
+    using namespace commands;
+    syncCommandStates();
+    addCommand(menu, Search);
+    addCommand(menu, FavouritesOnly);
+    addCommand(menu, Guide);
+    addCommand(menu, AddGuideAddress);
     QMenu *removeGuide = menu.addMenu(tr("Remove guide"));
     removeGuide->setEnabled(!m_guideSources.isEmpty());
     for (const QString &address : std::as_const(m_guideSources))
         removeGuide->addAction(plaintext::menuText(logging::maskedAddress(address)), this, [this, address] { emit removeGuideRequested(address); });
     menu.addSeparator();
-    menu.addAction(tr("Add playlist file…"), this, [this] {
-        const QString file = PlaylistsWindow::askForFile(this);
-        if (!file.isEmpty())
-            emit addPlaylistRequested(file);
-    });
-    menu.addAction(tr("Add playlist address…"), this, [this] {
-        const QString address = PlaylistsWindow::askForAddress(this);
-        if (!address.isEmpty())
-            emit addPlaylistRequested(address);
-    });
+    addCommand(menu, AddPlaylistFile);
+    addCommand(menu, AddPlaylistAddress);
     QMenu *remove = menu.addMenu(tr("Remove playlist"));
     remove->setEnabled(!m_playlistSources.isEmpty());
     for (const auto &source : std::as_const(m_playlistSources)) {
@@ -834,9 +824,10 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
         remove->addAction(plaintext::menuText(source.second), this, [this, address] { emit removePlaylistRequested(address); });
     }
     menu.addSeparator();
-    menu.addAction(tr("Playlists…"), this, &MainWindow::playlistsWindowRequested);
+    addCommand(menu, Playlists);
     menu.addSeparator();
     menu.addAction(tr("Keys"), this, &MainWindow::showKeys);
+    addCommand(menu, Preferences);
     menu.exec(event->globalPos());
 }
 
@@ -858,8 +849,8 @@ void MainWindow::showNoChannels(bool show)
         setLabelColour(m_noChannels, Qt::white);
     }
     // Over the (empty, disabled) channel buttons, wherever the layout put them.
-    const QRect first = Label1[0]->geometry().united(channelButtons[0]->geometry());
-    m_noChannels->setGeometry(first.united(channelButtons[2]->geometry()));
+    const QRect first = m_numberLabels[0]->geometry().united(m_channelButtons[0]->geometry());
+    m_noChannels->setGeometry(first.united(m_channelButtons[2]->geometry()));
     m_noChannels->show();
     m_noChannels->raise();
 }
@@ -868,9 +859,9 @@ void MainWindow::pageScroll_valueChanged(int value)
 {
     for (int k = 0; k < 7; ++k) {
         const int row = value + k;
-        channelButtons[k]->setCaption(size_t(row) < viewTable.size() ? captionOf(row) : QString());
-        channelButtons[k]->setTag(QString::number(row));
-        Label1[k]->setText(QString::number(row + 1));
+        m_channelButtons[k]->setCaption(size_t(row) < m_channels.viewTable.size() ? captionOf(row) : QString());
+        m_channelButtons[k]->setTag(QString::number(row));
+        m_numberLabels[k]->setText(QString::number(row + 1));
     }
     markCurrent();
     showPage();
@@ -882,15 +873,15 @@ void MainWindow::pageScroll_valueChanged(int value)
 void MainWindow::showFavouriteMarks()
 {
     for (int k = 0; k < 7; ++k) {
-        const int row = channelButtons[k]->Tag().toInt();
-        const bool favourite = row >= 0 && row < cnt && viewTable[size_t(row)].isFavourite();
+        const int row = m_channelButtons[k]->Tag().toInt();
+        const bool favourite = row >= 0 && row < m_channels.viewCount && m_channels.viewTable[size_t(row)].isFavourite();
         if (!favourite) {
             if (k < m_stars.size())
                 m_stars[k]->hide();
             continue;
         }
         while (m_stars.size() <= k) {
-            const QRect number = Label1[m_stars.size()]->geometry();
+            const QRect number = m_numberLabels[m_stars.size()]->geometry();
             auto *star = new QLabel(QStringLiteral("\u2605"), this);
             star->setObjectName(QStringLiteral("favouriteMark_%1").arg(m_stars.size()));
             star->setGeometry(number.x(), number.y(), 16, number.height());
@@ -905,10 +896,10 @@ void MainWindow::showFavouriteMarks()
         m_stars[k]->raise();
     }
     if (m_favouritesOnly && !m_favouritesLine) {
-        const QRect combo = countrySelector->geometry();
+        const QRect combo = m_countrySelector->geometry();
         m_favouritesLine = new QLabel(tr("\u2605 Favourites only (right-click to show all)"), this);
         m_favouritesLine->setObjectName(QStringLiteral("favouritesOnlyLine"));
-        m_favouritesLine->setGeometry(Label1[0]->x(), combo.bottom() + 4, pageScroll->geometry().right() - Label1[0]->x(),
+        m_favouritesLine->setGeometry(m_numberLabels[0]->x(), combo.bottom() + 4, m_pageScroll->geometry().right() - m_numberLabels[0]->x(),
                                       combo.height());
         m_favouritesLine->setAlignment(Qt::AlignCenter);
         m_favouritesLine->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -923,16 +914,16 @@ void MainWindow::markCurrent()
     showFavouriteMarks();
     const QString highlight = isSearching() && m_highlight >= 0 ? QString::number(m_highlight) : QString();
     for (int k = 0; k < 7; ++k) {
-        const bool current = channelButtons[k]->Tag() == markedRow;
+        const bool current = m_channelButtons[k]->Tag() == m_markedRow;
         // Search results: the one Enter would play is yellow.
-        const bool highlighted = !current && !highlight.isEmpty() && channelButtons[k]->Tag() == highlight;
-        setLabelColour(Label1[k], bgr(current ? 0x80FF80 : highlighted ? 0x00FFFF : 0x808080));
+        const bool highlighted = !current && !highlight.isEmpty() && m_channelButtons[k]->Tag() == highlight;
+        setLabelColour(m_numberLabels[k], bgr(current ? 0x80FF80 : highlighted ? 0x00FFFF : 0x808080));
     }
 }
 
 void MainWindow::channelButton_clicked(int index)
 {
-    m_tuner->tuneToRow(channelButtons[index]->Tag().toInt());
+    m_tuner->tuneToRow(m_channelButtons[index]->Tag().toInt());
 }
 
 // A choice made a channel current: its row comes into sight and is marked.
@@ -940,28 +931,28 @@ void MainWindow::tuner_currentChanged(int row)
 {
     if (row >= 0)
         scrollToShow(row);
-    markedRow = row >= 0 ? QString::number(row) : QString();
+    m_markedRow = row >= 0 ? QString::number(row) : QString();
     if (isSearching() && row >= 0)
         m_highlight = row;
     markCurrent();
 }
 
-void MainWindow::MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+void MainWindow::wheelTurned(int keys, int rotation, int x, int y)
 {
-    Q_UNUSED(MouseKeys);
-    Q_UNUSED(Xpos);
-    Q_UNUSED(Ypos);
-    const int p = ChannelList::wheelTarget(pageScroll->value(), Rotation, cnt);
+    Q_UNUSED(keys);
+    Q_UNUSED(x);
+    Q_UNUSED(y);
+    const int p = ChannelList::wheelTarget(m_pageScroll->value(), rotation, m_channels.viewCount);
     // A value outside the range is refused and the page stays.
-    if (p >= pageScroll->minimum() && p <= pageScroll->maximum())
-        pageScroll->setValue(p);
+    if (p >= m_pageScroll->minimum() && p <= m_pageScroll->maximum())
+        m_pageScroll->setValue(p);
 }
 
 // The picture started or ended: in full screen the layout is made again.
 void MainWindow::videoSurface_reported()
 {
-    if (fullScreenOn)
-        setSize();
+    if (m_fullScreenOn)
+        fitPictureToScreen();
 }
 
 // ---------------------------------------------------------------------------
@@ -969,7 +960,7 @@ void MainWindow::videoSurface_reported()
 
 void MainWindow::setupChannelKeys()
 {
-    m_keys = new ChannelKeys(this);
+    m_keys = new ChannelKeys(this, m_commands);
     connect(m_keys, &ChannelKeys::stepRequested, this, [this](int steps, bool held) {
         if (!held) {
             m_heldMoved = false;
@@ -998,17 +989,6 @@ void MainWindow::setupChannelKeys()
     // Some keyboards send no release between repeats: the pause starts it.
     m_heldTimer->setInterval(600);
     connect(m_heldTimer, &QTimer::timeout, this, startHeld);
-    connect(m_keys, &ChannelKeys::firstRequested, this, [this] { zapToRow(0); });
-    connect(m_keys, &ChannelKeys::lastRequested, this, [this] { zapToRow(cnt - 1); });
-    connect(m_keys, &ChannelKeys::backRequested, this, &MainWindow::zapBack);
-    connect(m_keys, &ChannelKeys::fullScreenRequested, this, &MainWindow::toggleFullScreen);
-    connect(m_keys, &ChannelKeys::muteRequested, this, &MainWindow::toggleMute);
-    connect(m_keys, &ChannelKeys::volumeRequested, this, [this](int direction) {
-        volumeButton_clicked(direction > 0 ? 1 : 0);
-    });
-    connect(m_keys, &ChannelKeys::searchRequested, this, &MainWindow::openSearch);
-    connect(m_keys, &ChannelKeys::guideRequested, this, &MainWindow::guideRequested);
-    connect(m_keys, &ChannelKeys::infoRequested, this, &MainWindow::infoRequested);
 
     m_digitTimer = new QTimer(this);
     m_digitTimer->setSingleShot(true);
@@ -1018,21 +998,108 @@ void MainWindow::setupChannelKeys()
         if (m_digits.size() >= 7)
             return;
         m_digits += QString::number(digit);
-        videoSurface->showNote(m_digits + QLatin1Char('_'), 0);
+        m_videoSurface->showNote(m_digits + QLatin1Char('_'), 0);
         setStatusText(tr("Channel ") + m_digits + QLatin1Char('_'));
         m_digitTimer->start();
     });
-    connect(m_keys, &ChannelKeys::enterPressed, this, [this] {
+}
+
+// What each command of the table does. Steps from the keyboard come as
+// ChannelKeys::stepRequested (a held key only moves the mark); triggered
+// from a menu or MPRIS they start at once.
+void MainWindow::connectCommands()
+{
+    using namespace commands;
+    const auto on = [this](const char *id, auto &&handler) {
+        connect(m_commands->action(QLatin1String(id)), &QAction::triggered, this, handler);
+    };
+    on(PreviousChannel, [this] { zapBy(-1); });
+    on(NextChannel, [this] { zapBy(1); });
+    on(PageUp, [this] { zapBy(-7); });
+    on(PageDown, [this] { zapBy(7); });
+    on(FirstChannel, [this] { zapToRow(0); });
+    on(LastChannel, [this] { zapToRow(m_channels.viewCount - 1); });
+    on(PlayNumber, [this] {
         if (!m_digits.isEmpty())
             digitTimer_timeout();
     });
+    on(Back, [this] { zapBack(); });
+    on(PlayAgain, [this] { playAgain(); });
+    on(Stop, [this] { m_videoSurface->stopStream(); });
+    on(FullScreen, [this] { toggleFullScreen(); });
+    on(OnTop, [this] {
+        if (!m_fullScreenOn)
+            alwaysOnTopClick();
+    });
+    on(StripExtras, [this] {
+        if (!m_fullScreenOn && !isMaximized())
+            stripExtrasClick();
+    });
+    on(Mute, [this] { toggleMute(); });
+    on(VolumeUp, [this] { volumeButton_clicked(1); });
+    on(VolumeDown, [this] { volumeButton_clicked(0); });
+    on(Search, [this] { openSearch(); });
+    on(Favourite, [this] {
+        const QByteArray address = m_tuner->playing().address;
+        if (!address.isEmpty())
+            emit favouriteChangeRequested(address, !playingIsFavourite());
+    });
+    on(FavouritesOnly, [this] { showFavouritesOnly(!m_favouritesOnly); });
+    on(Guide, [this] { emit guideRequested(); });
+    on(Info, [this] { emit infoRequested(); });
+    on(AddGuideAddress, [this] {
+        bool ok = false;
+        const QString address = QInputDialog::getText(this, tr("Add guide address"),
+                                                      tr("Address of an XMLTV guide (http or https, gzip or not):"),
+                                                      QLineEdit::Normal, QString(), &ok).trimmed();
+        if (ok && !address.isEmpty())
+            emit addGuideRequested(address);
+    });
+    on(AddPlaylistFile, [this] {
+        const QString file = PlaylistsWindow::askForFile(this, m_playlistFolder);
+        if (!file.isEmpty())
+            emit addPlaylistRequested(file);
+    });
+    on(AddPlaylistAddress, [this] {
+        const QString address = PlaylistsWindow::askForAddress(this);
+        if (!address.isEmpty())
+            emit addPlaylistRequested(address);
+    });
+    on(Playlists, [this] { emit playlistsWindowRequested(); });
+    on(Preferences, [this] { emit preferencesRequested(); });
+    on(Quit, [this] { close(); });
+}
+
+// The playing channel's favourite mark: the viewer's when there is one,
+// else the record's own (a catalogue's "1"), as the button's menu reads it.
+bool MainWindow::playingIsFavourite() const
+{
+    const ListedChannel &playing = m_tuner->playing();
+    const ChannelList::Marks &marks = m_channels.favourites();
+    return marks && marks->contains(playing.address) ? marks->value(playing.address) : playing.isFavourite();
+}
+
+// A command in a menu: the table's action itself, or an entry of the
+// moment's own text (a state the action cannot name) that runs it and
+// shows its keys.
+QAction *MainWindow::addCommand(QMenu &menu, const char *id, const QString &text)
+{
+    QAction *command = m_commands->action(QLatin1String(id));
+    if (text.isEmpty()) {
+        menu.addAction(command);
+        return command;
+    }
+    QAction *entry = menu.addAction(text, command, &QAction::trigger);
+    entry->setShortcuts(command->shortcuts());
+    entry->setShortcutContext(Qt::WidgetShortcut);
+    return entry;
 }
 
 void MainWindow::digitTimer_timeout()
 {
     m_digitTimer->stop();
     const QString digits = std::exchange(m_digits, {});
-    videoSurface->clearNote();
+    m_videoSurface->clearNote();
     setStatusText({});
     if (!digits.isEmpty())
         zapToNumber(digits.toInt());
@@ -1045,7 +1112,7 @@ void MainWindow::zapToNumber(int number)
 
 bool MainWindow::canZap() const
 {
-    return cnt > 1;
+    return m_model->rowCount() > 1;
 }
 
 void MainWindow::zapBy(int steps, bool start)
@@ -1055,7 +1122,7 @@ void MainWindow::zapBy(int steps, bool start)
 
 void MainWindow::setPreparedChannels(int n)
 {
-    videoSurface->setPreparedLimit(std::clamp(n, 0, 3));
+    m_videoSurface->setPreparedLimit(std::clamp(n, 0, 3));
 }
 
 void MainWindow::zapToRow(int row, bool start)
@@ -1067,29 +1134,29 @@ void MainWindow::zapToRow(int row, bool start)
 // stays the viewer's.
 void MainWindow::scrollToShow(int row)
 {
-    const int first = pageScroll->value();
+    const int first = m_pageScroll->value();
     int page = first;
     if (row < first)
         page = row;
     else if (row > first + ChannelList::PageSize - 1)
         page = row - (ChannelList::PageSize - 1);
-    page = std::clamp(page, pageScroll->minimum(), pageScroll->maximum());
+    page = std::clamp(page, m_pageScroll->minimum(), m_pageScroll->maximum());
     if (page != first)
-        pageScroll->setValue(page);
+        m_pageScroll->setValue(page);
 }
 
 // viewTable was replaced behind the page (search results, or the list
 // they were found in): the range, the page from firstRow and the mark.
 void MainWindow::showReplacedView(int firstRow)
 {
-    cnt = int(viewTable.size());
+    m_channels.viewCount = int(m_channels.viewTable.size());
     {
-        const QSignalBlocker block(pageScroll);
-        pageScroll->setMaximum(ChannelList::lastPageStart(cnt));
-        pageScroll->setValue(std::min(firstRow, pageScroll->maximum()));
+        const QSignalBlocker block(m_pageScroll);
+        m_pageScroll->setMaximum(ChannelList::lastPageStart(m_channels.viewCount));
+        m_pageScroll->setValue(std::min(firstRow, m_pageScroll->maximum()));
     }
     followCurrent();
-    pageScroll_valueChanged(pageScroll->value());
+    pageScroll_valueChanged(m_pageScroll->value());
     if (m_prepareTimer)
         m_prepareTimer->start();
 }
@@ -1102,18 +1169,18 @@ void MainWindow::showInfo()
     // The name (and what is on) over the bottom of the picture for a while.
     const QString title = bidi::isolate(titleOf(playing));
     const QString guide = m_guideLines ? m_guideLines(playing.address, title, true) : QString();
-    videoSurface->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
+    m_videoSurface->showBanner(guide.isEmpty() ? title : title + QLatin1Char('\n') + guide);
 }
 
 void MainWindow::refreshGuideTips()
 {
-    const int first = pageScroll->value();
+    const int first = m_pageScroll->value();
     for (int k = 0; k < 7; ++k) {
         const size_t row = size_t(first + k);
         QString tip;
-        if (m_guideLines && row < viewTable.size())
-            tip = m_guideLines(viewTable[row].address, titleOf(viewTable[row]), false);
-        channelButtons[k]->setToolTip(plaintext::toolTip(tip));
+        if (m_guideLines && row < m_channels.viewTable.size())
+            tip = m_guideLines(m_channels.viewTable[row].address, titleOf(m_channels.viewTable[row]), false);
+        m_channelButtons[k]->setToolTip(plaintext::toolTip(tip));
     }
 }
 
@@ -1136,7 +1203,7 @@ QString MainWindow::titleOf(const QByteArray &storedTitle)
 // a left-to-right country each reading as written.
 QString MainWindow::captionOf(int row) const
 {
-    return bidi::isolateParts(cataloguefile::decode(viewTable[size_t(row)].title), QLatin1Char(';'));
+    return bidi::isolateParts(m_model->index(row).data(ChannelListModel::CaptionRole).toString(), QLatin1Char(';'));
 }
 
 QString MainWindow::currentTitle() const
@@ -1149,7 +1216,7 @@ void MainWindow::followCurrent()
 {
     m_tuner->followList();
     const int row = m_tuner->currentRow();
-    markedRow = row >= 0 ? QString::number(row) : QString();
+    m_markedRow = row >= 0 ? QString::number(row) : QString();
 }
 
 void MainWindow::playAgain()
@@ -1159,9 +1226,9 @@ void MainWindow::playAgain()
 
 void MainWindow::toggleMute()
 {
-    const bool muted = !videoSurface->isMuted();
-    videoSurface->setMuted(muted);
-    videoSurface->showNote(muted ? tr("Muted") : tr("Sound on"), 2000);
+    const bool muted = !m_videoSurface->isMuted();
+    m_videoSurface->setMuted(muted);
+    m_videoSurface->showNote(muted ? tr("Muted") : tr("Sound on"), 2000);
     setStatusText(muted ? tr("Muted") : tr("Sound on"), true);
 }
 
@@ -1170,7 +1237,7 @@ void MainWindow::toggleMute()
 // screen's right edge (the mode button keeps its own full screen).
 void MainWindow::toggleFullScreen()
 {
-    if (fullScreenOn) {
+    if (m_fullScreenOn) {
         escaped();
         return;
     }
@@ -1178,7 +1245,7 @@ void MainWindow::toggleFullScreen()
     m_pictureAlone.clear();
     for (QObject *o : children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (w && !w->isWindow() && w != videoSurface && w->isVisible()) {
+        if (w && !w->isWindow() && w != m_videoSurface && w->isVisible()) {
             m_pictureAlone.append(w);
             w->hide();
         }
@@ -1195,7 +1262,7 @@ void MainWindow::toggleFullScreen()
 // right edge or over the panel, and goes again when it leaves.
 void MainWindow::panelPeek_timeout()
 {
-    if (!fullScreenOn || m_pictureAlone.isEmpty()) {
+    if (!m_fullScreenOn || m_pictureAlone.isEmpty()) {
         m_panelPeek->stop();
         return;
     }
@@ -1223,16 +1290,18 @@ void MainWindow::setFavourites(ChannelList::Marks marks)
     if (!marks)
         return;
     // The list shown takes the marks at once; the next load takes them too.
-    ChannelList::applyMarks(masterTable, marks);
+    ChannelList::applyMarks(m_channels.masterTable, marks);
     ChannelList::applyMarks(m_channels.otherRows, marks);
-    for (const auto &rows : {viewTable.rows(), m_viewBeforeSearch.rows(), m_searchRows}) {
+    for (const auto &rows : {m_channels.viewTable.rows(), m_viewBeforeSearch.rows(), m_searchRows}) {
         if (rows)
             ChannelList::applyMarks(*rows, marks);
     }
-    if (m_favouritesOnly && !isSearching())
+    if (m_favouritesOnly && !isSearching()) {
         showFavouritesOnly(true);
-    else
+    } else {
+        m_model->marksChanged();
         showFavouriteMarks();
+    }
 }
 
 void MainWindow::showFavouritesOnly(bool on)
@@ -1241,13 +1310,16 @@ void MainWindow::showFavouritesOnly(bool on)
         closeSearch();
     m_favouritesOnly = on;
     {
-        const QSignalBlocker block(pageScroll);
-        pageScroll->setValue(0);
+        const QSignalBlocker block(m_pageScroll);
+        m_pageScroll->setValue(0);
     }
-    m_channels.buildView(on);
+    {
+        const ChannelListModel::Reset reset(m_model);
+        m_channels.buildView(on);
+    }
     showView();
     markCurrent();
-    if (on && cnt == 0)
+    if (on && m_channels.viewCount == 0)
         setStatusText(tr("No favourites yet: right-click a channel to add it"), true);
 }
 
@@ -1267,8 +1339,8 @@ void MainWindow::openSearch()
     }
     if (!isSearching()) {
         // Over the panel's title; the list and page come back on Escape.
-        m_viewBeforeSearch = viewTable;
-        m_scrollBeforeSearch = pageScroll->value();
+        m_viewBeforeSearch = m_channels.viewTable;
+        m_scrollBeforeSearch = m_pageScroll->value();
         // Across all groups, whatever country or favourites the page shows.
         m_searchRows = m_channels.allRows();
         m_searchIndex.buildFromRows(*m_searchRows);
@@ -1287,23 +1359,26 @@ void MainWindow::showSearchResults(const QString &text)
     if (!isSearching())
         return;
     // Text cleared: the whole list searched, not the page left behind.
-    viewTable = ChannelView(m_searchRows, m_searchIndex.find(text));
-    m_highlight = viewTable.empty() ? -1 : 0;
+    {
+        const ChannelListModel::Reset reset(m_model);
+        m_channels.viewTable = ChannelView(m_searchRows, m_searchIndex.find(text));
+    }
+    m_highlight = m_channels.viewTable.empty() ? -1 : 0;
     showReplacedView(0);
 }
 
 void MainWindow::moveSearchHighlight(int steps)
 {
-    if (cnt <= 0)
+    if (m_channels.viewCount <= 0)
         return;
-    m_highlight = std::clamp(m_highlight + steps, 0, cnt - 1);
+    m_highlight = std::clamp(m_highlight + steps, 0, m_channels.viewCount - 1);
     scrollToShow(m_highlight);
     markCurrent();
 }
 
 void MainWindow::acceptSearch()
 {
-    if (cnt <= 0)
+    if (m_channels.viewCount <= 0)
         return;
     zapToRow(std::max(m_highlight, 0));
 }
@@ -1313,7 +1388,10 @@ void MainWindow::closeSearch()
     if (!isSearching())
         return;
     m_search->hide();
-    viewTable = std::move(m_viewBeforeSearch);
+    {
+        const ChannelListModel::Reset reset(m_model);
+        m_channels.viewTable = std::move(m_viewBeforeSearch);
+    }
     m_viewBeforeSearch = {};
     m_searchRows.reset();
     m_searchIndex.clear();
@@ -1322,17 +1400,36 @@ void MainWindow::closeSearch()
     setFocus();
 }
 
+// The keys as the table has them now, and what no key setting changes.
 void MainWindow::showKeys()
 {
-    MessageBox::show(tr(
-        "Up / Down: previous / next channel (hold to run through the list)\n"
-        "Page Up / Page Down: a page of seven;  Home / End: first / last channel\n"
-        "0-9: a channel by its number (Enter starts it at once)\n"
-        "Backspace: back to the previous channel (again: toggle)\n"
-        "Ctrl+F or /: search;  Enter plays, Up / Down choose, Escape closes\n"
-        "F or double click on the picture: full screen;  Escape leaves it\n"
-        "M: mute;  + / -: volume\n"
-        "G: programme guide;  I: what is on"));
+    QStringList lines;
+    for (const QAction *a : m_commands->actions()) {
+        if (a->shortcuts().isEmpty())
+            continue;
+        QStringList keys;
+        for (const QKeySequence &k : a->shortcuts())
+            keys << k.toString(QKeySequence::NativeText);
+        lines << keys.join(tr(" or ")) + QStringLiteral(": ") + m_commands->displayText(a->objectName());
+    }
+    lines << tr("Hold Up / Down to run through the list; the channel starts where you let go")
+          << tr("0-9: a channel by its number")
+          << tr("In search: Enter plays, Up / Down choose, Escape closes")
+          << tr("Double click on the picture: full screen;  Escape leaves it")
+          << tr("Keys can be changed in Preferences (Ctrl+,)");
+    MessageBox::show(lines.join(QLatin1Char('\n')));
+}
+
+// Menus show the modes as they are now.
+void MainWindow::syncCommandStates()
+{
+    using namespace commands;
+    m_commands->action(QLatin1String(FullScreen))->setChecked(m_fullScreenOn);
+    m_commands->action(QLatin1String(OnTop))->setChecked(m_alwaysOnTop);
+    QAction *strip = m_commands->action(QLatin1String(StripExtras));
+    strip->setChecked(m_extrasStripped);
+    strip->setEnabled(!isMaximized());
+    m_commands->action(QLatin1String(FavouritesOnly))->setChecked(m_favouritesOnly);
 }
 
 // ---------------------------------------------------------------------------
@@ -1344,22 +1441,22 @@ void MainWindow::panelToggle_clicked()
     if (wasMaximised)
         showNormal();
 
-    skipLayout = true;
-    panelHidden = !panelHidden;
-    if (panelHidden) {
+    m_skipLayout = true;
+    m_panelHidden = !m_panelHidden;
+    if (m_panelHidden) {
         // The size hint must let the window narrow before it is asked to.
         updateMinimumSize();
-        setWidth(Width() - PanelWidth);
+        setOuterWidth(outerWidth() - PanelWidth);
     } else {
         const int screenWidth = twips::fromPx(screen()->geometry().width());
-        if (Width() + PanelWidth > screenWidth) {
-            skipLayout = false;
-            setWidth(Width() - PanelWidth);
-            skipLayout = true;
+        if (outerWidth() + PanelWidth > screenWidth) {
+            m_skipLayout = false;
+            setOuterWidth(outerWidth() - PanelWidth);
+            m_skipLayout = true;
         }
-        setWidth(Width() + PanelWidth);
-        skipLayout = false;
-        moveThem(0, 0);
+        setOuterWidth(outerWidth() + PanelWidth);
+        m_skipLayout = false;
+        placeControls(0, 0);
         updateMinimumSize();
     }
 
@@ -1370,49 +1467,49 @@ void MainWindow::panelToggle_clicked()
 // ---------------------------------------------------------------------------
 // Window geometry: the outer rectangle in twips, kept by OuterGeometry.
 
-int MainWindow::Width() const
+int MainWindow::outerWidth() const
 {
     return m_outer.width();
 }
 
-int MainWindow::Height() const
+int MainWindow::outerHeight() const
 {
     return m_outer.height();
 }
 
-int MainWindow::Left() const
+int MainWindow::outerLeft() const
 {
     return m_outer.left();
 }
 
-int MainWindow::Top() const
+int MainWindow::outerTop() const
 {
     return m_outer.top();
 }
 
-void MainWindow::setWidth(int tw)
+void MainWindow::setOuterWidth(int tw)
 {
-    setOuterSize(tw, Height());
+    setOuterSize(tw, outerHeight());
 }
 
-void MainWindow::setHeight(int tw)
+void MainWindow::setOuterHeight(int tw)
 {
-    setOuterSize(Width(), tw);
+    setOuterSize(outerWidth(), tw);
 }
 
 // A change of size raises the resize handling at once; no change, none.
 void MainWindow::setOuterSize(int widthTw, int heightTw)
 {
     if (m_outer.setOuterSize(widthTw, heightTw))
-        Form_Resize();
+        layOutControls();
 }
 
-void MainWindow::setLeft(int tw)
+void MainWindow::setOuterLeft(int tw)
 {
     m_outer.setLeft(tw);
 }
 
-void MainWindow::setTop(int tw)
+void MainWindow::setOuterTop(int tw)
 {
     m_outer.setTop(tw);
 }
@@ -1420,11 +1517,11 @@ void MainWindow::setTop(int tw)
 void MainWindow::syncFrame()
 {
     const OuterGeometry::FrameChange change = m_outer.syncFrame();
-    w1 += change.dw;
-    h1 += change.dh;
+    m_layoutWidth += change.dw;
+    m_layoutHeight += change.dh;
     if (change.first) {
-        original_Width += change.dw;
-        original_Height += change.dh;
+        m_designWidth += change.dw;
+        m_designHeight += change.dh;
         updateMinimumSize();
     }
 }
@@ -1432,7 +1529,7 @@ void MainWindow::syncFrame()
 // In twips: the load size while the channel panel shows, else 2000 x 2000.
 QSize MainWindow::minimumOuterSize() const
 {
-    return panelHidden ? QSize(2000, 2000) : QSize(original_Width, original_Height);
+    return m_panelHidden ? QSize(2000, 2000) : QSize(m_designWidth, m_designHeight);
 }
 
 void MainWindow::updateMinimumSize()
@@ -1446,16 +1543,16 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     syncFrame();
-    if (!m_outer.resized(layoutReady))
+    if (!m_outer.resized(m_layoutReady))
         return;
     // Just back from full screen and at the old size again: the old places,
     // whatever late reports of the screen's size laid out meanwhile.
-    if (!fullScreenOn && m_leftFullScreen.isValid() && !m_leftFullScreen.hasExpired(2000) &&
+    if (!m_fullScreenOn && m_leftFullScreen.isValid() && !m_leftFullScreen.hasExpired(2000) &&
         size() == m_layoutBeforeFullScreen.client) {
         restoreLayout();
         return;
     }
-    Form_Resize();
+    layOutControls();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)
@@ -1469,37 +1566,37 @@ void MainWindow::changeEvent(QEvent *event)
 {
     QWidget::changeEvent(event);
     if (event->type() == QEvent::WindowStateChange)
-        modeButtons[2]->setEnabled(!isMaximized());
+        m_modeButtons[2]->setEnabled(!isMaximized());
 }
 
-void MainWindow::Form_Resize()
+void MainWindow::layOutControls()
 {
-    if (!videoSurface) // being destroyed
+    if (!m_videoSurface) // being destroyed
         return;
-    modeButtons[2]->setEnabled(!isMaximized());
-    const float dx = float(Width()) - float(w1);
-    const float dy = float(Height()) - float(h1);
-    w1 = Width();
-    h1 = Height();
-    if (layoutReady)
-        moveThem(dx, dy);
-    layoutReady = true;
+    m_modeButtons[2]->setEnabled(!isMaximized());
+    const float dx = float(outerWidth()) - float(m_layoutWidth);
+    const float dy = float(outerHeight()) - float(m_layoutHeight);
+    m_layoutWidth = outerWidth();
+    m_layoutHeight = outerHeight();
+    if (m_layoutReady)
+        placeControls(dx, dy);
+    m_layoutReady = true;
 }
 
-void MainWindow::moveThem(double x, double y)
+void MainWindow::placeControls(double x, double y)
 {
-    if (skipLayout) {
-        skipLayout = false;
+    if (m_skipLayout) {
+        m_skipLayout = false;
         return;
     }
 
     // Minimum size; each change lays out at once, so the controls end up
     // shifted by the net change.
     const QSize min = minimumOuterSize();
-    if (Width() < min.width())
-        setWidth(min.width());
-    if (Height() < min.height())
-        setHeight(min.height());
+    if (outerWidth() < min.width())
+        setOuterWidth(min.width());
+    if (outerHeight() < min.height())
+        setOuterHeight(min.height());
 
     const int dx = twips::toPx(x);
     const int dy = twips::toPx(y);
@@ -1519,92 +1616,92 @@ void MainWindow::moveThem(double x, double y)
     QList<QWidget *> right;
     for (QObject *o : children()) {
         auto *w = qobject_cast<QWidget *>(o);
-        if (!w || w->isWindow() || w == volumeRule || w == videoSurface || modeButtons.contains(w))
+        if (!w || w->isWindow() || w == m_volumeRule || w == m_videoSurface || m_modeButtons.contains(w))
             continue;
         right << w;
     }
-    right << splashPicture;
+    right << m_splashPicture;
     for (QWidget *w : right)
         shift(w, dx, 0);
 
-    shift(videoSurface, 0, 0, dx, 0);
-    shift(volumeRule, dx, 0);
+    shift(m_videoSurface, 0, 0, dx, 0);
+    shift(m_volumeRule, dx, 0);
 
-    for (QWidget *w : {static_cast<QWidget *>(modeButtons[0]), static_cast<QWidget *>(modeButtons[1]),
-                       static_cast<QWidget *>(modeButtons[2]), static_cast<QWidget *>(volumeButtons[0]),
-                       static_cast<QWidget *>(volumeButtons[1]), static_cast<QWidget *>(Label4),
-                       static_cast<QWidget *>(Label3)})
+    for (QWidget *w : {static_cast<QWidget *>(m_modeButtons[0]), static_cast<QWidget *>(m_modeButtons[1]),
+                       static_cast<QWidget *>(m_modeButtons[2]), static_cast<QWidget *>(m_volumeButtons[0]),
+                       static_cast<QWidget *>(m_volumeButtons[1]), static_cast<QWidget *>(m_volumeLabel),
+                       static_cast<QWidget *>(m_volumeCaption)})
         shift(w, 0, dy);
-    shift(volumeRule, 0, dy);
+    shift(m_volumeRule, 0, dy);
 
     // Centred on the outer height, not the client area.
-    const int top = twips::toPx(Height() / 2.0 - twips::fromPx(panelToggle->height()) / 2.0);
-    panelToggle->move(panelToggle->x(), top);
+    const int top = twips::toPx(outerHeight() / 2.0 - twips::fromPx(m_panelToggle->height()) / 2.0);
+    m_panelToggle->move(m_panelToggle->x(), top);
 
-    shift(videoSurface, 0, 0, 0, dy);
+    shift(m_videoSurface, 0, 0, 0, dy);
 }
 
-void MainWindow::setSize()
+void MainWindow::fitPictureToScreen()
 {
     const QRect screenRect = screen()->geometry();
     const float sw = float(twips::fromPx(screenRect.width()));
     const float sh = float(twips::fromPx(screenRect.height()));
-    const QRect g = videoSurface->geometry();
+    const QRect g = m_videoSurface->geometry();
     const float width = float(twips::fromPx(g.width()));
     const float height = float(twips::fromPx(g.height()));
     const float newHeight = width > 0 ? height * sw / width : height;
     const float newTop = sh / 2 - newHeight / 2;
-    videoSurface->setGeometry(0, twips::toPx(newTop), twips::toPx(sw), twips::toPx(newHeight));
+    m_videoSurface->setGeometry(0, twips::toPx(newTop), twips::toPx(sw), twips::toPx(newHeight));
 }
 
 // ---------------------------------------------------------------------------
 // Viewing modes
 
-void MainWindow::autoHide()
+void MainWindow::showModeButtonsAwhile()
 {
-    if (fullScreenOn)
+    if (m_fullScreenOn)
         return;
-    modeButtons[2]->show();
-    if (!extrasStripped) {
-        modeButtons[0]->show();
-        modeButtons[1]->show();
+    m_modeButtons[2]->show();
+    if (!m_extrasStripped) {
+        m_modeButtons[0]->show();
+        m_modeButtons[1]->show();
     }
-    modeButtonsTimer->start();
+    m_modeButtonsTimer->start();
 }
 
 void MainWindow::modeButtonsTimer_timeout()
 {
-    modeButtonsTimer->stop();
-    for (auto *b : modeButtons)
+    m_modeButtonsTimer->stop();
+    for (auto *b : m_modeButtons)
         b->hide();
 }
 
 void MainWindow::mouseMoveEvent(QMouseEvent *event)
 {
-    autoHide();
+    showModeButtonsAwhile();
     QWidget::mouseMoveEvent(event);
 }
 
 bool MainWindow::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseMove && (watched == topRule || watched == splashPicture))
-        autoHide();
-    if (countrySelector && watched == countrySelector->view()->window() && event->type() == QEvent::Hide) {
+    if (event->type() == QEvent::MouseMove && (watched == m_topRule || watched == m_splashPicture))
+        showModeButtonsAwhile();
+    if (m_countrySelector && watched == m_countrySelector->view()->window() && event->type() == QEvent::Hide) {
         QTimer::singleShot(0, this, [this] {
-            if (countrySelector->hasFocus())
+            if (m_countrySelector->hasFocus())
                 setFocus();
         });
     }
     // A click on the picture takes the keys from whatever control had them.
-    if (event->type() == QEvent::MouseButtonPress && watched == videoSurface)
+    if (event->type() == QEvent::MouseButtonPress && watched == m_videoSurface)
         setFocus();
-    if (event->type() == QEvent::MouseButtonDblClick && watched == videoSurface) {
+    if (event->type() == QEvent::MouseButtonDblClick && watched == m_videoSurface) {
         toggleFullScreen();
         return true;
     }
     // The selector changes only when the user picks an item; the window's
     // wheel handling has already paged the list by then.
-    if (event->type() == QEvent::Wheel && watched == countrySelector) {
+    if (event->type() == QEvent::Wheel && watched == m_countrySelector) {
         event->accept();
         return true;
     }
@@ -1635,32 +1732,32 @@ void MainWindow::fullScreenClick()
         // The restored placement must be applied before it is saved below.
         QCoreApplication::processEvents();
     }
-    panelToggle->hide();
-    for (auto *b : modeButtons)
+    m_panelToggle->hide();
+    for (auto *b : m_modeButtons)
         b->hide();
 
-    const QRect v = videoSurface->geometry();
-    savedPlacement = {Top(), Left(), Height(), Width(), twips::fromPx(v.y()), twips::fromPx(v.x()),
+    const QRect v = m_videoSurface->geometry();
+    m_savedPlacement = {outerTop(), outerLeft(), outerHeight(), outerWidth(), twips::fromPx(v.y()), twips::fromPx(v.x()),
                       twips::fromPx(v.height()), twips::fromPx(v.width())};
     // Every control's place, for the way back (see restoreLayout).
     m_layoutBeforeFullScreen.controls.clear();
     for (QObject *o : children())
         if (auto *w = qobject_cast<QWidget *>(o); w && !w->isWindow())
             m_layoutBeforeFullScreen.controls.append({w, w->geometry()});
-    m_layoutBeforeFullScreen.controls.append({splashPicture, splashPicture->geometry()});
-    m_layoutBeforeFullScreen.w1 = w1;
-    m_layoutBeforeFullScreen.h1 = h1;
+    m_layoutBeforeFullScreen.controls.append({m_splashPicture, m_splashPicture->geometry()});
+    m_layoutBeforeFullScreen.layoutWidth = m_layoutWidth;
+    m_layoutBeforeFullScreen.layoutHeight = m_layoutHeight;
     m_layoutBeforeFullScreen.client = size();
 
     const QRect screenRect = screen()->geometry();
     auto coverScreen = [&] {
-        setTop(twips::fromPx(screenRect.y()));
-        setLeft(twips::fromPx(screenRect.x()));
-        setHeight(twips::fromPx(screenRect.height()));
-        setWidth(twips::fromPx(screenRect.width()));
+        setOuterTop(twips::fromPx(screenRect.y()));
+        setOuterLeft(twips::fromPx(screenRect.x()));
+        setOuterHeight(twips::fromPx(screenRect.height()));
+        setOuterWidth(twips::fromPx(screenRect.width()));
     };
     coverScreen();
-    setSize();
+    fitPictureToScreen();
 
     expectFrame(false);
     mouse::setCaptionFrame(this, false);
@@ -1669,7 +1766,7 @@ void MainWindow::fullScreenClick()
     setTopMost(true, this);
 
     coverScreen();
-    fullScreenOn = true;
+    m_fullScreenOn = true;
     emit fullScreenChanged(true);
 }
 
@@ -1681,21 +1778,21 @@ void MainWindow::escaped()
     for (const QPointer<QWidget> &w : std::exchange(m_pictureAlone, {}))
         if (w)
             w->show();
-    if (fullScreenOn) {
-        panelToggle->show();
-        modeButtons[0]->show();
-        modeButtons[1]->show();
+    if (m_fullScreenOn) {
+        m_panelToggle->show();
+        m_modeButtons[0]->show();
+        m_modeButtons[1]->show();
 
         auto restore = [this] {
-            setTop(savedPlacement[0]);
-            setLeft(savedPlacement[1]);
-            setHeight(savedPlacement[2]);
-            setWidth(savedPlacement[3]);
+            setOuterTop(m_savedPlacement[0]);
+            setOuterLeft(m_savedPlacement[1]);
+            setOuterHeight(m_savedPlacement[2]);
+            setOuterWidth(m_savedPlacement[3]);
         };
         restore();
-        videoSurface->setGeometry(twips::toPx(savedPlacement[5]), twips::toPx(savedPlacement[4]),
-                                     twips::toPx(savedPlacement[7]), twips::toPx(savedPlacement[6]));
-        setTopMost(alwaysOnTop, this);
+        m_videoSurface->setGeometry(twips::toPx(m_savedPlacement[5]), twips::toPx(m_savedPlacement[4]),
+                                     twips::toPx(m_savedPlacement[7]), twips::toPx(m_savedPlacement[6]));
+        setTopMost(m_alwaysOnTop, this);
         expectFrame(true);
         mouse::setCaptionFrame(this, true);
         controlStyle::setSizingFrame(this, true);
@@ -1712,11 +1809,11 @@ void MainWindow::escaped()
         // is back at its old size, every control goes back to its old place.
         for (int ms : {250, 750, 1500})
             QTimer::singleShot(ms, this, [this] {
-                if (!fullScreenOn && size() == m_layoutBeforeFullScreen.client)
+                if (!m_fullScreenOn && size() == m_layoutBeforeFullScreen.client)
                     restoreLayout();
             });
     }
-    fullScreenOn = false;
+    m_fullScreenOn = false;
     emit fullScreenChanged(false);
 }
 
@@ -1725,42 +1822,47 @@ void MainWindow::restoreLayout()
     for (const auto &[w, g] : std::as_const(m_layoutBeforeFullScreen.controls))
         if (w)
             w->setGeometry(g);
-    w1 = m_layoutBeforeFullScreen.w1;
-    h1 = m_layoutBeforeFullScreen.h1;
+    m_layoutWidth = m_layoutBeforeFullScreen.layoutWidth;
+    m_layoutHeight = m_layoutBeforeFullScreen.layoutHeight;
 }
 
 void MainWindow::alwaysOnTopClick()
 {
-    const bool turnOn = !alwaysOnTop;
-    const bool hideNow = !panelHidden && turnOn;
-    alwaysOnTop = turnOn;
-    if (hideNow || onTopHidPanel)
+    const bool turnOn = !m_alwaysOnTop;
+    const bool hideNow = !m_panelHidden && turnOn;
+    m_alwaysOnTop = turnOn;
+    if (hideNow || m_onTopHidPanel)
         panelToggle_clicked();
-    onTopHidPanel = hideNow;
-    setTopMost(alwaysOnTop, this);
+    m_onTopHidPanel = hideNow;
+    setTopMost(m_alwaysOnTop, this);
 }
 
 void MainWindow::stripExtrasClick()
 {
-    expectFrame(extrasStripped);
-    mouse::setCaptionFrame(this, extrasStripped);
-    controlStyle::setSizingFrame(this, extrasStripped);
-    if (!alwaysOnTop)
+    expectFrame(m_extrasStripped);
+    mouse::setCaptionFrame(this, m_extrasStripped);
+    controlStyle::setSizingFrame(this, m_extrasStripped);
+    if (!m_alwaysOnTop)
         alwaysOnTopClick();
-    if (!panelHidden)
+    if (!m_panelHidden)
         panelToggle_clicked();
-    for (auto *b : modeButtons)
+    for (auto *b : m_modeButtons)
         b->hide();
-    const int s = extrasStripped ? 1 : -1;
-    skipLayout = true;
-    setWidth(Width() + 160 * s);
-    skipLayout = true;
-    setHeight(Height() + 385 * s);
-    extrasStripped = !extrasStripped;
+    const int s = m_extrasStripped ? 1 : -1;
+    m_skipLayout = true;
+    setOuterWidth(outerWidth() + 160 * s);
+    m_skipLayout = true;
+    setOuterHeight(outerHeight() + 385 * s);
+    m_extrasStripped = !m_extrasStripped;
 }
 
 void MainWindow::volumeButton_clicked(int index)
 {
     volumeControl::volumeButtonClick(index);
-    refreshVol();
+    showVolume();
+}
+
+UpdateWindow *MainWindow::updateWindow() const
+{
+    return m_updateWindow;
 }

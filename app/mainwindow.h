@@ -2,6 +2,7 @@
 
 #include "app/appsettings.h"
 #include "catalogue/channellist.h"
+#include "catalogue/channellistmodel.h"
 #include "app/channeltuner.h"
 #include "catalogue/channelsearch.h"
 #include "platform/mpvplayer.h"
@@ -33,6 +34,9 @@ class UpdateWindow;
 class VideoSurface;
 class gxButtons_H;
 class ChannelKeys;
+class CommandTable;
+class QAction;
+class QMenu;
 class SearchField;
 class StatusLine;
 
@@ -53,9 +57,9 @@ public:
     ~MainWindow() override;
 
     // Runs the load sequence; call once before show().
-    void Form_Load();
+    void load();
     // Runs the unload sequence and ends the program.
-    void Form_Unload();
+    void unload();
     // The unload's saving steps for a termination signal: no message box
     // (a failed save goes to stderr), nothing that needs the display. The
     // caller ends the process right after.
@@ -65,7 +69,7 @@ public:
     Q_INVOKABLE void loadChannelsFromFile();
     Q_INVOKABLE void saveToFile();
     Q_INVOKABLE void loadChannels(bool showFavorites = false);
-    Q_INVOKABLE void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos);
+    Q_INVOKABLE void wheelTurned(int keys, int rotation, int x, int y);
     void applyCountry();
 
     // --- other sources of channels (the viewer's playlists) -----------------
@@ -137,65 +141,58 @@ public:
 
     // --- layout and modes -------------------------------------------------
     void escaped();
-    void moveThem(double x, double y);
-    void setSize();
-    void autoHide();
-    void refreshVol();
+    void placeControls(double x, double y);
+    void fitPictureToScreen();
+    void showModeButtonsAwhile();
+    void showVolume();
 
     // Outer window geometry in twips, frame included.
-    int Width() const;
-    int Height() const;
-    int Left() const;
-    int Top() const;
-    void setWidth(int tw);
-    void setHeight(int tw);
-    void setLeft(int tw);
-    void setTop(int tw);
+    int outerWidth() const;
+    int outerHeight() const;
+    int outerLeft() const;
+    int outerTop() const;
+    void setOuterWidth(int tw);
+    void setOuterHeight(int tw);
+    void setOuterLeft(int tw);
+    void setOuterTop(int tw);
 
-    // --- public window state ---------------------------------------------
-    // The channel list's tables and counts, under the names the window has
-    // always had (references into the model, readable and writable).
-    int &cntMaster = m_channels.cntMaster;
-    int &cnt = m_channels.cnt;
-    int w1 = 0, h1 = 0;
-    int original_Width = 0, original_Height = 0;
-    bool panelHidden = false;
-    bool skipLayout = false;
-    bool layoutReady = false;
-    bool fullScreenOn = false;
-    bool alwaysOnTop = false;
-    bool extrasStripped = false;
-    bool onTopHidPanel = false;
-    std::array<int, 8> savedPlacement{};
-
-    std::vector<Channel> &masterTable = m_channels.masterTable;
-    ChannelView &viewTable = m_channels.viewTable;
-
-    // --- controls -----------------------------------------------------------
-    VideoSurface *videoSurface = nullptr;
-    QFrame *topRule = nullptr;
-    QFrame *splashFrame = nullptr;
-    QLabel *splashPicture = nullptr;
-    QPushButton *panelToggle = nullptr;
-    QList<QLabel *> Label1;           // channel numbers, 0..6
-    QList<gxButtons_H *> channelButtons; // channel buttons, 0..6
-    QList<gxButtons_H *> volumeButtons; // "-" and "+"
-    QList<gxButtons_H *> modeButtons; // full screen, on top, strip extras
-    gxButtons_H *applyCountryButton = nullptr; // apply country
-    QScrollBar *pageScroll = nullptr;
-    QString markedRow;                 // the current channel's viewTable row
-    QLabel *Label2 = nullptr;
-    QLabel *Label3 = nullptr;
-    QLabel *Label4 = nullptr;
-    QLabel *Label8 = nullptr;
-    QLabel *ver = nullptr;
-    QFrame *volumeRule = nullptr;
-    QComboBox *countrySelector = nullptr;
-    QTimer *volumeTimer = nullptr;
-    QTimer *updateTimer = nullptr;
-    QTimer *modeButtonsTimer = nullptr;
-    SplashWindow *about = nullptr;
-    UpdateWindow *update = nullptr;
+    // --- what tests and the owner read ----------------------------------
+    // The channel list: every channel and the list shown.
+    const ChannelList &channels() const { return m_channels; }
+    // What the viewer can ask for: keys, menus and MPRIS run these.
+    CommandTable *commands() const { return m_commands; }
+    // Where "Add playlist file" opens (empty: the home folder).
+    void setPlaylistFolder(const QString &folder) { m_playlistFolder = folder; }
+    // The list shown, as a model every view of it shares.
+    ChannelListModel *channelModel() const { return m_model; }
+    VideoSurface *videoSurface() const { return m_videoSurface; }
+    QPushButton *panelToggle() const { return m_panelToggle; }
+    const QList<QLabel *> &numberLabels() const { return m_numberLabels; }
+    const QList<gxButtons_H *> &channelButtons() const { return m_channelButtons; }
+    const QList<gxButtons_H *> &volumeButtons() const { return m_volumeButtons; }
+    const QList<gxButtons_H *> &modeButtons() const { return m_modeButtons; }
+    gxButtons_H *applyCountryButton() const { return m_applyCountryButton; }
+    QScrollBar *pageScroll() const { return m_pageScroll; }
+    QComboBox *countrySelector() const { return m_countrySelector; }
+    QLabel *volumeLabel() const { return m_volumeLabel; }
+    QLabel *versionLabel() const { return m_versionLabel; }
+    QTimer *updateTimer() const { return m_updateTimer; }
+    QTimer *modeButtonsTimer() const { return m_modeButtonsTimer; }
+    SplashWindow *splashWindow() const { return m_splashWindow; }
+    UpdateWindow *updateWindow() const;
+    // The row of the list shown that is marked current, as text ("" none).
+    QString markedRow() const { return m_markedRow; }
+    // The layout's outer size in twips, and the size it was designed at.
+    int layoutWidth() const { return m_layoutWidth; }
+    int layoutHeight() const { return m_layoutHeight; }
+    int designWidth() const { return m_designWidth; }
+    int designHeight() const { return m_designHeight; }
+    bool skipsNextLayout() const { return m_skipLayout; }
+    bool layoutReady() const { return m_layoutReady; }
+    bool panelHidden() const { return m_panelHidden; }
+    bool fullScreenOn() const { return m_fullScreenOn; }
+    bool alwaysOnTop() const { return m_alwaysOnTop; }
+    bool extrasStripped() const { return m_extrasStripped; }
 
 signals:
     // The unload finished; the program is about to end.
@@ -219,6 +216,7 @@ signals:
     void addGuideRequested(const QString &fileOrAddress);
     void removeGuideRequested(const QString &address);
     void infoRequested();
+    void preferencesRequested();
     // The update stored a server's reply as the catalogue file.
     void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
 
@@ -248,6 +246,10 @@ private:
     void createControls();
     void saveAtClose();
     void setupChannelKeys();
+    void connectCommands();
+    void syncCommandStates();
+    QAction *addCommand(QMenu &menu, const char *id, const QString &text = {});
+    bool playingIsFavourite() const;
     QString captionOf(int row) const;
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
@@ -272,7 +274,7 @@ private:
     void restoreLayout();
     bool inChannelPanel(const QPoint &pos) const;
     QRect titleStrip() const;
-    void Form_Resize();
+    void layOutControls();
     void fullScreenClick();
     void alwaysOnTopClick();
     void stripExtrasClick();
@@ -304,8 +306,8 @@ private:
     struct LayoutSnapshot
     {
         QList<QPair<QPointer<QWidget>, QRect>> controls;
-        int w1 = 0;
-        int h1 = 0;
+        int layoutWidth = 0;
+        int layoutHeight = 0;
         QSize client;
     };
     LayoutSnapshot m_layoutBeforeFullScreen;
@@ -323,10 +325,13 @@ private:
     // the first row that has it wherever a rebuild puts it.
     class PictureSurface;
     std::unique_ptr<PictureSurface> m_surface;
+    ChannelListModel *m_model = nullptr;
     ChannelTuner *m_tuner = nullptr; // what plays, what played before, what comes next
     QByteArray m_resumeAddress;
     QByteArray m_reveal;
     ChannelKeys *m_keys = nullptr;
+    CommandTable *m_commands = nullptr;
+    QString m_playlistFolder;
     QString m_digits;
     QTimer *m_digitTimer = nullptr;
     bool m_heldMoved = false;
@@ -345,4 +350,42 @@ private:
     std::shared_ptr<ChannelView::Rows> m_searchRows; // every channel, all groups
     int m_scrollBeforeSearch = 0;
     int m_highlight = -1;
+
+    // Layout state: sizes in twips and the viewing modes.
+    int m_layoutWidth = 0, m_layoutHeight = 0;
+    int m_designWidth = 0, m_designHeight = 0;
+    bool m_panelHidden = false;
+    bool m_skipLayout = false;
+    bool m_layoutReady = false;
+    bool m_fullScreenOn = false;
+    bool m_alwaysOnTop = false;
+    bool m_extrasStripped = false;
+    bool m_onTopHidPanel = false;
+    std::array<int, 8> m_savedPlacement{};
+
+    // Controls, named by role (object names keep the design table's keys).
+    VideoSurface *m_videoSurface = nullptr;
+    QFrame *m_topRule = nullptr;
+    QFrame *m_splashFrame = nullptr;
+    QLabel *m_splashPicture = nullptr;
+    QPushButton *m_panelToggle = nullptr;
+    QList<QLabel *> m_numberLabels;           // channel numbers, 0..6
+    QList<gxButtons_H *> m_channelButtons; // channel buttons, 0..6
+    QList<gxButtons_H *> m_volumeButtons; // "-" and "+"
+    QList<gxButtons_H *> m_modeButtons; // full screen, on top, strip extras
+    gxButtons_H *m_applyCountryButton = nullptr; // apply country
+    QScrollBar *m_pageScroll = nullptr;
+    QString m_markedRow;                 // the current channel's viewTable row
+    QLabel *m_panelTitle = nullptr;
+    QLabel *m_volumeCaption = nullptr;
+    QLabel *m_volumeLabel = nullptr;
+    QLabel *m_yearCaption = nullptr;
+    QLabel *m_versionLabel = nullptr;
+    QFrame *m_volumeRule = nullptr;
+    QComboBox *m_countrySelector = nullptr;
+    QTimer *m_volumeTimer = nullptr;
+    QTimer *m_updateTimer = nullptr;
+    QTimer *m_modeButtonsTimer = nullptr;
+    SplashWindow *m_splashWindow = nullptr;
+    QPointer<UpdateWindow> m_updateWindow;
 };

@@ -12,7 +12,7 @@ ChannelList::FileState ChannelList::loadFile(const QString &path, const Filter &
     // so nothing of an earlier load may linger past it.
     masterTable.clear();
     otherRows.clear();
-    cntMaster = 0;
+    masterCount = 0;
     fileRows = 0;
     catalogueEmpty = false;
     loadError.clear();
@@ -127,7 +127,7 @@ void ChannelList::appendSources(const Filter &filter, QSet<QString> &seen, QStri
             }
         }
     }
-    cntMaster = int(masterTable.size());
+    masterCount = int(masterTable.size());
     applyFavourites();
 }
 
@@ -142,7 +142,7 @@ void ChannelList::loadFallbackRows()
     masterTable = {{"Test Channel 1", "rtsp://127.0.0.1/test/channel1.rm", "r", ""},
                    {"Test Channel 2", "http://127.0.0.1/test/channel2.wmv", "", ""}};
     otherRows.clear();
-    cntMaster = 2;
+    masterCount = 2;
     fileRows = 2;
     catalogueEmpty = false;
     loadError.clear();
@@ -153,7 +153,7 @@ QByteArray ChannelList::catalogueText() const
     // Exactly the file's rows the last load admitted; none at all is an
     // empty catalogue, which loads back as none.
     QByteArray text;
-    const size_t rows = std::min(size_t(std::max(std::min(cntMaster, fileRows), 0)), masterTable.size());
+    const size_t rows = std::min(size_t(std::max(std::min(masterCount, fileRows), 0)), masterTable.size());
     for (size_t r = 0; r < rows; ++r) {
         const Channel &m = masterTable[r];
         if (r > 0)
@@ -180,7 +180,7 @@ void ChannelList::buildView(bool favouritesOnly)
 {
     viewTable = {};
     ChannelView::Rows view;
-    const int rows = int(std::min(size_t(std::max(cntMaster, 0)), masterTable.size()));
+    const int rows = int(std::min(size_t(std::max(masterCount, 0)), masterTable.size()));
     view.reserve(favouritesOnly ? 0 : size_t(rows));
     for (int i = 0; i < rows; ++i) {
         const Channel &m = masterTable[size_t(i)];
@@ -189,12 +189,12 @@ void ChannelList::buildView(bool favouritesOnly)
         view.emplace_back(m, i);
     }
     viewTable = ChannelView(std::move(view));
-    cnt = int(viewTable.size());
+    viewCount = int(viewTable.size());
 }
 
 std::shared_ptr<ChannelView::Rows> ChannelList::allRows() const
 {
-    const size_t shown = std::min(size_t(std::max(cntMaster, 0)), masterTable.size());
+    const size_t shown = std::min(size_t(std::max(masterCount, 0)), masterTable.size());
     if (otherRows.empty() && !viewTable.isPick() && viewTable.size() == shown)
         return viewTable.rows();
     auto rows = std::make_shared<ChannelView::Rows>();

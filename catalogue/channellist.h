@@ -105,8 +105,8 @@ public:
     // saved, only searched.
     std::vector<Channel> otherRows;
     ChannelView viewTable;
-    int cntMaster = 0;
-    int cnt = 0;
+    int masterCount = 0;
+    int viewCount = 0;
     // The first fileRows rows of masterTable came from the catalogue file.
     int fileRows = 0;
     // The file held no loadable record (a new user's empty catalogue).

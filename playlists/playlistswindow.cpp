@@ -65,9 +65,9 @@ QString PlaylistsWindow::selectedAddress() const
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
-QString PlaylistsWindow::askForFile(QWidget *parent)
+QString PlaylistsWindow::askForFile(QWidget *parent, const QString &folder)
 {
-    return QFileDialog::getOpenFileName(parent, tr("Add playlist file"), QString(),
+    return QFileDialog::getOpenFileName(parent, tr("Add playlist file"), folder,
                                         tr("Playlists (*.m3u *.m3u8);;All files (*)"));
 }
 
@@ -82,7 +82,7 @@ QString PlaylistsWindow::askForAddress(QWidget *parent)
 
 void PlaylistsWindow::addFile_clicked()
 {
-    const QString file = askForFile(this);
+    const QString file = askForFile(this, m_folder);
     if (!file.isEmpty())
         emit addRequested(file);
 }

@@ -18,7 +18,9 @@ public:
     void setSources(const QStringList &addresses);
 
     // The standard dialogs that ask for a playlist; empty when cancelled.
-    static QString askForFile(QWidget *parent);
+    static QString askForFile(QWidget *parent, const QString &folder = {});
+    // Where its "Add file" dialog opens (empty: the home folder).
+    void setPlaylistFolder(const QString &folder) { m_folder = folder; }
     static QString askForAddress(QWidget *parent);
 
 signals:
@@ -38,4 +40,5 @@ private:
     QListWidget *m_list;
     QPushButton *m_remove;
     QPushButton *m_refresh;
+    QString m_folder;
 };

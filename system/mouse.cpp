@@ -73,7 +73,7 @@ bool wheelWndProc(QObject *receiver, QEvent *event)
 {
     if (event->type() != QEvent::Wheel || !wheelTarget || !receiver)
         return false;
-    // A copy: MouseWheel may unhook while it runs.
+    // A copy: wheelTurned may unhook while it runs.
     const WheelTarget target = wheelTarget;
     QWidget *top = target.window;
 
@@ -86,7 +86,7 @@ bool wheelWndProc(QObject *receiver, QEvent *event)
         if (rotation == 0)
             return false;
         const QPoint pos = wheel->globalPosition().toPoint();
-        target.MouseWheel(keyFlags(wheel->buttons(), wheel->modifiers()), rotation, pos.x(), pos.y());
+        target.wheelTurned(keyFlags(wheel->buttons(), wheel->modifiers()), rotation, pos.x(), pos.y());
         return false;
     }
 

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
   <context>
+    <name>AppSettings</name>
+    <message>
+      <source>Vistrel, a player for internet television channels.</source>
+      <translation>Vistrel, ein Player für Internet-Fernsehsender.</translation>
+    </message>
+    <message>
+      <source>Show this help.</source>
+      <translation>Diese Hilfe zeigen.</translation>
+    </message>
+    <message>
+      <source>Show the version.</source>
+      <translation>Die Version zeigen.</translation>
+    </message>
+    <message>
+      <source>Base address of the primary catalogue server (env VISTREL_PRIMARY).</source>
+      <translation>Basisadresse des ersten Katalogservers (Umgebung VISTREL_PRIMARY).</translation>
+    </message>
+    <message>
+      <source>Base address of the fallback catalogue server (env VISTREL_FALLBACK).</source>
+      <translation>Basisadresse des Ersatz-Katalogservers (Umgebung VISTREL_FALLBACK).</translation>
+    </message>
+    <message>
+      <source>Installation key sent to the catalogue servers (env VISTREL_KEY).</source>
+      <translation>Installationsschlüssel, der an die Katalogserver geht (Umgebung VISTREL_KEY).</translation>
+    </message>
+    <message>
+      <source>Start another copy even if one is running in the same folder (by default the running copy's window is brought to the front).</source>
+      <translation>Eine weitere Kopie starten, auch wenn im selben Ordner eine läuft (sonst kommt das Fenster der laufenden Kopie nach vorn).</translation>
+    </message>
+    <message>
+      <source>An M3U/M3U8 playlist (a file or an http(s) address) to add to the channel list; may be given more than once. Added playlists are remembered.</source>
+      <translation>Eine M3U/M3U8-Wiedergabeliste (Datei oder http(s)-Adresse) für die Senderliste; mehrfach möglich. Hinzugefügte Listen werden gemerkt.</translation>
+    </message>
+    <message>
+      <source>An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more than once. Added guides are remembered.</source>
+      <translation>Ein XMLTV-Programmführer (Datei oder http(s)-Adresse, mit oder ohne gzip); mehrfach möglich. Hinzugefügte Programmführer werden gemerkt.</translation>
+    </message>
+  </context>
+  <context>
     <name>Application</name>
     <message>
       <source>Favourites not read (%1); the file is left as it is.</source>
@@ -37,6 +76,141 @@
     <message>
       <source>No channel %1 in this list</source>
       <translation>Kein Sender %1 in dieser Liste</translation>
+    </message>
+  </context>
+  <context>
+    <name>CommandTable</name>
+    <message>
+      <source>Previous channel</source>
+      <translation>Voriger Sender</translation>
+    </message>
+    <message>
+      <source>Next channel</source>
+      <translation>Nächster Sender</translation>
+    </message>
+    <message>
+      <source>Page up</source>
+      <translation>Seite zurück</translation>
+    </message>
+    <message>
+      <source>Page down</source>
+      <translation>Seite vor</translation>
+    </message>
+    <message>
+      <source>First channel</source>
+      <translation>Erster Sender</translation>
+    </message>
+    <message>
+      <source>Last channel in the list</source>
+      <translation>Letzter Sender der Liste</translation>
+    </message>
+    <message>
+      <source>Play the number typed</source>
+      <translation>Getippte Nummer spielen</translation>
+    </message>
+    <message>
+      <source>Channel before</source>
+      <translation>Sender davor</translation>
+    </message>
+    <message>
+      <source>Play</source>
+      <translation>Abspielen</translation>
+    </message>
+    <message>
+      <source>Stop</source>
+      <translation>Anhalten</translation>
+    </message>
+    <message>
+      <source>Full screen</source>
+      <translation>Vollbild</translation>
+    </message>
+    <message>
+      <source>Always on top</source>
+      <translation>Immer im Vordergrund</translation>
+    </message>
+    <message>
+      <source>Strip extras</source>
+      <translation>Ohne Beiwerk</translation>
+    </message>
+    <message>
+      <source>Mute</source>
+      <translation>Stumm</translation>
+    </message>
+    <message>
+      <source>Raise volume</source>
+      <translation>Lauter</translation>
+    </message>
+    <message>
+      <source>Lower volume</source>
+      <translation>Leiser</translation>
+    </message>
+    <message>
+      <source>Search…</source>
+      <translation>Suchen…</translation>
+    </message>
+    <message>
+      <source>Favourite</source>
+      <translation>Favorit</translation>
+    </message>
+    <message>
+      <source>Show favourites only</source>
+      <translation>Nur Favoriten zeigen</translation>
+    </message>
+    <message>
+      <source>Guide…</source>
+      <translation>Programmführer…</translation>
+    </message>
+    <message>
+      <source>What is on</source>
+      <translation>Was läuft</translation>
+    </message>
+    <message>
+      <source>Add guide address…</source>
+      <translation>Adresse eines Programmführers hinzufügen…</translation>
+    </message>
+    <message>
+      <source>Add playlist file…</source>
+      <translation>Wiedergabelisten-Datei hinzufügen…</translation>
+    </message>
+    <message>
+      <source>Add playlist address…</source>
+      <translation>Adresse einer Wiedergabeliste hinzufügen…</translation>
+    </message>
+    <message>
+      <source>Playlists…</source>
+      <translation>Wiedergabelisten…</translation>
+    </message>
+    <message>
+      <source>Preferences…</source>
+      <translation>Einstellungen…</translation>
+    </message>
+    <message>
+      <source>Quit</source>
+      <translation>Beenden</translation>
+    </message>
+    <message>
+      <source>it leaves full screen from any window</source>
+      <translation>sie beendet das Vollbild aus jedem Fenster</translation>
+    </message>
+    <message>
+      <source>digits type a channel number</source>
+      <translation>Ziffern tippen eine Sendernummer</translation>
+    </message>
+    <message>
+      <source>%1 is more than one key</source>
+      <translation>%1 ist mehr als eine Taste</translation>
+    </message>
+    <message>
+      <source>%1 is reserved: %2</source>
+      <translation>%1 ist vergeben: %2</translation>
+    </message>
+    <message>
+      <source>%1 is already the key of “%2”</source>
+      <translation>%1 ist schon die Taste von „%2“</translation>
+    </message>
+    <message>
+      <source>No such command: %1</source>
+      <translation>Kein solcher Befehl: %1</translation>
     </message>
   </context>
   <context>
@@ -192,18 +366,6 @@
       <translation>Ihre Favoriten können nicht aktualisiert werden. </translation>
     </message>
     <message>
-      <source>Full screen</source>
-      <translation>Vollbild</translation>
-    </message>
-    <message>
-      <source>Always on top</source>
-      <translation>Immer im Vordergrund</translation>
-    </message>
-    <message>
-      <source>Strip extras</source>
-      <translation>Ohne Beiwerk</translation>
-    </message>
-    <message>
       <source>Show channel panel</source>
       <translation>Senderleiste zeigen</translation>
     </message>
@@ -224,10 +386,6 @@
       <translation>Was läuft</translation>
     </message>
     <message>
-      <source>Guide…</source>
-      <translation>Programmführer…</translation>
-    </message>
-    <message>
       <source>Sound on</source>
       <translation>Ton an</translation>
     </message>
@@ -238,18 +396,6 @@
     <message>
       <source>Keys</source>
       <translation>Tasten</translation>
-    </message>
-    <message>
-      <source>Search…</source>
-      <translation>Suchen…</translation>
-    </message>
-    <message>
-      <source>Show favourites only</source>
-      <translation>Nur Favoriten zeigen</translation>
-    </message>
-    <message>
-      <source>Add guide address…</source>
-      <translation>Adresse eines Programmführers hinzufügen…</translation>
     </message>
     <message>
       <source>Add guide address</source>
@@ -264,20 +410,8 @@
       <translation>Programmführer entfernen</translation>
     </message>
     <message>
-      <source>Add playlist file…</source>
-      <translation>Wiedergabelisten-Datei hinzufügen…</translation>
-    </message>
-    <message>
-      <source>Add playlist address…</source>
-      <translation>Adresse einer Wiedergabeliste hinzufügen…</translation>
-    </message>
-    <message>
       <source>Remove playlist</source>
       <translation>Wiedergabeliste entfernen</translation>
-    </message>
-    <message>
-      <source>Playlists…</source>
-      <translation>Wiedergabelisten…</translation>
     </message>
     <message>
       <source>No channels yet: right-click here to add a playlist, or start Vistrel with --primary ADDRESS (see vistrel --help)</source>
@@ -304,22 +438,28 @@
       <translation>Noch keine Favoriten: Rechtsklick auf einen Sender fügt ihn hinzu</translation>
     </message>
     <message>
-      <source>Up / Down: previous / next channel (hold to run through the list)
-Page Up / Page Down: a page of seven;  Home / End: first / last channel
-0-9: a channel by its number (Enter starts it at once)
-Backspace: back to the previous channel (again: toggle)
-Ctrl+F or /: search;  Enter plays, Up / Down choose, Escape closes
-F or double click on the picture: full screen;  Escape leaves it
-M: mute;  + / -: volume
-G: programme guide;  I: what is on</source>
-      <translation>Auf / Ab: voriger / nächster Sender (gehalten: durch die Liste)
-Bild auf / Bild ab: eine Seite von sieben;  Pos1 / Ende: erster / letzter Sender
-0-9: ein Sender nach seiner Nummer (Eingabe startet ihn sofort)
-Rücktaste: zurück zum vorigen Sender (nochmals: hin und her)
-Strg+F oder /: suchen;  Eingabe spielt, Auf / Ab wählen, Esc schließt
-F oder Doppelklick auf das Bild: Vollbild;  Esc beendet es
-M: stumm;  + / -: Lautstärke
-G: Programmführer;  I: was läuft</translation>
+      <source> or </source>
+      <translation> oder </translation>
+    </message>
+    <message>
+      <source>Hold Up / Down to run through the list; the channel starts where you let go</source>
+      <translation>Auf / Ab gehalten laufen durch die Liste; der Sender startet, wo Sie loslassen</translation>
+    </message>
+    <message>
+      <source>0-9: a channel by its number</source>
+      <translation>0-9: ein Sender nach seiner Nummer</translation>
+    </message>
+    <message>
+      <source>In search: Enter plays, Up / Down choose, Escape closes</source>
+      <translation>In der Suche: Eingabe spielt, Auf / Ab wählen, Esc schließt</translation>
+    </message>
+    <message>
+      <source>Double click on the picture: full screen;  Escape leaves it</source>
+      <translation>Doppelklick auf das Bild: Vollbild;  Esc beendet es</translation>
+    </message>
+    <message>
+      <source>Keys can be changed in Preferences (Ctrl+,)</source>
+      <translation>Tasten lassen sich in den Einstellungen ändern (Strg+,)</translation>
     </message>
   </context>
   <context>
@@ -390,6 +530,173 @@ G: Programmführer;  I: was läuft</translation>
     <message>
       <source>Address of an M3U playlist (http or https):</source>
       <translation>Adresse einer M3U-Wiedergabeliste (http oder https):</translation>
+    </message>
+  </context>
+  <context>
+    <name>PreferencesWindow</name>
+    <message>
+      <source>Off (the processor decodes)</source>
+      <translation>Aus (der Prozessor dekodiert)</translation>
+    </message>
+    <message>
+      <source>Automatic, tried and tested methods only</source>
+      <translation>Automatisch, nur bewährte Verfahren</translation>
+    </message>
+    <message>
+      <source>Automatic</source>
+      <translation>Automatisch</translation>
+    </message>
+    <message>
+      <source>Automatic, frames copied back</source>
+      <translation>Automatisch, Bilder zurückkopiert</translation>
+    </message>
+    <message>
+      <source>VA-API</source>
+      <translation>VA-API</translation>
+    </message>
+    <message>
+      <source>VA-API, frames copied back</source>
+      <translation>VA-API, Bilder zurückkopiert</translation>
+    </message>
+    <message>
+      <source>VDPAU</source>
+      <translation>VDPAU</translation>
+    </message>
+    <message>
+      <source>VDPAU, frames copied back</source>
+      <translation>VDPAU, Bilder zurückkopiert</translation>
+    </message>
+    <message>
+      <source>NVDEC</source>
+      <translation>NVDEC</translation>
+    </message>
+    <message>
+      <source>NVDEC, frames copied back</source>
+      <translation>NVDEC, Bilder zurückkopiert</translation>
+    </message>
+    <message>
+      <source>Preferences</source>
+      <translation>Einstellungen</translation>
+    </message>
+    <message>
+      <source>Keys</source>
+      <translation>Tasten</translation>
+    </message>
+    <message>
+      <source>Playback</source>
+      <translation>Wiedergabe</translation>
+    </message>
+    <message>
+      <source>Files</source>
+      <translation>Dateien</translation>
+    </message>
+    <message>
+      <source>Commands and their keys</source>
+      <translation>Befehle und ihre Tasten</translation>
+    </message>
+    <message>
+      <source>Command</source>
+      <translation>Befehl</translation>
+    </message>
+    <message>
+      <source>Key</source>
+      <translation>Taste</translation>
+    </message>
+    <message>
+      <source>Press the new key for the selected command</source>
+      <translation>Drücken Sie die neue Taste für den gewählten Befehl</translation>
+    </message>
+    <message>
+      <source>C&amp;lear</source>
+      <translation>&amp;Leeren</translation>
+    </message>
+    <message>
+      <source>Clear the selected command's key</source>
+      <translation>Die Taste des gewählten Befehls entfernen</translation>
+    </message>
+    <message>
+      <source>&amp;Reset to defaults</source>
+      <translation>&amp;Zurück zu den Vorgaben</translation>
+    </message>
+    <message>
+      <source>New &amp;key:</source>
+      <translation>Neue &amp;Taste:</translation>
+    </message>
+    <message>
+      <source>Language codes, most wanted first, separated by commas (de,en). Empty: the system's languages.</source>
+      <translation>Sprachcodes, die liebste zuerst, durch Kommas getrennt (de,en). Leer: die Sprachen des Systems.</translation>
+    </message>
+    <message>
+      <source>Language codes, most wanted first, separated by commas (de,en). Empty: subtitles only when chosen.</source>
+      <translation>Sprachcodes, die liebste zuerst, durch Kommas getrennt (de,en). Leer: Untertitel nur, wenn gewählt.</translation>
+    </message>
+    <message>
+      <source>Channels kept open beside the shown one, so that changing to them is instant. 0 for metered connections.</source>
+      <translation>Sender, die neben dem gezeigten offen bleiben, damit der Wechsel sofort geht. 0 für Verbindungen mit Volumentarif.</translation>
+    </message>
+    <message>
+      <source> s</source>
+      <translation> s</translation>
+    </message>
+    <message>
+      <source>How long a stream or a server may stay silent before it counts as lost</source>
+      <translation>Wie lange ein Stream oder Server schweigen darf, bevor er als verloren gilt</translation>
+    </message>
+    <message>
+      <source>Preferred a&amp;udio languages:</source>
+      <translation>Bevorzugte A&amp;udiosprachen:</translation>
+    </message>
+    <message>
+      <source>&amp;Subtitle languages:</source>
+      <translation>Untertitel&amp;sprachen:</translation>
+    </message>
+    <message>
+      <source>&amp;Prepared channels:</source>
+      <translation>&amp;Vorbereitete Sender:</translation>
+    </message>
+    <message>
+      <source>&amp;Hardware decoding:</source>
+      <translation>&amp;Hardware-Dekodierung:</translation>
+    </message>
+    <message>
+      <source>&amp;Network time-out:</source>
+      <translation>&amp;Netzwerk-Zeitlimit:</translation>
+    </message>
+    <message>
+      <source>Where the dialog for adding a playlist file opens. Empty: the home folder.</source>
+      <translation>Wo sich der Dialog zum Hinzufügen einer Wiedergabeliste öffnet. Leer: der persönliche Ordner.</translation>
+    </message>
+    <message>
+      <source>Choos&amp;e…</source>
+      <translation>&amp;Wählen…</translation>
+    </message>
+    <message>
+      <source>Choose the folder for playlist files</source>
+      <translation>Ordner für Wiedergabelisten wählen</translation>
+    </message>
+    <message>
+      <source>&amp;Folder for playlist files:</source>
+      <translation>&amp;Ordner für Wiedergabelisten:</translation>
+    </message>
+    <message>
+      <source>Choose a command first</source>
+      <translation>Wählen Sie zuerst einen Befehl</translation>
+    </message>
+    <message>
+      <source>Folder for playlist files</source>
+      <translation>Ordner für Wiedergabelisten</translation>
+    </message>
+    <message>
+      <source>Audio languages</source>
+      <translation>Audiosprachen</translation>
+    </message>
+    <message>
+      <source>Subtitle languages</source>
+      <translation>Untertitelsprachen</translation>
+    </message>
+    <message>
+      <source>%1: language codes of two or three letters, separated by commas, such as de,en</source>
+      <translation>%1: Sprachcodes aus zwei oder drei Buchstaben, durch Kommas getrennt, etwa de,en</translation>
     </message>
   </context>
   <context>

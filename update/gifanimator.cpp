@@ -53,10 +53,10 @@ QImage decode(const QByteArray &gif)
 GifAnimator::GifAnimator(QObject *parent)
     : QObject(parent)
 {
-    AnimationTimer.setInterval(1000);
+    frameTimer.setInterval(1000);
     // Frame delays are tens of milliseconds; a coarse timer would blur them.
-    AnimationTimer.setTimerType(Qt::PreciseTimer);
-    connect(&AnimationTimer, &QTimer::timeout, this, &GifAnimator::AnimationTimer_timeout);
+    frameTimer.setTimerType(Qt::PreciseTimer);
+    connect(&frameTimer, &QTimer::timeout, this, &GifAnimator::frameTimer_timeout);
 }
 
 void GifAnimator::fileError()
@@ -65,22 +65,22 @@ void GifAnimator::fileError()
                      MessageBox::Icon::Exclamation);
 }
 
-bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
+bool GifAnimator::load(const QString &file, QList<QLabel *> &images)
 {
-    if (xFile.isEmpty() || !QFileInfo(xFile).isFile() || xImgArray.isEmpty()) {
+    if (file.isEmpty() || !QFileInfo(file).isFile() || images.isEmpty()) {
         fileError();
         return false;
     }
-    AnimationTimer.stop();
-    m_images = &xImgArray;
+    frameTimer.stop();
+    m_images = &images;
     frameCount = 0;
     totalFrames = 0;
-    while (xImgArray.size() > 1)
-        delete xImgArray.takeLast();
+    while (images.size() > 1)
+        delete images.takeLast();
 
     // Not read at all when too large; reading one byte past the limit lets
     // the splitter refuse a file that grew meanwhile.
-    QFile f(xFile);
+    QFile f(file);
     if (f.size() > anigif::MaxFileBytes || !f.open(QIODevice::ReadOnly)) {
         fileError();
         return false;
@@ -94,7 +94,7 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
     }
 
     QPointer<GifAnimator> self(this);
-    QLabel *first = xImgArray.first();
+    QLabel *first = images.first();
     bool ok = split.ok;
     for (int i = 0; i < split.frames.size(); ++i) {
         const anigif::Frame &frame = split.frames[i];
@@ -115,7 +115,7 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
             element->hide();
             element->raise();
             element->move(first->pos() + QPoint(frame.left, frame.top));
-            xImgArray.append(element);
+            images.append(element);
         }
         element->setProperty("Tag", QString::number(frame.delayMs));
         const QPixmap pixmap = QPixmap::fromImage(i > 0 ? screen.copy(rect) : screen);
@@ -133,10 +133,10 @@ bool GifAnimator::LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray)
     }
 
     frameCount = 0;
-    totalFrames = int(xImgArray.size()) - 1;
+    totalFrames = int(images.size()) - 1;
     useDelayOf(first);
-    if (AnimationTimer.interval() > 0)
-        AnimationTimer.start();
+    if (frameTimer.interval() > 0)
+        frameTimer.start();
     return true;
 }
 
@@ -147,14 +147,14 @@ void GifAnimator::useDelayOf(const QLabel *element)
     // A delay past the 16-bit range keeps the interval it had.
     if (!ok || ms < 0 || ms > 32767)
         return;
-    AnimationTimer.setInterval(ms);
+    frameTimer.setInterval(ms);
     // A zero delay ends the animation here; a zero-interval QTimer would
     // instead fire continuously.
     if (ms == 0)
-        AnimationTimer.stop();
+        frameTimer.stop();
 }
 
-void GifAnimator::AnimationTimer_timeout()
+void GifAnimator::frameTimer_timeout()
 {
     if (!m_images || m_images->isEmpty())
         return;

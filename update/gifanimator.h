@@ -25,17 +25,17 @@ public:
 
     explicit GifAnimator(QObject *parent = nullptr);
 
-    // Prepares and starts the animation of xFile in xImgArray, whose
+    // Prepares and starts the animation of file in images, whose
     // element 0 must exist; elements 1.. are created here. False when the
     // file could not be used (the message has been shown).
-    bool LoadAniGif(const QString &xFile, QList<QLabel *> &xImgArray);
+    bool load(const QString &file, QList<QLabel *> &images);
 
-    QTimer AnimationTimer;
+    QTimer frameTimer;
     int frameCount = 0;  // last element made visible
     int totalFrames = 0; // last element's index
 
 private slots:
-    void AnimationTimer_timeout();
+    void frameTimer_timeout();
 
 private:
     void useDelayOf(const QLabel *element);

@@ -15,7 +15,7 @@ namespace {
 
 // Window layout in pixels: status text left, animation right.
 //   +--------------------------------------------+
-//   | Label1 (wrapped)           AnimatedGIF(0)  |
+//   | m_statusLabel (wrapped)           m_progressFrames(0)  |
 //   +--------------------------------------------+
 constexpr int WindowWidth = 390;
 constexpr int WindowHeight = 80;
@@ -37,42 +37,42 @@ const QString NoChannelReason = QStringLiteral("no channel in the reply");
 
 UpdateWindow::UpdateWindow(const CatalogueServers &servers, QWidget *parent)
     : QWidget(parent, Qt::Window)
-    , Label1(new QLabel(WorkingText, this))
-    , Timer1(new QTimer(this))
-    , Timer2(new QTimer(this))
-    , Inet1(new Fetch(this))
+    , m_statusLabel(new QLabel(workingText(), this))
+    , m_waitTimer(new QTimer(this))
+    , m_hideTimer(new QTimer(this))
+    , m_fetch(new Fetch(this))
     , m_servers(servers)
     , m_animator(new GifAnimator(this))
 {
     setWindowTitle(tr("Updating Vistrel"));
     setFixedSize(WindowWidth, WindowHeight);
-    Label1->setGeometry(LabelRect);
-    Label1->setWordWrap(true);
+    m_statusLabel->setGeometry(LabelRect);
+    m_statusLabel->setWordWrap(true);
 
     auto *image = new QLabel(this);
     image->move(AnimationPos);
-    AnimatedGIF.append(image);
-    AnimationTimer = &m_animator->AnimationTimer;
+    m_progressFrames.append(image);
+    m_animationTimer = &m_animator->frameTimer;
 
     // A server that does not connect within this is down. The reply may be
     // a large playlist, so a silent server is given up on, a slow one only
     // after two minutes.
-    Inet1->setConnectTimeout(10000);
-    Inet1->setInactivityTimeout(15000);
-    Inet1->setTransferTimeout(120000);
-    Inet1->setMaxReplySize(MaxReplyBytes);
-    Inet1->setMaxRedirects(3);
-    connect(Inet1, &Fetch::finished, this, &UpdateWindow::Inet1_finished);
+    m_fetch->setConnectTimeout(10000);
+    m_fetch->setInactivityTimeout(15000);
+    m_fetch->setTransferTimeout(120000);
+    m_fetch->setMaxReplySize(MaxReplyBytes);
+    m_fetch->setMaxRedirects(3);
+    connect(m_fetch, &Fetch::finished, this, &UpdateWindow::fetch_finished);
     connect(&m_store, &QFutureWatcher<Stored>::finished, this, &UpdateWindow::store_finished);
 
-    Timer1->setInterval(1000);
-    Timer2->setInterval(2000);
+    m_waitTimer->setInterval(1000);
+    m_hideTimer->setInterval(2000);
     // Coarse timers may fire up to 5 % early; these times are the window's
     // visible behaviour.
-    Timer1->setTimerType(Qt::PreciseTimer);
-    Timer2->setTimerType(Qt::PreciseTimer);
-    connect(Timer1, &QTimer::timeout, this, &UpdateWindow::Timer1_timeout);
-    connect(Timer2, &QTimer::timeout, this, &UpdateWindow::Timer2_timeout);
+    m_waitTimer->setTimerType(Qt::PreciseTimer);
+    m_hideTimer->setTimerType(Qt::PreciseTimer);
+    connect(m_waitTimer, &QTimer::timeout, this, &UpdateWindow::waitTimer_timeout);
+    connect(m_hideTimer, &QTimer::timeout, this, &UpdateWindow::hideTimer_timeout);
 }
 
 UpdateWindow::~UpdateWindow()
@@ -86,17 +86,17 @@ void UpdateWindow::showEvent(QShowEvent *event)
     if (m_shown)
         return;
     m_shown = true;
-    m_animator->LoadAniGif(QStringLiteral("progress_bar.gif"), AnimatedGIF);
+    m_animator->load(QStringLiteral("progress_bar.gif"), m_progressFrames);
     if (m_step == Step::Idle) {
         m_step = Step::Waiting;
-        Timer1->start();
+        m_waitTimer->start();
     }
 }
 
 void UpdateWindow::abortUpdate()
 {
-    Timer1->stop();
-    Inet1->abort();
+    m_waitTimer->stop();
+    m_fetch->abort();
     // A write in flight finishes first, so whoever reads or saves the
     // catalogue next meets one whole file, the new one.
     m_store.waitForFinished();
@@ -107,9 +107,9 @@ void UpdateWindow::abortUpdate()
     }
 }
 
-void UpdateWindow::Timer1_timeout()
+void UpdateWindow::waitTimer_timeout()
 {
-    Timer1->stop();
+    m_waitTimer->stop();
     if (m_step != Step::Waiting)
         return;
     m_step = Step::Primary;
@@ -128,10 +128,10 @@ void UpdateWindow::OpenURL(const QString &base, const QString &path)
     const QString key = QString::fromLatin1(QUrl::toPercentEncoding(m_servers.key));
     const QString address = base + path + key;
     qCDebug(lcUpdate).noquote() << "fetching" << logging::maskedAddress(address);
-    Inet1->start(address);
+    m_fetch->start(address);
 }
 
-void UpdateWindow::Inet1_finished(const Fetch::Result &result)
+void UpdateWindow::fetch_finished(const Fetch::Result &result)
 {
     if (m_step != Step::Primary && m_step != Step::Fallback)
         return;
@@ -166,7 +166,7 @@ void UpdateWindow::store_finished()
     if (stored.ok) {
         qCDebug(lcUpdate) << "catalogue stored";
         emit replyStored(reply.body, reply.url);
-        report(UpdatedText, true);
+        report(updatedText(), true);
     } else if (stored.error == NoChannelReason) {
         qCWarning(lcUpdate).noquote() << "reply of" << address << "unusable:" << stored.error;
         m_step = m_storingFrom;
@@ -174,7 +174,7 @@ void UpdateWindow::store_finished()
     } else {
         // The next server's reply would meet the same disk.
         qCWarning(lcUpdate).noquote() << "could not store the catalogue:" << stored.error;
-        report(SaveFailedText, false);
+        report(saveFailedText(), false);
     }
 }
 
@@ -184,13 +184,13 @@ void UpdateWindow::tryFallbackOrFail()
         m_step = Step::Fallback;
         OpenURL(m_servers.fallback, FallbackPath);
     } else {
-        report(FailedText, false);
+        report(failedText(), false);
     }
 }
 
 void UpdateWindow::report(const QString &text, bool updated)
 {
-    Label1->setText(text);
+    m_statusLabel->setText(text);
     m_step = Step::Loading;
     m_updated = updated;
     // Queued behind the text's repaint, so the window shows the outcome
@@ -209,13 +209,23 @@ void UpdateWindow::requestLoad()
     if (!self || m_step != Step::Loading)
         return;
     m_step = Step::Done;
-    Timer2->start();
+    m_hideTimer->start();
     emit updateFinished(m_updated);
 }
 
-void UpdateWindow::Timer2_timeout()
+void UpdateWindow::hideTimer_timeout()
 {
-    Timer2->stop();
+    m_hideTimer->stop();
     qCDebug(lcUpdate) << "update window hides";
     hide();
+}
+
+QString UpdateWindow::statusText() const
+{
+    return m_statusLabel->text();
+}
+
+QRect UpdateWindow::statusGeometry() const
+{
+    return m_statusLabel->geometry();
 }

@@ -16,19 +16,20 @@ class QTimer;
 // "Updating Vistrel": fetches the catalogue once per run, stores it as the
 // catalogue file and has the main window load it, then hides itself.
 //
-//   shown -> waiting (Timer1) -> primary -> [fallback] -> store -> report
-//         -> loadRequested -> Timer2 -> hidden
+//   shown -> waiting (m_waitTimer) -> primary -> [fallback] -> store -> report
+//         -> loadRequested -> m_hideTimer -> hidden
 //
-// Every step is driven by a timer or by Inet1's finished(); the window never
+// Every step is driven by a timer or by m_fetch's finished(); the window never
 // waits inside a handler. abortUpdate() ends it from any step before the load.
 class UpdateWindow : public QWidget
 {
     Q_OBJECT
 public:
-    static inline const QString WorkingText = QStringLiteral("Perfoming database update, please be patient.");
-    static inline const QString UpdatedText = QStringLiteral("List was updated successfully.");
-    static inline const QString FailedText = QStringLiteral("Could not update the channel list; using the saved one.");
-    static inline const QString SaveFailedText = QStringLiteral("Could not save the new channel list; using the saved one.");
+    // What the window says; the English texts are the ones it always showed.
+    static QString workingText() { return tr("Perfoming database update, please be patient."); }
+    static QString updatedText() { return tr("List was updated successfully."); }
+    static QString failedText() { return tr("Could not update the channel list; using the saved one."); }
+    static QString saveFailedText() { return tr("Could not save the new channel list; using the saved one."); }
 
     explicit UpdateWindow(const CatalogueServers &servers, QWidget *parent = nullptr);
     ~UpdateWindow() override;
@@ -38,12 +39,14 @@ public:
     using ReplyConverter = std::function<QByteArray(const QByteArray &reply, const QUrl &from)>;
     void setReplyConverter(ReplyConverter converter) { m_convert = std::move(converter); }
 
-    QLabel *Label1;
-    QList<QLabel *> AnimatedGIF;
-    QTimer *Timer1;
-    QTimer *Timer2;
-    QTimer *AnimationTimer;
-    Fetch *Inet1;
+    // What the window says now, and where (tests and the layout read it).
+    QString statusText() const;
+    QRect statusGeometry() const;
+    const QList<QLabel *> &progressFrames() const { return m_progressFrames; }
+    QTimer *waitTimer() const { return m_waitTimer; }
+    QTimer *hideTimer() const { return m_hideTimer; }
+    QTimer *animationTimer() const { return m_animationTimer; }
+    Fetch *fetch() const { return m_fetch; }
 
 public slots:
     // Called at shutdown: ends a waiting fetch; nothing is written or
@@ -65,12 +68,18 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private slots:
-    void Timer1_timeout();
-    void Timer2_timeout();
-    void Inet1_finished(const Fetch::Result &result);
+    void waitTimer_timeout();
+    void hideTimer_timeout();
+    void fetch_finished(const Fetch::Result &result);
     void store_finished();
 
 private:
+    QLabel *m_statusLabel;
+    QList<QLabel *> m_progressFrames;
+    QTimer *m_waitTimer;   // the pause before the first request
+    QTimer *m_hideTimer;   // the window stays a moment after the load
+    QTimer *m_animationTimer;
+    Fetch *m_fetch;
     ReplyConverter m_convert;
     enum class Step { Idle, Waiting, Primary, Fallback, Storing, Loading, Done, Aborted };
     struct Stored

@@ -21,6 +21,21 @@ Check intRange(int lo, int hi)
     };
 }
 
+// "de,en": ISO 639 codes, as the player's language preferences take them.
+bool isLanguageList(const QString &v)
+{
+    if (v.size() > 200)
+        return false;
+    for (const QString &code : v.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        if (code.size() < 2 || code.size() > 3)
+            return false;
+        for (const QChar c : code)
+            if (c < QLatin1Char('a') || c > QLatin1Char('z'))
+                return false;
+    }
+    return true;
+}
+
 Check oneOf(QStringList allowed)
 {
     return [allowed](const QString &v) { return allowed.contains(v); };
@@ -47,6 +62,9 @@ const QList<Setting> &table()
         { "volume", "100", intRange(0, 100) },
         { "cache", "auto", oneOf({ "auto", "yes", "no" }) },
         { "demuxer-readahead-secs", "1", intRange(0, 600) },
+        // Preferred audio and subtitle languages; empty: the stream's default.
+        { "alang", "", isLanguageList },
+        { "slang", "", isLanguageList },
     };
     return settings;
 }

@@ -359,6 +359,16 @@ void VideoSurface::loadSettings(const QString &path)
     m_settings = MovieSettings::load(path);
 }
 
+void VideoSurface::applyUserSettings(const QList<MovieSettings::Option> &options)
+{
+    for (const auto &[key, value] : options) {
+        if (key == QLatin1String("vo") || !m_settings.set(key, value))
+            continue;
+        if (m_player)
+            m_player->setProperty(key, key == QLatin1String("hwdec") ? resolveHardwareDecoding(value) : value);
+    }
+}
+
 void VideoSurface::play(const QString &given)
 {
     const QString value = StreamAddress::normalised(given);

@@ -31,6 +31,10 @@ public:
     // up (at once if that is already past), or at the first channel if
     // that comes sooner.
     void loadSettings(const QString &path);
+    // The viewer's own values over the file's (hwdec, network-timeout,
+    // alang, slang): invalid ones are ignored; the shown player takes them
+    // at once, players made later from the start.
+    void applyUserSettings(const QList<MovieSettings::Option> &options);
     // Plays a stream address in place of the current channel.
     void play(const QString &address);
     // Request headers the next play() is played with (a playlist's user agent,

@@ -54,8 +54,8 @@ int main(int argc, char **argv)
     }
 
     MainWindow window;
-    window.countrySelector->addItem(QStringLiteral(" All"));
-    window.countrySelector->setCurrentIndex(0);
+    window.countrySelector()->addItem(QStringLiteral(" All"));
+    window.countrySelector()->setCurrentIndex(0);
     window.show();
     QCoreApplication::processEvents();
 
@@ -66,7 +66,7 @@ int main(int argc, char **argv)
         window.applyCountry();
         window.repaint(); // the first page drawn, not only its captions set
         ms.push_back(double(t.nsecsElapsed()) / 1e6);
-        if (window.cnt != records)
+        if (window.channels().viewCount != records)
             return 2;
     }
     std::printf("records=%d\n", records);

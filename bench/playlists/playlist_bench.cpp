@@ -77,7 +77,7 @@ int main(int argc, char **argv)
     application.start();
     MainWindow *form = application.mainWindow();
     // The first load of the run (no server: the saved, empty catalogue).
-    if (!runUntil([&] { return form->applyCountryButton->isEnabled(); },
+    if (!runUntil([&] { return form->applyCountryButton()->isEnabled(); },
                   15000, nullptr)) {
         std::puts("error=first load did not happen");
         return 1;
@@ -107,7 +107,7 @@ int main(int argc, char **argv)
         QElapsedTimer t;
         t.start();
         emit form->addPlaylistRequested(path);
-        const bool shown = runUntil([&] { return form->cnt == size && form->channelButtons[0]->isEnabled(); }, 60000,
+        const bool shown = runUntil([&] { return form->channels().viewCount == size && form->channelButtons()[0]->isEnabled(); }, 60000,
                                     &stall);
         const double ms = t.nsecsElapsed() / 1e6;
         const QByteArray label = size == 10000 ? "10k" : size == 100000 ? "100k" : "200k";
@@ -117,15 +117,15 @@ int main(int argc, char **argv)
         if (size == 200000) {
             std::printf("playlist_rss_mb_200k=%.1f\n", residentKb() / 1024.0);
             // One group of seven, through the selector and the button, as a viewer does.
-            form->countrySelector->setCurrentIndex(form->countrySelector->findText(QStringLiteral("Kids")));
+            form->countrySelector()->setCurrentIndex(form->countrySelector()->findText(QStringLiteral("Kids")));
             QElapsedTimer a;
             a.start();
             form->applyCountry();
             std::printf("apply_country_ms_200k=%.1f\n", a.nsecsElapsed() / 1e6);
-            std::printf("apply_country_rows_200k=%d\n", form->cnt);
+            std::printf("apply_country_rows_200k=%d\n", form->channels().viewCount);
             // Search over every channel: the index is built when the field
             // opens, then each keystroke updates the page.
-            form->countrySelector->setCurrentIndex(0);
+            form->countrySelector()->setCurrentIndex(0);
             form->applyCountry();
             QElapsedTimer o;
             o.start();
@@ -145,13 +145,13 @@ int main(int argc, char **argv)
             std::sort(keys.begin(), keys.end());
             std::printf("search_keystroke_ms=%.2f\n", keys[keys.size() / 2]);
             std::printf("search_keystroke_max_ms=%.2f\n", keys.back());
-            std::printf("search_results_last=%d\n", form->cnt);
+            std::printf("search_results_last=%d\n", form->channels().viewCount);
             form->closeSearch();
         }
         // The next size replaces this one.
         emit form->removePlaylistRequested(path);
-        form->countrySelector->setCurrentIndex(0);
-        runUntil([&] { return form->cnt == 0; }, 10000, nullptr);
+        form->countrySelector()->setCurrentIndex(0);
+        runUntil([&] { return form->channels().viewCount == 0; }, 10000, nullptr);
     }
     std::printf("max_ui_stall_ms=%.1f\n", stall);
     return 0;

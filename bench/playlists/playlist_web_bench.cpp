@@ -102,7 +102,7 @@ int runOne(const QString &scenario, int entries)
     auto application = std::make_unique<Application>(AppSettings{}, nullptr);
     application->start();
     MainWindow *form = application->mainWindow();
-    if (!runUntil([&] { return form->applyCountryButton->isEnabled(); }, 15000, nullptr))
+    if (!runUntil([&] { return form->applyCountryButton()->isEnabled(); }, 15000, nullptr))
         return 1;
     const QByteArray label = scenario.toLatin1();
     const double empty = statusMb("VmRSS:");
@@ -117,7 +117,7 @@ int runOne(const QString &scenario, int entries)
         // Done when the fetch gave up: the status line says so.
         done = runUntil([&] { return refused; }, 120000, &stall);
     } else {
-        done = runUntil([&] { return form->cnt == entries && form->channelButtons[0]->isEnabled(); }, 240000, &stall);
+        done = runUntil([&] { return form->channels().viewCount == entries && form->channelButtons()[0]->isEnabled(); }, 240000, &stall);
     }
     std::printf("%s_outcome_ms=%.0f\n", label.constData(), done ? t.nsecsElapsed() / 1e6 : -1.0);
     // Room for what follows the outcome (a kept copy written, memory given back).

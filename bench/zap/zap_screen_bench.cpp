@@ -331,8 +331,8 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     MainWindow *form = application.mainWindow();
     const int expected = int(colourOf.size());
     // No catalogue server: the list comes with the window.
-    if (!runUntil([&] { return form->cnt == expected; }, 20000))
-        return std::fprintf(stderr, "the list of %d channels was not shown (%d rows)\n", expected, form->cnt), 1;
+    if (!runUntil([&] { return form->channels().viewCount == expected; }, 20000))
+        return std::fprintf(stderr, "the list of %d channels was not shown (%d rows)\n", expected, form->channels().viewCount), 1;
     if (!runUntil([&] { return form->windowHandle() && form->windowHandle()->isExposed(); }, 5000))
         return std::fprintf(stderr, "the main window was not shown\n"), 1;
     form->raise();
@@ -340,8 +340,8 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     runFor(500);
 
     std::vector<QRgb> colours;
-    for (int row = 0; row < form->cnt; ++row) {
-        const QByteArray id = QUrl(QString::fromUtf8(form->viewTable[size_t(row)].address)).path().section(QLatin1Char('/'), 1, 1).toUtf8();
+    for (int row = 0; row < form->channels().viewCount; ++row) {
+        const QByteArray id = QUrl(QString::fromUtf8(form->channels().viewTable[size_t(row)].address)).path().section(QLatin1Char('/'), 1, 1).toUtf8();
         if (!colourOf.count(id))
             return std::fprintf(stderr, "row %d is no bench channel\n", row), 1;
         colours.push_back(colourOf[id]);
@@ -356,7 +356,7 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     ScreenSampler sampler;
     if (!sampler.isOpen())
         return std::fprintf(stderr, "no X connection for reading the screen\n"), 1;
-    const QWidget *video = form->videoSurface;
+    const QWidget *video = form->videoSurface();
     static const std::pair<double, double> fractions[] = {{0.5, 0.45}, {0.35, 0.35}, {0.65, 0.35}, {0.35, 0.58}, {0.65, 0.58}};
     std::vector<QPoint> points;
     for (const auto &[fx, fy] : fractions)
@@ -409,8 +409,8 @@ int runPass(int argc, char **argv, bool prepared, const QString &root, int chang
     std::printf("cold_n=%zu\nneighbour_n=%zu\nfailures=%d\n", cold.size(), neighbour.size(), pass.failures);
     std::printf("cold_list=%s\nneighbour_list=%s\n", qPrintable(list(cold)), qPrintable(list(neighbour)));
     std::printf("cpu_percent=%.1f\nrss_mb=%.1f\n", cpu, rss);
-    std::printf("video_output=%s\n", form->videoSurface->player()
-                                          ? qPrintable(form->videoSurface->player()->propertyString(QStringLiteral("current-vo")))
+    std::printf("video_output=%s\n", form->videoSurface()->player()
+                                          ? qPrintable(form->videoSurface()->player()->propertyString(QStringLiteral("current-vo")))
                                           : "none");
     std::fflush(stdout);
     return 0;

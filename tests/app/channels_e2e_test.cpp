@@ -67,7 +67,7 @@ protected:
         // With a catalogue server the list follows its update; without one it
         // comes with the window.
         const bool servers = !settings.primary.isEmpty();
-        EXPECT_TRUE(waitUntil([&] { return (!servers || (f->update && !f->update->isVisible())) && f->cnt > 0; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return (!servers || (f->updateWindow() && !f->updateWindow()->isVisible())) && f->channels().viewCount > 0; }, 15000));
         focus(f);
         return f;
     }
@@ -79,15 +79,15 @@ protected:
         waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
     }
 
-    static QString playing(MainWindow *f) { return f->videoSurface->currentAddress(); }
+    static QString playing(MainWindow *f) { return f->videoSurface()->currentAddress(); }
 
     // The rows whose number is green.
     static QList<int> greenRows(MainWindow *f)
     {
         QList<int> rows;
         for (int k = 0; k < 7; ++k) {
-            if (f->Label1[k]->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
-                rows << f->channelButtons[k]->Tag().toInt();
+            if (f->numberLabels()[k]->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
+                rows << f->channelButtons()[k]->Tag().toInt();
         }
         return rows;
     }
@@ -104,7 +104,7 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(16));
     MainWindow *f = start();
-    ASSERT_EQ(f->cnt, 16);
+    ASSERT_EQ(f->channels().viewCount, 16);
 
     // Down from nothing starts the first channel; six more reach the last
     // row of the page, the seventh turns the page and the mark follows.
@@ -113,7 +113,7 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
     for (int i = 0; i < 7; ++i)
         xdotool({"key", "Down"});
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(8)); }, 3000)) << qPrintable(playing(f));
-    EXPECT_EQ(f->pageScroll->value(), 1);
+    EXPECT_EQ(f->pageScroll()->value(), 1);
     EXPECT_EQ(greenRows(f), QList<int>{7});
 
     // "1", "2", then a pause: channel 12.
@@ -145,18 +145,18 @@ TEST_F(ChannelsEndToEnd, KeysNumbersBackAndSearch)
 
     // Search: part of a name, Enter plays the match; Escape gives the list
     // and page back.
-    const int pageBefore = f->pageScroll->value();
+    const int pageBefore = f->pageScroll()->value();
     xdotool({"key", "ctrl+f"});
     ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
     xdotool({"type", "h 15"});
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 15;UK"));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 1; }, 2000)) << f->channels().viewCount;
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("Ch 15;UK"));
     xdotool({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return playing(f) == QString::fromLatin1(address(15)); }, 3000));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
-    EXPECT_EQ(f->cnt, 16);
-    EXPECT_EQ(f->pageScroll->value(), pageBefore);
+    EXPECT_EQ(f->channels().viewCount, 16);
+    EXPECT_EQ(f->pageScroll()->value(), pageBefore);
     EXPECT_EQ(greenRows(f).value(0, -1) == 14 || greenRows(f).isEmpty(), true);
     EXPECT_EQ(f->currentAddress(), address(15));
 }
@@ -167,12 +167,12 @@ TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(3, "Japan", 1) + '}' + catalogue(3, "Peru", 4));
     MainWindow *f = start();
-    QTest::mouseClick(f->channelButtons[4], Qt::LeftButton); // Ch 5, Peru
+    QTest::mouseClick(f->channelButtons()[4], Qt::LeftButton); // Ch 5, Peru
     ASSERT_EQ(f->currentAddress(), address(5));
-    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Japan")));
+    f->countrySelector()->setCurrentIndex(f->countrySelector()->findText(QStringLiteral("Japan")));
     f->applyCountry();
     EXPECT_TRUE(greenRows(f).isEmpty()) << greenRows(f).size();
-    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Peru")));
+    f->countrySelector()->setCurrentIndex(f->countrySelector()->findText(QStringLiteral("Peru")));
     f->applyCountry();
     EXPECT_EQ(greenRows(f), QList<int>{1});
 
@@ -182,14 +182,14 @@ TEST_F(ChannelsEndToEnd, MarkFollowsTheChannelThroughApplyCountry)
     xdotool({"key", "slash"});
     ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
     xdotool({"type", "ch 2"});
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000)) << f->cnt;
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 2;Japan"));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 1; }, 2000)) << f->channels().viewCount;
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("Ch 2;Japan"));
     xdotool({"key", "Return"});
     ASSERT_TRUE(waitUntil([&] { return f->currentAddress() == address(2); }, 3000));
     xdotool({"key", "Escape"});
     ASSERT_TRUE(waitUntil([&] { return !f->isSearching(); }, 2000));
-    EXPECT_EQ(f->cnt, 3);
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 4;Peru"));
+    EXPECT_EQ(f->channels().viewCount, 3);
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("Ch 4;Peru"));
     EXPECT_TRUE(greenRows(f).isEmpty());
 }
 
@@ -204,27 +204,27 @@ TEST_F(ChannelsEndToEnd, FavouriteOutlivesLoadsRestartAndUpdate)
     settings.primary = server.base();
     {
         MainWindow *f = start(settings);
-        const QPoint p = f->channelButtons[2]->mapToGlobal(f->channelButtons[2]->rect().center());
+        const QPoint p = f->channelButtons()[2]->mapToGlobal(f->channelButtons()[2]->rect().center());
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
         // The menu runs its own event loop: the keys that choose from it
         // come from a process of their own meanwhile.
         QProcess::startDetached(QStringLiteral("xdotool"),
                                 {"click", "3", "sleep", "1", "key", "Down", "sleep", "0.2", "key", "Return"});
-        ASSERT_TRUE(waitUntil([&] { return f->masterTable[2].favourite == "1"; }, 3000));
+        ASSERT_TRUE(waitUntil([&] { return f->channels().masterTable[2].favourite == "1"; }, 3000));
         f->applyCountry();
-        EXPECT_EQ(f->masterTable[2].favourite, "1");
+        EXPECT_EQ(f->channels().masterTable[2].favourite, "1");
         app.reset();
     }
     // The close wrote the mark into the catalogue file, the next update
     // replaces the file with an unmarked one: the mark stays.
     MainWindow *f = start(settings);
-    ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 1 && !f->update->isVisible(); }, 10000));
-    EXPECT_EQ(f->masterTable[2].favourite, "1");
+    ASSERT_TRUE(waitUntil([&] { return server.requests.size() >= 1 && !f->updateWindow()->isVisible(); }, 10000));
+    EXPECT_EQ(f->channels().masterTable[2].favourite, "1");
     f->showFavouritesOnly(true);
-    ASSERT_EQ(f->cnt, 1);
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("Ch 3;UK"));
+    ASSERT_EQ(f->channels().viewCount, 1);
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("Ch 3;UK"));
     f->showFavouritesOnly(false);
-    EXPECT_EQ(f->cnt, 5);
+    EXPECT_EQ(f->channels().viewCount, 5);
 }
 
 // The channel playing at the close starts again at the next run.
@@ -233,7 +233,7 @@ TEST_F(ChannelsEndToEnd, LastChannelStartsAgain)
     dir.write(QStringLiteral("uninit.dll"), catalogue(4));
     {
         MainWindow *f = start();
-        QTest::mouseClick(f->channelButtons[2], Qt::LeftButton);
+        QTest::mouseClick(f->channelButtons()[2], Qt::LeftButton);
         app.reset();
     }
     MainWindow *f = start();
@@ -247,7 +247,7 @@ TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
 {
     dir.write(QStringLiteral("uninit.dll"), catalogue(10, "Japan", 1) + '}' + catalogue(10, "Peru", 11));
     MainWindow *f = start();
-    ASSERT_EQ(f->cnt, 20);
+    ASSERT_EQ(f->channels().viewCount, 20);
     auto clickAt = [](QWidget *w) {
         const QPoint p = w->mapToGlobal(w->rect().center());
         xdotool({"mousemove", QString::number(p.x()), QString::number(p.y())});
@@ -255,14 +255,14 @@ TEST_F(ChannelsEndToEnd, ClosedSelectorGivesTheKeysBack)
     };
     xdotool({"key", "Home"});
     ASSERT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{0}; }, 3000));
-    const int country = f->countrySelector->currentIndex();
-    clickAt(f->countrySelector);
-    ASSERT_TRUE(waitUntil([&] { return f->countrySelector->view()->isVisible(); }, 3000));
+    const int country = f->countrySelector()->currentIndex();
+    clickAt(f->countrySelector());
+    ASSERT_TRUE(waitUntil([&] { return f->countrySelector()->view()->isVisible(); }, 3000));
     xdotool({"key", "Escape"});
-    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector->view()->isVisible(); }, 3000));
-    clickAt(f->videoSurface);
-    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector->hasFocus(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector()->view()->isVisible(); }, 3000));
+    clickAt(f->videoSurface());
+    ASSERT_TRUE(waitUntil([&] { return !f->countrySelector()->hasFocus(); }, 3000));
     xdotool({"key", "Next"});
-    EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->pageScroll->value();
-    EXPECT_EQ(f->countrySelector->currentIndex(), country);
+    EXPECT_TRUE(waitUntil([&] { return greenRows(f) == QList<int>{7}; }, 3000)) << f->pageScroll()->value();
+    EXPECT_EQ(f->countrySelector()->currentIndex(), country);
 }

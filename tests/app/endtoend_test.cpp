@@ -70,50 +70,50 @@ TEST(EndToEnd, WatchPageFilterFullScreenVolumeAndClose)
     QObject::connect(&form, &MainWindow::unloaded, [&] { ended = true; });
 
     // The update window comes, the first page follows.
-    ASSERT_TRUE(waitUntil([&] { return form.update && form.update->isVisible(); }, 3000));
-    ASSERT_TRUE(waitUntil([&] { return form.channelButtons[0]->isEnabled(); }, 6000));
-    EXPECT_EQ(form.channelButtons[0]->Caption(), QStringLiteral("Channel 0;Norway"));
-    EXPECT_TRUE(waitUntil([&] { return !form.update->isVisible(); }, 3500));
+    ASSERT_TRUE(waitUntil([&] { return form.updateWindow() && form.updateWindow()->isVisible(); }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return form.channelButtons()[0]->isEnabled(); }, 6000));
+    EXPECT_EQ(form.channelButtons()[0]->Caption(), QStringLiteral("Channel 0;Norway"));
+    EXPECT_TRUE(waitUntil([&] { return !form.updateWindow()->isVisible(); }, 3500));
     EXPECT_TRUE(w.messages.texts().isEmpty()) << qPrintable(w.messages.texts().join('|'));
 
     // A click plays the channel.
-    clickOn(form.channelButtons[1]);
-    EXPECT_TRUE(waitUntil([&] { return form.videoSurface->isShowingVideo(); }, 10000));
-    EXPECT_EQ(form.markedRow, QStringLiteral("1"));
+    clickOn(form.channelButtons()[1]);
+    EXPECT_TRUE(waitUntil([&] { return form.videoSurface()->isShowingVideo(); }, 10000));
+    EXPECT_EQ(form.markedRow(), QStringLiteral("1"));
 
     // The wheel pages by seven.
-    pointAt(form.channelButtons[2]);
+    pointAt(form.channelButtons()[2]);
     xdotool({"click", "5"});
-    EXPECT_TRUE(waitUntil([&] { return form.pageScroll->value() == 7; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return form.pageScroll()->value() == 7; }, 2000));
     xdotool({"click", "4"});
-    EXPECT_TRUE(waitUntil([&] { return form.pageScroll->value() == 0; }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return form.pageScroll()->value() == 0; }, 2000));
 
     // Choose a country in the list with the keyboard, then apply it.
-    clickOn(form.countrySelector);
+    clickOn(form.countrySelector());
     xdotool({"key", "Down"});
     xdotool({"key", "Down"});
     xdotool({"key", "Return"});
     pump(300);
-    EXPECT_EQ(form.countrySelector->currentText(), QStringLiteral("Chile"));
-    clickOn(form.applyCountryButton);
-    EXPECT_TRUE(waitUntil([&] { return form.cnt == 8; }, 2000));
-    EXPECT_EQ(form.channelButtons[0]->Caption(), QStringLiteral("Channel 1;Chile"));
+    EXPECT_EQ(form.countrySelector()->currentText(), QStringLiteral("Chile"));
+    clickOn(form.applyCountryButton());
+    EXPECT_TRUE(waitUntil([&] { return form.channels().viewCount == 8; }, 2000));
+    EXPECT_EQ(form.channelButtons()[0]->Caption(), QStringLiteral("Channel 1;Chile"));
 
     // Full screen and back with Escape.
     const QRect outer = form.frameGeometry();
-    pointAt(form.videoSurface);
-    clickOn(form.modeButtons[0]);
-    EXPECT_TRUE(waitUntil([&] { return form.fullScreenOn && form.geometry() == form.screen()->geometry(); }, 3000));
+    pointAt(form.videoSurface());
+    clickOn(form.modeButtons()[0]);
+    EXPECT_TRUE(waitUntil([&] { return form.fullScreenOn() && form.geometry() == form.screen()->geometry(); }, 3000));
     xdotool({"key", "Escape"});
-    EXPECT_TRUE(waitUntil([&] { return !form.fullScreenOn && form.frameGeometry() == outer; }, 3000));
-    EXPECT_TRUE(form.videoSurface->isShowingVideo());
+    EXPECT_TRUE(waitUntil([&] { return !form.fullScreenOn() && form.frameGeometry() == outer; }, 3000));
+    EXPECT_TRUE(form.videoSurface()->isShowingVideo());
 
     // Volume down and up through the buttons.
     testsupport::pactlSetPercent(50);
-    ASSERT_TRUE(waitUntil([&] { return form.Label4->text() == QStringLiteral("50"); }, 2500));
-    clickOn(form.volumeButtons[0]);
-    EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == 45 && form.Label4->text() == QStringLiteral("45"); }, 2500));
-    clickOn(form.volumeButtons[1]);
+    ASSERT_TRUE(waitUntil([&] { return form.volumeLabel()->text() == QStringLiteral("50"); }, 2500));
+    clickOn(form.volumeButtons()[0]);
+    EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == 45 && form.volumeLabel()->text() == QStringLiteral("45"); }, 2500));
+    clickOn(form.volumeButtons()[1]);
     EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == 50; }, 2500));
 
     // Closed through the window manager: the whole catalogue is saved.

@@ -141,7 +141,7 @@ protected:
         app->start();
         MainWindow *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000)) << f->cnt;
+        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount == 3; }, 15000)) << f->channels().viewCount;
         return f;
     }
 
@@ -158,7 +158,7 @@ protected:
     {
         QStringList out;
         for (int k = 0; k < 3; ++k)
-            out << f->channelButtons[k]->toolTip();
+            out << f->channelButtons()[k]->toolTip();
         return out;
     }
 
@@ -197,8 +197,8 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
 
         // G on the playing channel: its programmes from now, the running one
         // current and highlighted; the list of channels with a guide follows.
-        QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
-        ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+        QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
         f->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == f; }, 3000));
         xdotool({"key", "g"});
@@ -331,7 +331,7 @@ TEST_F(GuideEndToEnd, CatalogueServersPlaylistBringsItsGuide)
     app = std::make_unique<Application>(settings, nullptr);
     app->start();
     MainWindow *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 2; }, 15000)) << f->cnt;
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 2; }, 15000)) << f->channels().viewCount;
     ASSERT_TRUE(waitUntil([&] { return guideRequests() == 1; }, 15000));
     ASSERT_TRUE(waitUntil([&] {
         f->refreshGuideTips();

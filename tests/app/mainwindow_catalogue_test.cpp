@@ -40,8 +40,8 @@ QByteArray catalogue(const QList<QByteArray> &records)
 std::unique_ptr<MainWindow> window()
 {
     auto f = std::make_unique<MainWindow>();
-    f->countrySelector->addItem(QStringLiteral(" All"));
-    f->countrySelector->setCurrentIndex(0);
+    f->countrySelector()->addItem(QStringLiteral(" All"));
+    f->countrySelector()->setCurrentIndex(0);
     return f;
 }
 
@@ -58,22 +58,22 @@ std::unique_ptr<MainWindow> loadedWindow(const WorkDir &dir, const QByteArray &c
 QStringList comboItems(const MainWindow &f)
 {
     QStringList out;
-    for (int i = 0; i < f.countrySelector->count(); ++i)
-        out << f.countrySelector->itemText(i);
+    for (int i = 0; i < f.countrySelector()->count(); ++i)
+        out << f.countrySelector()->itemText(i);
     return out;
 }
 
 QList<bool> enabledButtons(const MainWindow &f)
 {
     QList<bool> out;
-    for (auto *b : f.channelButtons)
+    for (auto *b : f.channelButtons())
         out << b->isEnabled();
     return out;
 }
 
 void selectCountry(MainWindow &f, const QString &c)
 {
-    f.countrySelector->setCurrentIndex(f.countrySelector->findText(c));
+    f.countrySelector()->setCurrentIndex(f.countrySelector()->findText(c));
 }
 
 } // namespace
@@ -85,9 +85,9 @@ TEST(MainWindowCatalogue, FirstLoadAdmitsAllAndListsEachCountryOnceInOrder)
                                        record("D"), record("E;spain")}) + "\r\n");
     auto f = window();
     f->loadChannelsFromFile();
-    EXPECT_EQ(f->cntMaster, 5);
+    EXPECT_EQ(f->channels().masterCount, 5);
     EXPECT_EQ(comboItems(*f), (QStringList{" All", "France", "Spain", "spain"}));
-    EXPECT_EQ(f->masterTable[1].title, QByteArray("B; Spain "));
+    EXPECT_EQ(f->channels().masterTable[1].title, QByteArray("B; Spain "));
 }
 
 TEST(MainWindowCatalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
@@ -109,12 +109,12 @@ TEST(MainWindowCatalogue, FilterAdmitsExactCountryAndInheritsForTitlesWithout)
         SCOPED_TRACE(c.country.toStdString());
         selectCountry(*f, c.country);
         f->loadChannelsFromFile();
-        ASSERT_EQ(f->cntMaster, c.titles.size());
+        ASSERT_EQ(f->channels().masterCount, c.titles.size());
         for (int i = 0; i < c.titles.size(); ++i)
-            EXPECT_EQ(f->masterTable[i].title, c.titles[i]);
+            EXPECT_EQ(f->channels().masterTable[i].title, c.titles[i]);
     }
     // The list was filled by the first load only.
-    EXPECT_EQ(f->countrySelector->count(), 4);
+    EXPECT_EQ(f->countrySelector()->count(), 4);
 }
 
 TEST(MainWindowCatalogue, RecordsAndButtonStates)
@@ -145,7 +145,7 @@ TEST(MainWindowCatalogue, RecordsAndButtonStates)
         dir.write("uninit.dll", c.file);
         auto f = window();
         f->loadChannelsFromFile();
-        EXPECT_EQ(f->cntMaster, c.rows);
+        EXPECT_EQ(f->channels().masterCount, c.rows);
         EXPECT_EQ(enabledButtons(*f), c.enabled);
     }
 }
@@ -162,19 +162,19 @@ TEST(MainWindowCatalogue, FiveFieldsLoadFourAndEveryRecordIsKept)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    ASSERT_EQ(f->cntMaster, 2500);
-    EXPECT_EQ(f->masterTable[0], (Channel{"t", "u", "p", "1"}));
-    EXPECT_EQ(f->masterTable[2499].title, QByteArray("ch2499"));
+    ASSERT_EQ(f->channels().masterCount, 2500);
+    EXPECT_EQ(f->channels().masterTable[0], (Channel{"t", "u", "p", "1"}));
+    EXPECT_EQ(f->channels().masterTable[2499].title, QByteArray("ch2499"));
 
     // The last page is reachable and shows the last records.
-    EXPECT_EQ(f->cnt, 2500);
-    EXPECT_EQ(f->pageScroll->maximum(), 2493);
-    f->pageScroll->setValue(f->pageScroll->maximum());
-    EXPECT_EQ(f->channelButtons[6]->Caption(), QStringLiteral("ch2499"));
-    EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("2500"));
+    EXPECT_EQ(f->channels().viewCount, 2500);
+    EXPECT_EQ(f->pageScroll()->maximum(), 2493);
+    f->pageScroll()->setValue(f->pageScroll()->maximum());
+    EXPECT_EQ(f->channelButtons()[6]->Caption(), QStringLiteral("ch2499"));
+    EXPECT_EQ(f->numberLabels()[6]->text(), QStringLiteral("2500"));
 
     // The close writes every record back.
-    f->Form_Unload();
+    f->unload();
     EXPECT_EQ(dir.read("uninit.dll"), catalogue(QList<QByteArray>{"t`u`p`1"} + recs.mid(1)) + "\r\n");
 }
 
@@ -187,11 +187,11 @@ TEST(MainWindowCatalogue, MissingFileFallsBackWithMessage)
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith(
         "Vistrel is running in debug mode, if you believe this shouldn't be the case please reinstall the program from "));
-    EXPECT_EQ(f->cntMaster, 2);
-    EXPECT_EQ(f->masterTable[0].title, QByteArray("Test Channel 1"));
-    EXPECT_EQ(f->masterTable[0].playerType, QByteArray("r"));
-    EXPECT_TRUE(f->masterTable[0].address.endsWith(".rm"));
-    EXPECT_TRUE(f->masterTable[1].address.endsWith(".wmv"));
+    EXPECT_EQ(f->channels().masterCount, 2);
+    EXPECT_EQ(f->channels().masterTable[0].title, QByteArray("Test Channel 1"));
+    EXPECT_EQ(f->channels().masterTable[0].playerType, QByteArray("r"));
+    EXPECT_TRUE(f->channels().masterTable[0].address.endsWith(".rm"));
+    EXPECT_TRUE(f->channels().masterTable[1].address.endsWith(".wmv"));
     EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
 
     f->saveToFile();
@@ -229,9 +229,9 @@ TEST(MainWindowCatalogue, ClosingWithACountrySelectedSavesEveryRecord)
     f->loadChannels(false);
     selectCountry(*f, "Spain");
     f->applyCountry();
-    EXPECT_EQ(f->cnt, 1);
-    f->Form_Unload();
-    EXPECT_EQ(f->countrySelector->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(f->channels().viewCount, 1);
+    f->unload();
+    EXPECT_EQ(f->countrySelector()->currentText(), QStringLiteral(" All"));
     EXPECT_EQ(dir.read("uninit.dll"), bytes);
 }
 
@@ -253,9 +253,9 @@ TEST(MainWindowCatalogue, SaveWritesTheLastLoadOnly)
         f->loadChannelsFromFile();
         f->loadChannels(false);
         dir.write("uninit.dll", c.second);
-        f->Form_Unload();
+        f->unload();
         EXPECT_EQ(dir.read("uninit.dll"), c.saved);
-        EXPECT_TRUE(f->masterTable.size() <= 1u);
+        EXPECT_TRUE(f->channels().masterTable.size() <= 1u);
     }
 }
 
@@ -276,11 +276,11 @@ TEST(MainWindowCatalogue, LoadSaveLoadKeepsEveryRecord)
         dir.write("uninit.dll", bytes);
         auto f = window();
         f->loadChannelsFromFile();
-        const std::vector<Channel> first = f->masterTable;
+        const std::vector<Channel> first = f->channels().masterTable;
         ASSERT_FALSE(first.empty());
         f->saveToFile();
         f->loadChannelsFromFile();
-        EXPECT_EQ(f->masterTable, first);
+        EXPECT_EQ(f->channels().masterTable, first);
         if (!bytes.startsWith('"')) {
             EXPECT_EQ(dir.read("uninit.dll"), bytes);
         }
@@ -295,7 +295,7 @@ TEST(MainWindowCatalogue, UnreadableFileIsNotOverwritten)
     MessageCatcher messages;
     auto f = window();
     f->loadChannelsFromFile();
-    EXPECT_EQ(f->cntMaster, 0);
+    EXPECT_EQ(f->channels().masterCount, 0);
     f->saveToFile();
     ASSERT_EQ(messages.texts().size(), 1);
     EXPECT_TRUE(messages.texts()[0].startsWith("Unable to update your favorites. "));
@@ -327,7 +327,7 @@ TEST(MainWindowCatalogue, EmptyCatalogueExplainsHowToGetChannels)
     dir.write("uninit.dll", catalogue({record("a;France")}) + "\r\n");
     selectCountry(*f, "Spain");
     f->applyCountry();
-    EXPECT_EQ(f->cnt, 0);
+    EXPECT_EQ(f->channels().viewCount, 0);
     EXPECT_EQ(hint(), QString());
 }
 
@@ -377,20 +377,20 @@ TEST(MainWindowPageView, WheelPagesBySevenWithinTheRange)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    EXPECT_EQ(f->pageScroll->maximum(), 13);
+    EXPECT_EQ(f->pageScroll()->maximum(), 13);
 
     QList<int> seen;
     for (int i = 0; i < 3; ++i) {
-        f->MouseWheel(0, -120, 0, 0);
-        seen << f->pageScroll->value();
+        f->wheelTurned(0, -120, 0, 0);
+        seen << f->pageScroll()->value();
     }
     for (int i = 0; i < 3; ++i) {
-        f->MouseWheel(0, 120, 0, 0);
-        seen << f->pageScroll->value();
+        f->wheelTurned(0, 120, 0, 0);
+        seen << f->pageScroll()->value();
     }
     EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0, 0}));
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("ch0"));
-    EXPECT_EQ(f->Label1[6]->text(), QStringLiteral("7"));
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("ch0"));
+    EXPECT_EQ(f->numberLabels()[6]->text(), QStringLiteral("7"));
 }
 
 TEST(MainWindowPageView, FewRowsNeverScroll)
@@ -400,17 +400,17 @@ TEST(MainWindowPageView, FewRowsNeverScroll)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    f->MouseWheel(0, -120, 0, 0);
-    EXPECT_EQ(f->pageScroll->value(), 0);
-    EXPECT_EQ(f->pageScroll->maximum(), 0);
-    EXPECT_EQ(f->channelButtons[2]->Caption(), QString());
+    f->wheelTurned(0, -120, 0, 0);
+    EXPECT_EQ(f->pageScroll()->value(), 0);
+    EXPECT_EQ(f->pageScroll()->maximum(), 0);
+    EXPECT_EQ(f->channelButtons()[2]->Caption(), QString());
 }
 
 namespace {
 QString greenNumbers(const MainWindow &f)
 {
     QString out;
-    for (auto *l : f.Label1)
+    for (auto *l : f.numberLabels())
         if (l->palette().color(QPalette::WindowText) == QColor(0x80, 0xFF, 0x80))
             out += l->text() + ' ';
     return out.trimmed();
@@ -427,13 +427,13 @@ TEST(MainWindowPageView, CurrentRowFollowsScrollingAndRebuilds)
     auto f = window();
     f->loadChannelsFromFile();
     f->loadChannels(false);
-    f->pageScroll->setValue(10);
-    emit f->channelButtons[2]->Click(); // row 12, an "r" row: not started, still current
-    EXPECT_EQ(f->markedRow, QStringLiteral("12"));
+    f->pageScroll()->setValue(10);
+    emit f->channelButtons()[2]->Click(); // row 12, an "r" row: not started, still current
+    EXPECT_EQ(f->markedRow(), QStringLiteral("12"));
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
-    f->pageScroll->setValue(13);
+    f->pageScroll()->setValue(13);
     EXPECT_EQ(greenNumbers(*f), QString());
-    f->pageScroll->setValue(9);
+    f->pageScroll()->setValue(9);
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("13"));
 
     // The mark belongs to the channel: a rebuild that moves it to another
@@ -442,15 +442,15 @@ TEST(MainWindowPageView, CurrentRowFollowsScrollingAndRebuilds)
     dir.write("uninit.dll", catalogue(recs) + "\r\n");
     selectCountry(*f, " All");
     f->applyCountry();
-    EXPECT_EQ(f->pageScroll->value(), 0);
-    EXPECT_EQ(f->markedRow, QStringLiteral("5"));
+    EXPECT_EQ(f->pageScroll()->value(), 0);
+    EXPECT_EQ(f->markedRow(), QStringLiteral("5"));
     EXPECT_EQ(greenNumbers(*f), QStringLiteral("6"));
-    f->pageScroll->setValue(12);
+    f->pageScroll()->setValue(12);
     EXPECT_EQ(greenNumbers(*f), QString());
     recs.removeAt(5);
     dir.write("uninit.dll", catalogue(recs) + "\r\n");
     f->applyCountry();
-    EXPECT_EQ(f->markedRow, QString());
+    EXPECT_EQ(f->markedRow(), QString());
     EXPECT_EQ(greenNumbers(*f), QString());
 }
 
@@ -477,7 +477,7 @@ TEST(MainWindowCatalogue, FullDiskAtCloseKeepsTheOldCatalogue)
         MessageCatcher messages;
         auto f = window();
         f->loadChannelsFromFile();
-        ASSERT_EQ(f->cntMaster, 600);
+        ASSERT_EQ(f->channels().masterCount, 600);
         QFile filler("filler");
         ASSERT_TRUE(filler.open(QIODevice::WriteOnly));
         const QByteArray chunk(4096, 'x');
@@ -485,7 +485,7 @@ TEST(MainWindowCatalogue, FullDiskAtCloseKeepsTheOldCatalogue)
         filler.close();
         filler.resize(filler.size() - 8192); // room for a part of the new file
 
-        f->Form_Unload();
+        f->unload();
         ASSERT_EQ(messages.texts().size(), 1);
         EXPECT_EQ(messages.texts()[0], "Unable to update your favorites. " + qt_error_string(ENOSPC));
         QFile again("uninit.dll");
@@ -503,24 +503,24 @@ TEST(MainWindowSources, ArriveWhileShownAndNeverOverwriteALaterLoad)
 {
     WorkDir dir;
     auto f = loadedWindow(dir, "One;UK`http://s/1``}Two;FR`http://s/2``\r\n");
-    ASSERT_EQ(f->cnt, 2);
+    ASSERT_EQ(f->channels().viewCount, 2);
     auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"Dup;Kids", "http://s/1", "", ""}, {"P2;UK", "http://p/2", "", ""}});
 
     f->setChannelSources({ChannelList::Source(rows)});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
-    EXPECT_GE(f->countrySelector->findText(QStringLiteral("Kids")), 1);
-    EXPECT_EQ(f->channelButtons[2]->Caption(), QStringLiteral("P1;Kids"));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 4; }, 5000));
+    EXPECT_GE(f->countrySelector()->findText(QStringLiteral("Kids")), 1);
+    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("P1;Kids"));
 
     // New sources, then at once "Apply country" for UK: the applied filter stands.
     f->setChannelSources({ChannelList::Source(rows)});
-    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("UK")));
+    f->countrySelector()->setCurrentIndex(f->countrySelector()->findText(QStringLiteral("UK")));
     f->applyCountry();
     testsupport::pump(500);
-    EXPECT_EQ(f->cnt, 2); // One;UK and P2;UK
-    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("P2;UK"));
+    EXPECT_EQ(f->channels().viewCount, 2); // One;UK and P2;UK
+    EXPECT_EQ(f->channelButtons()[1]->Caption(), QStringLiteral("P2;UK"));
 
-    f->countrySelector->setCurrentIndex(0);
+    f->countrySelector()->setCurrentIndex(0);
     f->applyCountry();
     f->saveToFile();
     EXPECT_EQ(dir.read("uninit.dll"), QByteArray("One;UK`http://s/1``}Two;FR`http://s/2``\r\n"));
@@ -542,14 +542,14 @@ TEST(MainWindowSources, SelectorWithThousandsOfGroupsTakesTypedNames)
         list.push_back({"A" + n + ";Group " + QByteArray::number((i * 7) % 1500), "http://p/" + n, "", ""});
     }
     f->setChannelSources({ChannelList::Source(std::make_shared<const std::vector<Channel>>(list))});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 3000; }, 10000));
-    EXPECT_EQ(f->countrySelector->count(), 1501);
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 3000; }, 10000));
+    EXPECT_EQ(f->countrySelector()->count(), 1501);
     f->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f.get()));
     f->activateWindow();
-    f->countrySelector->setFocus();
-    QTest::keyClicks(f->countrySelector, QStringLiteral("Group 1234"));
-    EXPECT_EQ(f->countrySelector->currentText(), QStringLiteral("Group 1234"));
+    f->countrySelector()->setFocus();
+    QTest::keyClicks(f->countrySelector(), QStringLiteral("Group 1234"));
+    EXPECT_EQ(f->countrySelector()->currentText(), QStringLiteral("Group 1234"));
 }
 
 // A playlist whose group is applied is removed: the list, the selector and
@@ -562,16 +562,16 @@ TEST(MainWindowSources, RemovedSourceTakesItsGroupsAlong)
     auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}, {"P3;Films", "http://p/3", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 5; }, 5000));
-    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("Kids")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 5; }, 5000));
+    f->countrySelector()->setCurrentIndex(f->countrySelector()->findText(QStringLiteral("Kids")));
     f->applyCountry();
-    ASSERT_EQ(f->cnt, 2);
+    ASSERT_EQ(f->channels().viewCount, 2);
 
     f->setChannelSources({});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 2 && f->countrySelector->currentIndex() == 0; }, 5000));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 2 && f->countrySelector()->currentIndex() == 0; }, 5000));
     EXPECT_EQ(comboItems(*f), (QStringList{QStringLiteral(" All"), QStringLiteral("UK"), QStringLiteral("FR")}));
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("One;UK"));
-    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("Two;FR"));
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("One;UK"));
+    EXPECT_EQ(f->channelButtons()[1]->Caption(), QStringLiteral("Two;FR"));
     EXPECT_EQ(enabledButtons(*f), (QList<bool>{true, true, false, false, false, false, false}));
 }
 
@@ -589,13 +589,13 @@ TEST(MainWindowFavourites, MarkBesideTheNumberAndAFilterLine)
         return star && star->isVisibleTo(f.get());
     };
     EXPECT_EQ((QList<bool>{starShown(0), starShown(1), starShown(2)}), (QList<bool>{false, true, false}));
-    EXPECT_EQ(f->channelButtons[1]->Caption(), QStringLiteral("Two;UK"));
+    EXPECT_EQ(f->channelButtons()[1]->Caption(), QStringLiteral("Two;UK"));
     auto *star = f->findChild<QLabel *>(QStringLiteral("favouriteMark_1"));
     ASSERT_NE(star, nullptr);
-    EXPECT_FALSE(star->geometry().intersects(f->channelButtons[1]->geometry()));
+    EXPECT_FALSE(star->geometry().intersects(f->channelButtons()[1]->geometry()));
 
     f->showFavouritesOnly(true);
-    ASSERT_EQ(f->cnt, 1);
+    ASSERT_EQ(f->channels().viewCount, 1);
     EXPECT_TRUE(starShown(0));
     EXPECT_FALSE(starShown(1));
     auto *line = f->findChild<QLabel *>(QStringLiteral("favouritesOnlyLine"));
@@ -617,12 +617,12 @@ TEST(MainWindowSources, CloseSavesTheCatalogueWithoutLoadingThePlaylistsAgain)
     auto rows = std::make_shared<const std::vector<Channel>>(std::vector<Channel>{
         {"P1;Kids", "http://p/1", "", ""}, {"P2;Kids", "http://p/2", "", ""}});
     f->setChannelSources({ChannelList::Source(rows)});
-    ASSERT_TRUE(testsupport::waitUntil([&] { return f->cnt == 4; }, 5000));
-    f->countrySelector->setCurrentIndex(f->countrySelector->findText(QStringLiteral("FR")));
+    ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 4; }, 5000));
+    f->countrySelector()->setCurrentIndex(f->countrySelector()->findText(QStringLiteral("FR")));
     f->applyCountry();
-    ASSERT_EQ(f->cnt, 1);
+    ASSERT_EQ(f->channels().viewCount, 1);
 
     f->terminateQuietly();
-    EXPECT_EQ(f->cnt, 2);
+    EXPECT_EQ(f->channels().viewCount, 2);
     EXPECT_EQ(dir.read("uninit.dll"), file);
 }

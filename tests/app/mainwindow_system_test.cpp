@@ -95,7 +95,7 @@ QString differences(const QMap<QString, QString> &want, const QMap<QString, QStr
 QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::function<void(int)> &before = {})
 {
     // The panel bar is centred by every layout pass, not at its design place.
-    w->moveThem(0, 0);
+    w->placeControls(0, 0);
     const QRect outer = w->frameGeometry();
     const QRect screen = w->screen()->geometry();
     const auto saved = controlGeometries(*w);
@@ -103,7 +103,7 @@ QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::functio
     for (int i = 0; i < trips; ++i) {
         if (before)
             before(i);
-        emit w->modeButtons[0]->Click();
+        emit w->modeButtons()[0]->Click();
         switch (i % 4) {
         case 0: break;
         case 1: pump(20); break;
@@ -117,7 +117,7 @@ QStringList fullScreenRoundTrips(StartedWindow &w, int trips, const std::functio
             pump(i % 3 * 15);
             xdotool({"keyup", "Escape"});
         }
-        const bool back = waitUntil([&] { return !w->fullScreenOn && w->frameGeometry() == outer; }, 3000);
+        const bool back = waitUntil([&] { return !w->fullScreenOn() && w->frameGeometry() == outer; }, 3000);
         // Late reports of the window manager have had their chance.
         pump(150);
         const auto now = controlGeometries(*w);
@@ -140,30 +140,30 @@ TEST(MainWindowUpdate, FirstUpdateShowsTheFirstPageAndTheCountries)
     ASSERT_TRUE(server.running());
     StartedWindow w(servers(server.base(), QStringLiteral("k")));
 
-    ASSERT_TRUE(waitUntil([&] { return w->channelButtons[0]->isEnabled(); }, 6000));
+    ASSERT_TRUE(waitUntil([&] { return w->channelButtons()[0]->isEnabled(); }, 6000));
     for (int k = 0; k < 7; ++k)
-        EXPECT_EQ(w->channelButtons[k]->Caption(), QStringLiteral("Channel %1;%2").arg(k).arg(
+        EXPECT_EQ(w->channelButtons()[k]->Caption(), QStringLiteral("Channel %1;%2").arg(k).arg(
                                                       QStringList{"Norway", "Chile", "Japan"}[k % 3]));
-    EXPECT_EQ(w->Label1[6]->text(), QStringLiteral("7"));
+    EXPECT_EQ(w->numberLabels()[6]->text(), QStringLiteral("7"));
     QStringList items;
-    for (int i = 0; i < w->countrySelector->count(); ++i)
-        items << w->countrySelector->itemText(i);
+    for (int i = 0; i < w->countrySelector()->count(); ++i)
+        items << w->countrySelector()->itemText(i);
     EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
     EXPECT_EQ(w.dir.read(QStringLiteral("uninit.dll")), text + "\r\n");
     EXPECT_FALSE(server.contacted(QStringLiteral("/Vistrel/")));
     // The update window hides itself two seconds after it is done.
-    ASSERT_NE(w->update, nullptr);
-    EXPECT_TRUE(waitUntil([&] { return !w->update->isVisible(); }, 3500));
+    ASSERT_NE(w->updateWindow(), nullptr);
+    EXPECT_TRUE(waitUntil([&] { return !w->updateWindow()->isVisible(); }, 3500));
 
     // Apply a country, then " All" again.
-    w->countrySelector->setCurrentIndex(w->countrySelector->findText(QStringLiteral("Chile")));
-    emit w->applyCountryButton->Click();
-    EXPECT_EQ(w->cnt, 7);
-    EXPECT_EQ(w->channelButtons[0]->Caption(), QStringLiteral("Channel 1;Chile"));
-    w->countrySelector->setCurrentIndex(0);
-    emit w->applyCountryButton->Click();
-    EXPECT_EQ(w->cnt, 20);
-    EXPECT_EQ(w->Label1[0]->text(), QStringLiteral("1"));
+    w->countrySelector()->setCurrentIndex(w->countrySelector()->findText(QStringLiteral("Chile")));
+    emit w->applyCountryButton()->Click();
+    EXPECT_EQ(w->channels().viewCount, 7);
+    EXPECT_EQ(w->channelButtons()[0]->Caption(), QStringLiteral("Channel 1;Chile"));
+    w->countrySelector()->setCurrentIndex(0);
+    emit w->applyCountryButton()->Click();
+    EXPECT_EQ(w->channels().viewCount, 20);
+    EXPECT_EQ(w->numberLabels()[0]->text(), QStringLiteral("1"));
 }
 
 TEST(MainWindowUpdate, ServersDownKeepTheSavedCatalogue)
@@ -176,12 +176,12 @@ TEST(MainWindowUpdate, ServersDownKeepTheSavedCatalogue)
     const QByteArray saved = channels(3) + "\r\n";
     dir.write(QStringLiteral("uninit.dll"), saved);
     auto form = std::make_unique<MainWindow>(servers(server.base()));
-    form->Form_Load();
+    form->load();
     form->show();
-    ASSERT_TRUE(waitUntil([&] { return form->channelButtons[0]->isEnabled(); }, 6000));
-    EXPECT_EQ(form->cnt, 3);
-    EXPECT_FALSE(form->channelButtons[3]->isEnabled());
-    EXPECT_EQ(form->update->Label1->text(), UpdateWindow::FailedText);
+    ASSERT_TRUE(waitUntil([&] { return form->channelButtons()[0]->isEnabled(); }, 6000));
+    EXPECT_EQ(form->channels().viewCount, 3);
+    EXPECT_FALSE(form->channelButtons()[3]->isEnabled());
+    EXPECT_EQ(form->updateWindow()->statusText(), UpdateWindow::failedText());
     EXPECT_EQ(dir.read(QStringLiteral("uninit.dll")), saved);
 }
 
@@ -189,9 +189,9 @@ TEST(MainWindowVolume, DisplayFollowsTheSystemAndButtonsStepByFive)
 {
     StartedWindow w;
     testsupport::pactlSetPercent(37);
-    EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("37"); }, 2500));
+    EXPECT_TRUE(waitUntil([&] { return w->volumeLabel()->text() == QStringLiteral("37"); }, 2500));
     testsupport::pactlSetPercent(50);
-    EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QStringLiteral("50"); }, 2500));
+    EXPECT_TRUE(waitUntil([&] { return w->volumeLabel()->text() == QStringLiteral("50"); }, 2500));
 
     const struct { int start, button, expected; } cases[] = {
         {50, 0, 45}, {45, 1, 50}, {3, 0, 3}, {3, 1, 8}, {100, 1, 100},
@@ -199,10 +199,10 @@ TEST(MainWindowVolume, DisplayFollowsTheSystemAndButtonsStepByFive)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.start * 10 + c.button);
         testsupport::pactlSetPercent(c.start);
-        ASSERT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.start); }, 2500));
-        emit w->volumeButtons[c.button]->Click();
+        ASSERT_TRUE(waitUntil([&] { return w->volumeLabel()->text() == QString::number(c.start); }, 2500));
+        emit w->volumeButtons()[c.button]->Click();
         EXPECT_TRUE(waitUntil([&] { return testsupport::pactlPercent() == c.expected; }, 2000)) << testsupport::pactlPercent();
-        EXPECT_TRUE(waitUntil([&] { return w->Label4->text() == QString::number(c.expected); }, 2500));
+        EXPECT_TRUE(waitUntil([&] { return w->volumeLabel()->text() == QString::number(c.expected); }, 2500));
     }
 }
 
@@ -211,17 +211,17 @@ TEST(MainWindowWheel, RealWheelPagesBySeven)
     QTemporaryDir served;
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, channels(20))});
     StartedWindow w(servers(server.base()));
-    ASSERT_TRUE(waitUntil([&] { return w->cnt == 20; }, 6000));
+    ASSERT_TRUE(waitUntil([&] { return w->channels().viewCount == 20; }, 6000));
     w->activateWindow();
-    const QPoint over = w->channelButtons[3]->mapToGlobal(QPoint(20, 10));
-    const QPoint overBar = w->pageScroll->mapToGlobal(QPoint(5, 60));
+    const QPoint over = w->channelButtons()[3]->mapToGlobal(QPoint(20, 10));
+    const QPoint overBar = w->pageScroll()->mapToGlobal(QPoint(5, 60));
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(over.x()), QString::number(over.y())});
     pump(100);
     QList<int> seen;
     for (const char *button : {"5", "5", "5", "4", "4"}) {
         QProcess::execute(QStringLiteral("xdotool"), {"click", button});
         pump(150);
-        seen << w->pageScroll->value();
+        seen << w->pageScroll()->value();
     }
     EXPECT_EQ(seen, (QList<int>{7, 13, 13, 6, 0}));
     // Over the scroll bar a notch still pages by seven, not by the bar's step.
@@ -229,21 +229,21 @@ TEST(MainWindowWheel, RealWheelPagesBySeven)
     pump(100);
     QProcess::execute(QStringLiteral("xdotool"), {"click", "5"});
     pump(150);
-    EXPECT_EQ(w->pageScroll->value(), 7);
+    EXPECT_EQ(w->pageScroll()->value(), 7);
 
     // Over the country selector the wheel pages too, and picks no country.
-    ASSERT_EQ(w->countrySelector->currentIndex(), 0);
-    const QPoint overCombo = w->countrySelector->mapToGlobal(w->countrySelector->rect().center());
+    ASSERT_EQ(w->countrySelector()->currentIndex(), 0);
+    const QPoint overCombo = w->countrySelector()->mapToGlobal(w->countrySelector()->rect().center());
     QProcess::execute(QStringLiteral("xdotool"), {"mousemove", QString::number(overCombo.x()), QString::number(overCombo.y())});
     pump(100);
     seen.clear();
     for (const char *button : {"5", "4", "4"}) {
         QProcess::execute(QStringLiteral("xdotool"), {"click", button});
         pump(150);
-        seen << w->pageScroll->value() << w->countrySelector->currentIndex();
+        seen << w->pageScroll()->value() << w->countrySelector()->currentIndex();
     }
     EXPECT_EQ(seen, (QList<int>{13, 0, 6, 0, 0, 0}));
-    EXPECT_EQ(w->countrySelector->currentText(), QStringLiteral(" All"));
+    EXPECT_EQ(w->countrySelector()->currentText(), QStringLiteral(" All"));
 }
 
 TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
@@ -256,11 +256,11 @@ TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
                             "`r`}Dead;Test`" + LocalStreams::deadUrl().toUtf8() + "``}Local;Test`file:///etc/passwd``";
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
     StartedWindow w(servers(server.base()));
-    ASSERT_TRUE(waitUntil([&] { return w->cnt == 5; }, 6000));
-    VideoSurface *video = w->videoSurface;
+    ASSERT_TRUE(waitUntil([&] { return w->channels().viewCount == 5; }, 6000));
+    VideoSurface *video = w->videoSurface();
     QSignalSpy firstFrames(video, &VideoSurface::firstFrameShown);
 
-    emit w->channelButtons[0]->Click();
+    emit w->channelButtons()[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
     EXPECT_EQ(firstFrames.size(), 1);
     pump(300);
@@ -274,18 +274,18 @@ TEST(MainWindowPlayback, ClickingAChannelPlaysItOnOnePlayer)
         << (shown.save(QDir::temp().filePath("mainwindow-playback.png")), "see mainwindow-playback.png");
     MpvPlayer *player = video->player();
 
-    emit w->channelButtons[1]->Click();
+    emit w->channelButtons()[1]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && video->currentAddress().endsWith("b/index.m3u8"); }, 10000));
     EXPECT_EQ(video->player(), player);
 
     // An "r" row starts nothing: the last channel goes on.
-    emit w->channelButtons[2]->Click();
+    emit w->channelButtons()[2]->Click();
     EXPECT_TRUE(video->currentAddress().endsWith("b/index.m3u8"));
-    EXPECT_EQ(w->markedRow, QStringLiteral("2"));
+    EXPECT_EQ(w->markedRow(), QStringLiteral("2"));
 
-    emit w->channelButtons[3]->Click();
+    emit w->channelButtons()[3]->Click();
     EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 10000));
-    emit w->channelButtons[4]->Click();
+    emit w->channelButtons()[4]->Click();
     EXPECT_TRUE(waitUntil([&] { return video->statusText() == VideoSurface::unavailableText(); }, 2000));
     EXPECT_FALSE(video->isShowingVideo());
 }
@@ -306,9 +306,9 @@ TEST(MainWindowModes, FullScreenRoundTripsWhileAStreamPlays)
                             streams.url("b/index.m3u8").toUtf8() + "``}Short;Test`" + streams.url("short.mp4").toUtf8() + "``";
     CatalogueServer server({QStringLiteral("--catalogue"), writeCatalogue(served, text)});
     StartedWindow w(servers(server.base()));
-    ASSERT_TRUE(waitUntil([&] { return w->cnt == 3; }, 6000));
-    VideoSurface *video = w->videoSurface;
-    emit w->channelButtons[0]->Click();
+    ASSERT_TRUE(waitUntil([&] { return w->channels().viewCount == 3; }, 6000));
+    VideoSurface *video = w->videoSurface();
+    emit w->channelButtons()[0]->Click();
     ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 10000));
     QSignalSpy shown(video, &VideoSurface::firstFrameShown);
     QSignalSpy ended(video, &VideoSurface::playbackEnded);
@@ -318,7 +318,7 @@ TEST(MainWindowModes, FullScreenRoundTripsWhileAStreamPlays)
     // of the switches.
     const QStringList failures = fullScreenRoundTrips(w, 50, [&](int i) {
         if (i % 2)
-            emit w->channelButtons[i / 2 % 3]->Click();
+            emit w->channelButtons()[i / 2 % 3]->Click();
     });
     EXPECT_TRUE(failures.isEmpty()) << qPrintable(failures.join(QLatin1Char('\n')));
     EXPECT_GT(shown.count() + ended.count(), 10);

@@ -31,7 +31,7 @@ struct StartedWindow
         QFile::copy(testsupport::sourceDir() + QStringLiteral("/assets/progress_bar.gif"),
                     dir.file(QStringLiteral("progress_bar.gif")));
         form = std::make_unique<MainWindow>(settings);
-        form->Form_Load();
+        form->load();
         form->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(form.get()));
         // The window manager frames the window a moment later.

@@ -54,41 +54,41 @@ TEST(MprisEndToEnd, NextPreviousMetadataPlayAndStop)
     app->start();
     MainWindow *f = app->mainWindow();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(f));
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 3; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 3; }, 15000));
 
-    QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
+    QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Alpha"));
 
     playerctl({"next"});
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == b; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->currentAddress() == b; }, 5000));
     EXPECT_EQ(playerctl({"metadata", "xesam:title"}), QStringLiteral("Beta"));
-    EXPECT_EQ(f->markedRow, QStringLiteral("1"));
+    EXPECT_EQ(f->markedRow(), QStringLiteral("1"));
     playerctl({"previous"});
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == a; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->currentAddress() == a; }, 5000));
 
     playerctl({"stop"});
     EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
-    EXPECT_EQ(f->videoSurface->statusText(), VideoSurface::stoppedText());
+    EXPECT_EQ(f->videoSurface()->statusText(), VideoSurface::stoppedText());
     playerctl({"play"});
-    EXPECT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
+    EXPECT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
     EXPECT_EQ(playerctl({"status"}), QStringLiteral("Playing"));
 
     // Play after Stop starts the channel that was stopped, also when the
     // list shown (a search here) no longer holds it at its old row.
     playerctl({"next"});
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->currentAddress() == b; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->currentAddress() == b; }, 5000));
     f->openSearch();
     auto *search = f->findChild<QLineEdit *>(QStringLiteral("searchField"));
     ASSERT_NE(search, nullptr);
     search->setText(QStringLiteral("gam"));
-    ASSERT_EQ(f->cnt, 1);
+    ASSERT_EQ(f->channels().viewCount, 1);
     playerctl({"stop"});
     EXPECT_TRUE(waitUntil([&] { return playerctl({"status"}) == QStringLiteral("Stopped"); }, 5000));
     playerctl({"play"});
-    EXPECT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 15000));
-    EXPECT_EQ(f->videoSurface->currentAddress(), b);
+    EXPECT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
+    EXPECT_EQ(f->videoSurface()->currentAddress(), b);
 
     app.reset();
     bus.kill();

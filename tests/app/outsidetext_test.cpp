@@ -69,8 +69,8 @@ void whileOpen(const std::function<void(QWidget *)> &inside)
 std::unique_ptr<MainWindow> window()
 {
     auto f = std::make_unique<MainWindow>();
-    f->countrySelector->addItem(QStringLiteral(" All"));
-    f->countrySelector->setCurrentIndex(0);
+    f->countrySelector()->addItem(QStringLiteral(" All"));
+    f->countrySelector()->setCurrentIndex(0);
     return f;
 }
 
@@ -94,7 +94,7 @@ TEST(OutsideText, IsShownAsWrittenEverywhere)
              f->loadChannels(false);
              f->setGuideLines([text](const QByteArray &, const QString &, bool) { return QStringLiteral("Now: ") + text; });
              f->refreshGuideTips();
-             return shownByQt(f->channelButtons[0]->toolTip(), Qt::AutoText, asked);
+             return shownByQt(f->channelButtons()[0]->toolTip(), Qt::AutoText, asked);
          }},
         {"the status line",
          [](const QString &text, QStringList *asked) {
@@ -162,7 +162,7 @@ TEST(OutsideText, IsShownAsWrittenEverywhere)
                      for (const QAction *a : sub->actions())
                          shown << shownMenuText(a->text());
              });
-             const QPoint at = f->Label1[0]->geometry().center();
+             const QPoint at = f->numberLabels()[0]->geometry().center();
              QContextMenuEvent event(QContextMenuEvent::Mouse, at, f->mapToGlobal(at));
              QApplication::sendEvent(f.get(), &event);
              asked->clear();

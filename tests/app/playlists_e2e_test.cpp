@@ -72,8 +72,8 @@ protected:
     static QStringList captions(MainWindow *f)
     {
         QStringList out;
-        for (int i = 0; i < f->cnt; ++i)
-            out << QString::fromUtf8(f->viewTable[size_t(i)].title);
+        for (int i = 0; i < f->channels().viewCount; ++i)
+            out << QString::fromUtf8(f->channels().viewTable[size_t(i)].title);
         return out;
     }
 
@@ -97,13 +97,13 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
     {
         auto app = start(settings);
         MainWindow *f = app->mainWindow();
-        ASSERT_TRUE(waitUntil([&] { return f->cnt == 9; }, 15000)) << f->cnt;
-        EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("srv 0;News"));
-        EXPECT_GE(f->countrySelector->findText(QStringLiteral("News")), 1);
-        EXPECT_GE(f->countrySelector->findText(QStringLiteral("Kids")), 1);
-        EXPECT_TRUE(waitUntil([&] { return !f->channelButtons[0]->Picture().isEmpty(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 9; }, 15000)) << f->channels().viewCount;
+        EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("srv 0;News"));
+        EXPECT_GE(f->countrySelector()->findText(QStringLiteral("News")), 1);
+        EXPECT_GE(f->countrySelector()->findText(QStringLiteral("Kids")), 1);
+        EXPECT_TRUE(waitUntil([&] { return !f->channelButtons()[0]->Picture().isEmpty(); }, 10000));
         EXPECT_TRUE(messages.texts().isEmpty()) << messages.texts().join('|').toStdString();
-        QTest::mouseClick(f->channelButtons[0], Qt::LeftButton);
+        QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
         auto streamRequest = [&]() -> const LocalHttpServer::Request * {
             for (const auto &r : server.requests) {
                 if (r.path == "/srv0.ts")
@@ -117,9 +117,9 @@ TEST_F(PlaylistsEndToEnd, CatalogueServerAnsweringAPlaylist)
     server.stop();
     auto app = start(settings);
     MainWindow *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->update && !f->update->isVisible() && f->cnt == 9; }, 20000)) << f->cnt;
+    ASSERT_TRUE(waitUntil([&] { return f->updateWindow() && !f->updateWindow()->isVisible() && f->channels().viewCount == 9; }, 20000)) << f->channels().viewCount;
     // The logo's address came from the kept reply (the picture from the cache).
-    EXPECT_TRUE(waitUntil([&] { return !f->channelButtons[0]->Picture().isEmpty(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !f->channelButtons()[0]->Picture().isEmpty(); }, 10000));
 }
 
 // --playlist with a file and an address: their union, each address once,
@@ -137,17 +137,17 @@ TEST_F(PlaylistsEndToEnd, CommandLinePlaylistsUserAgentAndLogos)
     settings.playlists = {dir.file(QStringLiteral("mine.m3u")), server.base() + QStringLiteral("/web.m3u")};
     auto app = start(settings);
     MainWindow *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 8; }, 20000)) << captions(f).join('|').toStdString();
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 8; }, 20000)) << captions(f).join('|').toStdString();
     // web1.ts is listed by both: it appears once, where the first source has it.
     EXPECT_EQ(captions(f), (QStringList{"Own;Peru", "file 0;News", "file 1;Kids", "file 2;News", "Same as web 1",
                                         "web 0;News", "web 2;News", "web 3;Kids"}));
 
     // Logos: the page's playlist channels get a picture, the catalogue's own none.
-    ASSERT_TRUE(waitUntil([&] { return !f->channelButtons[1]->Picture().isEmpty(); }, 10000));
-    EXPECT_TRUE(f->channelButtons[0]->Picture().isEmpty());
+    ASSERT_TRUE(waitUntil([&] { return !f->channelButtons()[1]->Picture().isEmpty(); }, 10000));
+    EXPECT_TRUE(f->channelButtons()[0]->Picture().isEmpty());
 
     // The channel with a user-agent option is requested with it.
-    QTest::mouseClick(f->channelButtons[1], Qt::LeftButton);
+    QTest::mouseClick(f->channelButtons()[1], Qt::LeftButton);
     auto streamRequest = [&]() -> const LocalHttpServer::Request * {
         for (const auto &r : server.requests) {
             if (r.path == "/file0.ts")
@@ -172,15 +172,15 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
         MainWindow *f = app->mainWindow();
         // No catalogue server: no update window, the list comes with the window.
         ASSERT_TRUE(waitUntil([&] { return f->isVisible(); }, 10000));
-        EXPECT_EQ(f->update, nullptr);
+        EXPECT_EQ(f->updateWindow(), nullptr);
         emit f->addPlaylistRequested(server.base() + QStringLiteral("/added.m3u"));
-        ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
+        ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 15000));
     }
     server.stop();
     auto app = start({});
     MainWindow *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 5; }, 15000));
-    EXPECT_EQ(f->channelButtons[0]->Caption(), QStringLiteral("add 0;News"));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 15000));
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("add 0;News"));
 }
 
 // A playlist added from the menu says how many channels it brought and turns
@@ -195,15 +195,15 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistIsAnnouncedAndShown)
     server.serve("/five.m3u", playlist(server.base(), "five", 5));
     auto app = start({});
     MainWindow *f = app->mainWindow();
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 10; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 10; }, 10000));
     emit f->addPlaylistRequested(server.base() + QStringLiteral("/five.m3u"));
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 15; }, 15000));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 15; }, 15000));
     QLabel *status = f->findChild<QLabel *>(QStringLiteral("statusLine"));
     ASSERT_NE(status, nullptr);
     EXPECT_TRUE(waitUntil([&] { return status->isVisible() && status->toolTip() == QStringLiteral("Playlist added: 5 channels"); },
                           5000))
         << qPrintable(status->toolTip());
     // The last page starts at row 8: the new first channel is its third button.
-    EXPECT_EQ(f->pageScroll->value(), 8);
-    EXPECT_EQ(f->channelButtons[2]->Caption(), QStringLiteral("five 0;News"));
+    EXPECT_EQ(f->pageScroll()->value(), 8);
+    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("five 0;News"));
 }

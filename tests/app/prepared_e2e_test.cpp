@@ -86,7 +86,7 @@ protected:
         app->start();
         MainWindow *f = app->mainWindow();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->cnt > 0; }, 15000));
+        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount > 0; }, 15000));
         f->activateWindow();
         f->setFocus();
         waitUntil([&] { return QApplication::activeWindow() == f; }, 3000);
@@ -97,7 +97,7 @@ protected:
     {
         // The colour that fills most of the picture, wherever the picture's
         // shape puts black bars.
-        const QImage img = grabScreenArea(f->videoSurface);
+        const QImage img = grabScreenArea(f->videoSurface());
         int counts[3] = {};
         int n = 0;
         for (int y = 0; y < img.height(); y += 4) {
@@ -118,7 +118,7 @@ protected:
 
     static bool readyFor(MainWindow *f, const QStringList &addresses)
     {
-        QStringList ready = f->videoSurface->preparedAddresses();
+        QStringList ready = f->videoSurface()->preparedAddresses();
         QStringList want = addresses;
         ready.sort();
         want.sort();
@@ -147,73 +147,73 @@ TEST_F(PreparedChannels, NeighbourShowsWithSoundAndFollowsTheList)
     MainWindow *f = start(2);
 
     xdotool({ "key", "Down" });
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
-    EXPECT_EQ(f->videoSurface->currentAddress(), red);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
+    EXPECT_EQ(f->videoSurface()->currentAddress(), red);
     // Next and previous (the ends wrap): green and blue, paused and silent.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green, blue }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
     EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
     EXPECT_EQ(colourOnScreen(f), QStringLiteral("red"));
 
-    QSignalSpy shown(f->videoSurface, &VideoSurface::firstFrameShown);
+    QSignalSpy shown(f->videoSurface(), &VideoSurface::firstFrameShown);
     xdotool({ "key", "Down" });
-    EXPECT_EQ(f->videoSurface->currentAddress(), green);
+    EXPECT_EQ(f->videoSurface()->currentAddress(), green);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 3000)) << qPrintable(colourOnScreen(f));
     ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 2000));
     EXPECT_EQ(shown.first().value(0).toString(), green);
     // Moving, not a still of the first frame.
-    const QImage a = grabScreenArea(f->videoSurface);
+    const QImage a = grabScreenArea(f->videoSurface());
     pump(400);
-    const QImage b = grabScreenArea(f->videoSurface);
+    const QImage b = grabScreenArea(f->videoSurface());
     EXPECT_NE(a, b);
     // One sound stream: the shown channel's; the one before went silent.
     EXPECT_TRUE(waitUntil([&] { return soundStreams() == 1; }, 5000)) << soundStreams();
-    EXPECT_NE(f->videoSurface->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
-    EXPECT_EQ(f->videoSurface->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
+    EXPECT_NE(f->videoSurface()->player()->propertyString(QStringLiteral("current-ao")), QStringLiteral("null"));
+    EXPECT_EQ(f->videoSurface()->player()->propertyString(QStringLiteral("pause")), QStringLiteral("no"));
     // The pointer over that picture still reaches the window: a movement
     // starts the mode buttons' hiding, the next one brings them back.
-    const QPoint centre = f->videoSurface->mapToGlobal(f->videoSurface->rect().center());
+    const QPoint centre = f->videoSurface()->mapToGlobal(f->videoSurface()->rect().center());
     auto movePointer = [&](int dx) {
         xdotool({ "mousemove", QString::number(centre.x() + dx), QString::number(centre.y()) });
         xdotool({ "mousemove", QString::number(centre.x() + dx + 3), QString::number(centre.y()) });
     };
     movePointer(0);
-    ASSERT_TRUE(waitUntil([&] { return !f->modeButtons[0]->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !f->modeButtons()[0]->isVisible(); }, 5000));
     movePointer(10);
-    EXPECT_TRUE(waitUntil([&] { return f->modeButtons[0]->isVisible(); }, 2000));
+    EXPECT_TRUE(waitUntil([&] { return f->modeButtons()[0]->isVisible(); }, 2000));
 
     // Around green now: blue next, red before.
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
     // The shown one plus two prepared: no handle per change.
     EXPECT_LE(MpvPlayer::handlesCreated() - handlesBefore, 3);
 
     // Full screen keeps them: the change there is as quick, the way back too.
     const int handlesWindowed = MpvPlayer::handlesCreated();
     f->toggleFullScreen();
-    ASSERT_TRUE(waitUntil([&] { return f->fullScreenOn; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return f->fullScreenOn(); }, 3000));
     pump(500);
-    EXPECT_TRUE(readyFor(f, { blue, red })) << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+    EXPECT_TRUE(readyFor(f, { blue, red })) << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
     f->zapBy(1);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("blue"); }, 3000)) << qPrintable(colourOnScreen(f));
     f->zapBy(-1);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 3000)) << qPrintable(colourOnScreen(f));
     f->toggleFullScreen();
-    ASSERT_TRUE(waitUntil([&] { return !f->fullScreenOn; }, 3000));
+    ASSERT_TRUE(waitUntil([&] { return !f->fullScreenOn(); }, 3000));
     EXPECT_EQ(MpvPlayer::handlesCreated(), handlesWindowed);
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
 
     // A search leaves one channel listed: only it is kept ready.
     xdotool({ "key", "ctrl+f" });
     ASSERT_TRUE(waitUntil([&] { return f->isSearching(); }, 2000));
     xdotool({ "type", "blu" });
-    ASSERT_TRUE(waitUntil([&] { return f->cnt == 1; }, 2000));
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 1; }, 2000));
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
     xdotool({ "key", "Escape" });
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { blue, red }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
 
     // Back up to red, which was the shown one before: prepared again.
     xdotool({ "key", "Up" });
@@ -232,10 +232,10 @@ TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
     const QString red = streams->url(QStringLiteral("red.mp4"));
     writeCatalogue({ { "One", host + QStringLiteral("/one.ts") }, { "Red", red }, { "Two", host + QStringLiteral("/two.ts") } });
     MainWindow *f = start(2);
-    QSignalSpy stopped(f->videoSurface, &VideoSurface::preparingStopped);
+    QSignalSpy stopped(f->videoSurface(), &VideoSurface::preparingStopped);
 
     f->zapToRow(1);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return !stopped.isEmpty(); }, 10000));
     EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("localhost"))) << qPrintable(stopped.first().value(0).toString());
     EXPECT_TRUE(stopped.first().value(0).toString().contains(QStringLiteral("429")));
@@ -244,8 +244,8 @@ TEST_F(PreparedChannels, RefusedStreamStopsPreparingItsHost)
     const qsizetype requests = strict.requests.size();
     pump(2500);
     EXPECT_EQ(strict.requests.size(), requests);
-    EXPECT_TRUE(f->videoSurface->preparedAddresses().isEmpty());
-    EXPECT_TRUE(f->videoSurface->isShowingVideo());
+    EXPECT_TRUE(f->videoSurface()->preparedAddresses().isEmpty());
+    EXPECT_TRUE(f->videoSurface()->isShowingVideo());
     EXPECT_EQ(stopped.size(), 1);
 }
 
@@ -258,20 +258,20 @@ TEST_F(PreparedChannels, DeadChannelLeavesPreparationOn)
     const QString dead = LocalStreams::deadUrl();
     writeCatalogue({ { "Red", red }, { "Dead", dead }, { "Green", green } });
     MainWindow *f = start(2);
-    QSignalSpy stopped(f->videoSurface, &VideoSurface::preparingStopped);
+    QSignalSpy stopped(f->videoSurface(), &VideoSurface::preparingStopped);
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
     ASSERT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
 
     f->zapToRow(1);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->statusText() == VideoSurface::unavailableText(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->statusText() == VideoSurface::unavailableText(); }, 10000));
     EXPECT_TRUE(stopped.isEmpty()) << qPrintable(stopped.value(0).value(0).toString());
     // Back on red, its neighbours are prepared again.
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
     EXPECT_TRUE(waitUntil([&] { return readyFor(f, { green }); }, 10000))
-        << qPrintable(f->videoSurface->preparedAddresses().join(' '));
+        << qPrintable(f->videoSurface()->preparedAddresses().join(' '));
     EXPECT_TRUE(stopped.isEmpty());
 }
 
@@ -284,10 +284,10 @@ TEST_F(PreparedChannels, SettingZeroCreatesNoExtraPlayer)
     const int handlesBefore = MpvPlayer::handlesCreated();
     MainWindow *f = start(0);
     f->zapToRow(0);
-    ASSERT_TRUE(waitUntil([&] { return f->videoSurface->isShowingVideo(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
     pump(1500);
     f->zapBy(1);
     ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == QLatin1String("green"); }, 10000));
     EXPECT_EQ(MpvPlayer::handlesCreated() - handlesBefore, 1);
-    EXPECT_EQ(f->videoSurface->preparedPlayerCount(), 0);
+    EXPECT_EQ(f->videoSurface()->preparedPlayerCount(), 0);
 }

@@ -17,7 +17,7 @@ TEST(Translations, GermanMenusAndTips)
     const QString language = translations::install(*QCoreApplication::instance());
     ASSERT_TRUE(language.startsWith(QLatin1String("de"))) << "LANGUAGE=" << qgetenv("LANGUAGE").constData();
     MainWindow form;
-    form.countrySelector->addItem(QStringLiteral(" All"));
+    form.countrySelector()->addItem(QStringLiteral(" All"));
     // Tool tips of the mode and volume buttons.
     QStringList tips;
     for (const QWidget *w : form.findChildren<gxButtons_H *>())
@@ -38,11 +38,11 @@ TEST(Translations, GermanMenusAndTips)
         menu->close();
     });
     timer->start(10);
-    const QPoint at = form.Label1[0]->geometry().center();
+    const QPoint at = form.numberLabels()[0]->geometry().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, form.mapToGlobal(at));
     QApplication::sendEvent(&form, &event);
     EXPECT_TRUE(entries.contains(QStringLiteral("Suchen…"))) << entries.join('|').toStdString();
     EXPECT_TRUE(entries.contains(QStringLiteral("Wiedergabelisten…"))) << entries.join('|').toStdString();
     // Texts the viewer's data brings stay as they are: the country item.
-    EXPECT_EQ(form.countrySelector->itemText(0), QStringLiteral(" All"));
+    EXPECT_EQ(form.countrySelector()->itemText(0), QStringLiteral(" All"));
 }

@@ -80,7 +80,7 @@ TEST_F(ChannelListTest, NoFileGivesTheBuiltInRowsAndTheSources)
     ChannelList list;
     list.setSources({source({{"P1;Kids", "http://p/1", "", ""}})});
     EXPECT_EQ(list.loadFile(path, {}, {}, nullptr), ChannelList::FileState::Missing);
-    EXPECT_EQ(list.cntMaster, 3);
+    EXPECT_EQ(list.masterCount, 3);
     EXPECT_EQ(list.masterTable[0].title, "Test Channel 1");
     EXPECT_EQ(list.save(path, nullptr), ChannelList::SaveResult::FileMissing);
 }

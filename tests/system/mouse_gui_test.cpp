@@ -57,7 +57,7 @@ protected:
     WheelWindow window;
 };
 
-TEST_F(RealWheel, NotchesOverEveryChildReachMouseWheel)
+TEST_F(RealWheel, NotchesOverEveryChildReachWheelTurned)
 {
     for (QWidget *child : {window.plain, window.native, static_cast<QWidget *>(window.bar)}) {
         SCOPED_TRACE(child->metaObject()->className());
@@ -74,7 +74,7 @@ TEST_F(RealWheel, NotchesOverEveryChildReachMouseWheel)
         EXPECT_EQ(window.calls[0].x, p.x());
         EXPECT_EQ(window.calls[0].y, p.y());
     }
-    // Paging is MouseWheel's: the bar did not add steps of its own.
+    // Paging is wheelTurned's: the bar did not add steps of its own.
     EXPECT_EQ(window.bar->value(), 50);
 }
 

@@ -35,7 +35,7 @@ protected:
     WheelWindow window;
 };
 
-TEST_F(WheelHook, KeysRotationAndScreenPositionReachMouseWheel)
+TEST_F(WheelHook, KeysRotationAndScreenPositionReachWheelTurned)
 {
     struct Case {
         Qt::MouseButtons buttons;
@@ -76,7 +76,7 @@ TEST_F(WheelHook, HorizontalWheelAndOtherWindowsAreLeftAlone)
     EXPECT_TRUE(other.calls.empty());
 }
 
-TEST_F(WheelHook, ScrollBarLeavesTheNotchToMouseWheel)
+TEST_F(WheelHook, ScrollBarLeavesTheNotchToWheelTurned)
 {
     const QPoint onBar = window.bar->mapTo(&window, window.bar->rect().center());
     sendWheel(&window, onBar, window.mapToGlobal(onBar), -120, Qt::NoButton, Qt::NoModifier);

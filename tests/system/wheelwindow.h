@@ -30,9 +30,9 @@ public:
         layout->addWidget(bar);
         setGeometry(100, 100, 400, 300);
     }
-    void MouseWheel(int MouseKeys, int Rotation, int Xpos, int Ypos)
+    void wheelTurned(int keys, int rotation, int x, int y)
     {
-        calls.push_back({MouseKeys, Rotation, Xpos, Ypos});
+        calls.push_back({keys, rotation, x, y});
     }
     QWidget *plain;
     QWidget *native;

@@ -254,12 +254,12 @@ TEST(GifAnimator, ThreeFramesPileUpWithTheirDelays)
     dir.write("anim.gif", threeFrames());
     Host h;
     h.window.show();
-    ASSERT_TRUE(h.animator.LoadAniGif("anim.gif", h.images));
+    ASSERT_TRUE(h.animator.load("anim.gif", h.images));
     ASSERT_EQ(h.images.size(), 3);
     EXPECT_EQ(h.animator.totalFrames, 2);
     EXPECT_EQ(h.animator.frameCount, 0);
-    EXPECT_TRUE(h.animator.AnimationTimer.isActive());
-    EXPECT_EQ(h.animator.AnimationTimer.interval(), 100);
+    EXPECT_TRUE(h.animator.frameTimer.isActive());
+    EXPECT_EQ(h.animator.frameTimer.interval(), 100);
     EXPECT_EQ(h.shown(), "0");
     // Later elements are stacked above element 0.
     EXPECT_EQ(h.window.children().indexOf(h.images[0]) < h.window.children().indexOf(h.images[2]), true);
@@ -273,11 +273,11 @@ TEST(GifAnimator, ThreeFramesPileUpWithTheirDelays)
     QList<Step> steps;
     QElapsedTimer clock;
     clock.start();
-    steps.append({h.shown(), h.animator.AnimationTimer.interval(), 0});
+    steps.append({h.shown(), h.animator.frameTimer.interval(), 0});
     waitUntil([&] {
         const QString now = h.shown();
         if (now != steps.last().shown)
-            steps.append({now, h.animator.AnimationTimer.interval(), clock.elapsed()});
+            steps.append({now, h.animator.frameTimer.interval(), clock.elapsed()});
         return steps.size() >= 7;
     }, 5000);
     ASSERT_GE(steps.size(), 7);
@@ -299,7 +299,7 @@ TEST(GifAnimator, FramesArePlacedAtTheirOffsets)
     WorkDir dir;
     dir.write("anim.gif", threeFrames());
     Host h;
-    ASSERT_TRUE(h.animator.LoadAniGif("anim.gif", h.images));
+    ASSERT_TRUE(h.animator.load("anim.gif", h.images));
     ASSERT_EQ(h.images.size(), 3);
     const QPoint origin(30, 40);
     EXPECT_EQ(h.images[0]->pos(), origin);
@@ -323,13 +323,13 @@ TEST(GifAnimator, SingleFrameNeverChanges)
     WorkDir dir;
     dir.write("one.gif", gifbytes::make(8, 8, {{0, 0, 8, 8, 3, 2}}));
     Host h;
-    ASSERT_TRUE(h.animator.LoadAniGif("one.gif", h.images));
+    ASSERT_TRUE(h.animator.load("one.gif", h.images));
     EXPECT_EQ(h.images.size(), 1);
     EXPECT_EQ(h.animator.totalFrames, 0);
     pump(120);
     EXPECT_EQ(h.animator.frameCount, 0);
     EXPECT_EQ(h.shown(), "0");
-    EXPECT_EQ(h.animator.AnimationTimer.interval(), 20);
+    EXPECT_EQ(h.animator.frameTimer.interval(), 20);
 }
 
 TEST(GifAnimator, ZeroDelayStopsOnThatFrame)
@@ -337,17 +337,17 @@ TEST(GifAnimator, ZeroDelayStopsOnThatFrame)
     WorkDir dir;
     dir.write("stop.gif", threeFrames(5, 0, 5));
     Host h;
-    ASSERT_TRUE(h.animator.LoadAniGif("stop.gif", h.images));
+    ASSERT_TRUE(h.animator.load("stop.gif", h.images));
     ASSERT_TRUE(waitUntil([&] { return h.shown() == "01"; }, 2000));
-    EXPECT_FALSE(h.animator.AnimationTimer.isActive());
+    EXPECT_FALSE(h.animator.frameTimer.isActive());
     pump(150);
     EXPECT_EQ(h.shown(), "01");
     EXPECT_EQ(h.animator.frameCount, 1);
 
     // A zero delay on frame 1 means no animation at all.
     dir.write("still.gif", threeFrames(0, 5, 5));
-    ASSERT_TRUE(h.animator.LoadAniGif("still.gif", h.images));
-    EXPECT_FALSE(h.animator.AnimationTimer.isActive());
+    ASSERT_TRUE(h.animator.load("still.gif", h.images));
+    EXPECT_FALSE(h.animator.frameTimer.isActive());
     pump(60);
     EXPECT_EQ(h.shown(), "0");
 }
@@ -358,10 +358,10 @@ TEST(GifAnimator, LongDelayKeepsThePreviousInterval)
     // 4000 hundredths = 40000 ms, past the 16-bit range.
     dir.write("long.gif", threeFrames(4000, 10, 10));
     Host h;
-    ASSERT_TRUE(h.animator.LoadAniGif("long.gif", h.images));
+    ASSERT_TRUE(h.animator.load("long.gif", h.images));
     EXPECT_EQ(h.images[0]->property("Tag").toString(), "40000");
-    EXPECT_EQ(h.animator.AnimationTimer.interval(), 1000);
-    EXPECT_TRUE(h.animator.AnimationTimer.isActive());
+    EXPECT_EQ(h.animator.frameTimer.interval(), 1000);
+    EXPECT_TRUE(h.animator.frameTimer.isActive());
 }
 
 TEST(GifAnimator, BadFilesShowTheMessageAndStayStill)
@@ -388,12 +388,12 @@ TEST(GifAnimator, BadFilesShowTheMessageAndStayStill)
             dir.write(c.file, c.bytes);
         MessageCatcher catcher;
         Host h;
-        EXPECT_FALSE(h.animator.LoadAniGif(c.file, h.images));
+        EXPECT_FALSE(h.animator.load(c.file, h.images));
         ASSERT_EQ(catcher.messages.size(), 1);
         EXPECT_EQ(catcher.messages[0].text, "File not found.");
         EXPECT_EQ(catcher.messages[0].title, "File Error");
         EXPECT_EQ(catcher.messages[0].icon, MessageBox::Icon::Exclamation);
-        EXPECT_FALSE(h.animator.AnimationTimer.isActive());
+        EXPECT_FALSE(h.animator.frameTimer.isActive());
         EXPECT_EQ(h.images.size(), c.elementsLeft);
     }
 }
@@ -405,10 +405,10 @@ TEST(GifAnimator, ReloadReplacesElementsAndLeavesTmpGifAlone)
     dir.write("a.gif", threeFrames());
     dir.write("b.gif", gifbytes::make(8, 8, {{0, 0, 8, 8, 1, 3}, {1, 1, 2, 2, 2, 3}}));
     Host h;
-    ASSERT_TRUE(h.animator.LoadAniGif("a.gif", h.images));
+    ASSERT_TRUE(h.animator.load("a.gif", h.images));
     ASSERT_EQ(h.images.size(), 3);
     QPointer<QLabel> old = h.images[2];
-    ASSERT_TRUE(h.animator.LoadAniGif("b.gif", h.images));
+    ASSERT_TRUE(h.animator.load("b.gif", h.images));
     EXPECT_EQ(h.images.size(), 2);
     EXPECT_TRUE(old.isNull());
     EXPECT_EQ(h.animator.totalFrames, 1);
@@ -444,8 +444,8 @@ TEST(GifAnimator, PicturesPastTheLimitsShowTheMessageAndTheWindowGoesOn)
         MessageCatcher catcher;
         Host h;
         h.window.show();
-        EXPECT_EQ(h.animator.LoadAniGif("progress_bar.gif", h.images), c.taken);
-        EXPECT_EQ(h.animator.AnimationTimer.isActive(), c.taken);
+        EXPECT_EQ(h.animator.load("progress_bar.gif", h.images), c.taken);
+        EXPECT_EQ(h.animator.frameTimer.isActive(), c.taken);
         if (c.taken) {
             EXPECT_TRUE(catcher.messages.isEmpty());
             continue;
@@ -456,7 +456,7 @@ TEST(GifAnimator, PicturesPastTheLimitsShowTheMessageAndTheWindowGoesOn)
         EXPECT_EQ(h.images.size(), 1);
         // The window goes on: a good picture loads and plays afterwards.
         dir.write("good.gif", threeFrames(1, 1, 1));
-        ASSERT_TRUE(h.animator.LoadAniGif("good.gif", h.images));
+        ASSERT_TRUE(h.animator.load("good.gif", h.images));
         EXPECT_EQ(h.images.size(), 3);
         EXPECT_TRUE(waitUntil([&] { return h.shown() == "012"; }, 2000));
     }

@@ -83,31 +83,31 @@ struct UpdateRun {
         settings.key = servers.key;
         main = std::make_unique<MainWindow>(settings);
         // As the main window's load leaves the selector.
-        main->countrySelector->addItem(QStringLiteral(" All"));
-        main->countrySelector->setCurrentIndex(0);
+        main->countrySelector()->addItem(QStringLiteral(" All"));
+        main->countrySelector()->setCurrentIndex(0);
     }
     // Has the main window open the update window (updateTimer without its
     // second of waiting); the fetch follows one second later.
     UpdateWindow *open()
     {
-        main->updateTimer->setInterval(0);
-        main->updateTimer->start();
-        if (!waitUntil([&] { return main->update != nullptr; }, 3000))
+        main->updateTimer()->setInterval(0);
+        main->updateTimer()->start();
+        if (!waitUntil([&] { return main->updateWindow() != nullptr; }, 3000))
             return nullptr;
-        form = main->update;
+        form = main->updateWindow();
         // Short bounds so that silent servers fail fast in tests.
-        form->Inet1->setConnectTimeout(700);
-        form->Inet1->setTransferTimeout(1500);
-        form->Inet1->setMaxReplySize(256 * 1024);
+        form->fetch()->setConnectTimeout(700);
+        form->fetch()->setTransferTimeout(1500);
+        form->fetch()->setMaxReplySize(256 * 1024);
         // Connected after the main window's own slot, so this runs after its load.
         QObject::connect(form, &UpdateWindow::loadRequested, [this] {
-            channelsAtLoad = main->cnt;
-            timer2AtLoad = form->Timer2->isActive();
+            channelsAtLoad = main->channels().viewCount;
+            timer2AtLoad = form->hideTimer()->isActive();
         });
         QObject::connect(form, &UpdateWindow::updateFinished, [this](bool updated) {
             finished << updated;
-            channelsAtFinish = main->cnt;
-            timer2AtFinish = form->Timer2->isActive();
+            channelsAtFinish = main->channels().viewCount;
+            timer2AtFinish = form->hideTimer()->isActive();
         });
         return form;
     }
@@ -119,17 +119,17 @@ struct UpdateRun {
         return waitUntil([&] { return !finished.isEmpty(); }, timeoutMs);
     }
     // The main window loaded the file (loadChannelsFromFile) and then
-    // showed its first page (loadChannels), before Timer2 started and the
+    // showed its first page (loadChannels), before the hide timer started and the
     // update finished.
     void expectLoadedFromFile(int channels) const
     {
-        EXPECT_EQ(main->cntMaster, channels);
-        EXPECT_EQ(main->cnt, channels);
+        EXPECT_EQ(main->channels().masterCount, channels);
+        EXPECT_EQ(main->channels().viewCount, channels);
         EXPECT_EQ(channelsAtLoad, channels);
         EXPECT_FALSE(timer2AtLoad);
         EXPECT_EQ(channelsAtFinish, channels);
         EXPECT_TRUE(timer2AtFinish);
-        EXPECT_EQ(main->Label1[0]->text(), QStringLiteral("1"));
+        EXPECT_EQ(main->numberLabels()[0]->text(), QStringLiteral("1"));
         EXPECT_EQ(finished.size(), 1);
     }
 };
@@ -164,18 +164,18 @@ TEST_P(UpdateWindowUpdate, PrimaryThenFallback)
     EXPECT_EQ(server.contacted("/list.php"), c.primaryConfigured && c.primaryMode != nullptr);
     EXPECT_EQ(server.contacted("/Vistrel/list.php"), c.fallbackContacted);
     if (c.updated) {
-        EXPECT_EQ(run.form->Label1->text(), UpdateWindow::UpdatedText);
+        EXPECT_EQ(run.form->statusText(), UpdateWindow::updatedText());
         EXPECT_EQ(run.dir.read(cataloguefile::FileName), sampleCatalogue() + "\r\n");
     } else {
-        EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
+        EXPECT_EQ(run.form->statusText(), UpdateWindow::failedText());
         EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     }
     EXPECT_EQ(run.finished.value(0), c.updated);
     // The main window loads whatever file there is, after it was stored.
     run.expectLoadedFromFile(channelsInFile());
-    EXPECT_EQ(run.main->cntMaster, c.updated ? 9 : 1);
+    EXPECT_EQ(run.main->channels().masterCount, c.updated ? 9 : 1);
     EXPECT_TRUE(run.messages.messages.isEmpty()) << run.messages.texts().join('|').toStdString();
-    EXPECT_TRUE(run.form->Timer2->isActive());
+    EXPECT_TRUE(run.form->hideTimer()->isActive());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, UpdateWindowUpdate, ::testing::Values(
@@ -197,7 +197,7 @@ TEST(UpdateWindow, NothingConfiguredKeepsTheFileAndMakesNoRequest)
 {
     UpdateRun run({}, true);
     ASSERT_TRUE(run.update());
-    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
+    EXPECT_EQ(run.form->statusText(), UpdateWindow::failedText());
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     run.expectLoadedFromFile(1);
 
@@ -223,7 +223,7 @@ TEST(UpdateWindow, ReplyWithoutChannelIsAFailedUpdate)
     ASSERT_TRUE(run.update());
     // The primary's useless reply sends the request to the fallback.
     EXPECT_TRUE(server.contacted("/Vistrel/list.php"));
-    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::FailedText);
+    EXPECT_EQ(run.form->statusText(), UpdateWindow::failedText());
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     EXPECT_EQ(run.finished, QList<bool>{false});
     run.expectLoadedFromFile(1);
@@ -235,30 +235,30 @@ TEST(UpdateWindow, WindowLooksAndHidesTwoSecondsAfterSuccess)
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), "k"}, false);
     // Before the main window's updateTimer there is no update window.
-    EXPECT_EQ(run.main->update, nullptr);
-    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
+    EXPECT_EQ(run.main->updateWindow(), nullptr);
+    EXPECT_EQ(run.main->numberLabels()[0]->text(), QStringLiteral("0"));
     ASSERT_NE(run.open(), nullptr);
     EXPECT_EQ(run.form->windowTitle(), "Updating Vistrel");
-    EXPECT_EQ(run.form->Label1->text(), "Perfoming database update, please be patient.");
-    EXPECT_EQ(run.form->Timer1->interval(), 1000);
-    EXPECT_EQ(run.form->Timer2->interval(), 2000);
-    EXPECT_FALSE(run.form->Timer2->isActive());
+    EXPECT_EQ(run.form->statusText(), "Perfoming database update, please be patient.");
+    EXPECT_EQ(run.form->waitTimer()->interval(), 1000);
+    EXPECT_EQ(run.form->hideTimer()->interval(), 2000);
+    EXPECT_FALSE(run.form->hideTimer()->isActive());
 
     ASSERT_TRUE(waitUntil([&] { return run.form->isVisible(); }));
     // The animation sits right of the text and runs while the window waits.
-    EXPECT_GT(run.form->AnimatedGIF[0]->x(), run.form->Label1->geometry().right());
-    EXPECT_GT(run.form->AnimatedGIF.size(), 1);
-    EXPECT_TRUE(run.form->AnimationTimer->isActive());
+    EXPECT_GT(run.form->progressFrames()[0]->x(), run.form->statusGeometry().right());
+    EXPECT_GT(run.form->progressFrames().size(), 1);
+    EXPECT_TRUE(run.form->animationTimer()->isActive());
 
     QElapsedTimer clock;
     clock.start();
-    ASSERT_TRUE(waitUntil([&] { return run.form->Label1->text() == UpdateWindow::UpdatedText; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return run.form->statusText() == UpdateWindow::updatedText(); }, 10000));
     const qint64 shownAt = clock.elapsed();
     ASSERT_TRUE(waitUntil([&] { return run.form->isHidden(); }, 6000));
     const qint64 hiddenAfter = clock.elapsed() - shownAt;
     EXPECT_GE(hiddenAfter, 1900);
     EXPECT_LE(hiddenAfter, 4000);
-    EXPECT_FALSE(run.form->Timer2->isActive());
+    EXPECT_FALSE(run.form->hideTimer()->isActive());
     run.expectLoadedFromFile(9);
 
     // Once per run: a second show fetches nothing more.
@@ -270,11 +270,11 @@ TEST(UpdateWindow, WindowLooksAndHidesTwoSecondsAfterSuccess)
     // The first load filled the selector with the catalogue's countries in
     // file order, and shows the first page.
     QStringList items;
-    for (int i = 0; i < run.main->countrySelector->count(); ++i)
-        items << run.main->countrySelector->itemText(i);
+    for (int i = 0; i < run.main->countrySelector()->count(); ++i)
+        items << run.main->countrySelector()->itemText(i);
     EXPECT_EQ(items, (QStringList{" All", "Norway", "Chile", "Japan"}));
-    EXPECT_EQ(run.main->channelButtons[0]->Caption(), QStringLiteral("Harbour News;Norway"));
-    EXPECT_EQ(run.main->Label1[6]->text(), QStringLiteral("7"));
+    EXPECT_EQ(run.main->channelButtons()[0]->Caption(), QStringLiteral("Harbour News;Norway"));
+    EXPECT_EQ(run.main->numberLabels()[6]->text(), QStringLiteral("7"));
 }
 
 TEST(UpdateWindow, KeyIsPercentEncoded)
@@ -303,7 +303,7 @@ TEST(UpdateWindow, ReplyWithCommaIsStoredQuoted)
     EXPECT_EQ(stored, '"' + catalogue + "\"\r\n");
     EXPECT_EQ(cataloguefile::readItem(stored), catalogue);
     run.expectLoadedFromFile(2);
-    EXPECT_EQ(run.main->channelButtons[0]->Caption(), QStringLiteral("One, Two;Chile"));
+    EXPECT_EQ(run.main->channelButtons()[0]->Caption(), QStringLiteral("One, Two;Chile"));
 }
 
 TEST(UpdateWindow, FailedWriteIsNotSuccess)
@@ -315,7 +315,7 @@ TEST(UpdateWindow, FailedWriteIsNotSuccess)
     ASSERT_TRUE(QDir(run.dir.path()).mkdir(cataloguefile::FileName));
     ASSERT_TRUE(run.update());
     EXPECT_EQ(run.finished, QList<bool>{false});
-    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::SaveFailedText);
+    EXPECT_EQ(run.form->statusText(), UpdateWindow::saveFailedText());
     EXPECT_TRUE(QFileInfo(run.dir.file(cataloguefile::FileName)).isDir());
     // The same disk would refuse the fallback's reply too.
     EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
@@ -367,13 +367,13 @@ TEST(UpdateWindow, AbortWhileWaitingEndsAtOnceAndWritesNothing)
     UpdateRun run({server.base(), server.base(), {}}, true);
     ASSERT_NE(run.open(), nullptr);
     // Real bounds: only the abort can end this wait early.
-    run.form->Inet1->setConnectTimeout(20000);
-    run.form->Inet1->setTransferTimeout(20000);
+    run.form->fetch()->setConnectTimeout(20000);
+    run.form->fetch()->setTransferTimeout(20000);
 
     // While the fetch waits, the animation must go on; then the window closes.
     auto shownFrames = [&] {
         int n = 0;
-        for (QLabel *l : run.form->AnimatedGIF)
+        for (QLabel *l : run.form->progressFrames())
             n += l->isHidden() ? 0 : 1;
         return n;
     };
@@ -406,12 +406,12 @@ TEST(UpdateWindow, AbortWhileWaitingEndsAtOnceAndWritesNothing)
     pump(300);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
     // Nothing was loaded: the main window still shows its design captions.
-    EXPECT_EQ(run.main->cntMaster, 0);
-    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
+    EXPECT_EQ(run.main->channels().masterCount, 0);
+    EXPECT_EQ(run.main->numberLabels()[0]->text(), QStringLiteral("0"));
     EXPECT_TRUE(run.finished.isEmpty());
     EXPECT_FALSE(server.contacted("/Vistrel/list.php"));
-    EXPECT_EQ(run.form->Label1->text(), UpdateWindow::WorkingText);
-    EXPECT_FALSE(run.form->Timer2->isActive());
+    EXPECT_EQ(run.form->statusText(), UpdateWindow::workingText());
+    EXPECT_FALSE(run.form->hideTimer()->isActive());
 }
 
 TEST(UpdateWindow, DestroyedWhileWaitingDoesNotCrash)
@@ -420,15 +420,15 @@ TEST(UpdateWindow, DestroyedWhileWaitingDoesNotCrash)
     ASSERT_TRUE(server.running());
     UpdateRun run({server.base(), server.base(), {}}, true);
     ASSERT_NE(run.open(), nullptr);
-    run.form->Inet1->setConnectTimeout(20000);
-    run.form->Inet1->setTransferTimeout(20000);
+    run.form->fetch()->setConnectTimeout(20000);
+    run.form->fetch()->setTransferTimeout(20000);
 
     QElapsedTimer sinceDelete;
     QTimer watcher;
     QObject::connect(&watcher, &QTimer::timeout, [&] {
         if (!sinceDelete.isValid() && server.contacted("/list.php")) {
             sinceDelete.start();
-            delete std::exchange(run.main->update, nullptr);
+            delete run.main->updateWindow(); // the window keeps a guarded pointer
         }
     });
     watcher.start(20);
@@ -436,6 +436,6 @@ TEST(UpdateWindow, DestroyedWhileWaitingDoesNotCrash)
     EXPECT_LT(sinceDelete.elapsed(), 1000);
     pump(200);
     EXPECT_EQ(run.dir.read(cataloguefile::FileName), OldFile);
-    EXPECT_EQ(run.main->cntMaster, 0);
-    EXPECT_EQ(run.main->Label1[0]->text(), QStringLiteral("0"));
+    EXPECT_EQ(run.main->channels().masterCount, 0);
+    EXPECT_EQ(run.main->numberLabels()[0]->text(), QStringLiteral("0"));
 }

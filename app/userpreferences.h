@@ -1,0 +1,53 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QSettings;
+
+// The viewer's choices for playback and files. The defaults come from the
+// player settings file beside the program (read-only once installed); what
+// the viewer sets is kept per user and wins. Only values that differ from
+// the defaults are stored, so a new default reaches viewers who never chose.
+struct UserPreferences
+{
+    // What the installation says, before the viewer chooses.
+    struct Defaults
+    {
+        QString hardwareDecoding = QStringLiteral("auto-safe");
+        int networkTimeout = 7;
+        QString audioLanguages;
+        QString subtitleLanguages;
+    };
+
+    static constexpr int defaultPreparedChannels = 2;
+    static constexpr int maxPreparedChannels = 3;
+    static constexpr int minNetworkTimeout = 1; // seconds
+    static constexpr int maxNetworkTimeout = 60;
+    // Longest language list read; a few dozen codes fit.
+    static constexpr int maxLanguagesLength = 200;
+
+    // ISO 639 codes, most wanted first, "de,en"; empty: the system's.
+    QString audioLanguages;
+    QString subtitleLanguages;
+    // Channels kept open beside the shown one (0: none, for metered lines).
+    int preparedChannels = defaultPreparedChannels;
+    QString hardwareDecoding = QStringLiteral("auto-safe");
+    int networkTimeout = 7; // seconds
+    // Where the playlist file dialog opens; empty: the home folder.
+    QString playlistFolder;
+
+    // Values stored out of range or unknown are passed over: the default stays.
+    static UserPreferences load(const Defaults &defaults, QSettings &settings);
+    void save(const Defaults &defaults, QSettings &settings) const;
+
+    // The system's UI languages as ISO 639 codes, "de,en", each once.
+    static QString systemLanguages();
+    // Empty, or 2-3 letter codes separated by commas or spaces.
+    static bool validLanguageList(const QString &list);
+    // A valid list as the player takes it: "De, en" -> "de,en".
+    static QString normalizedLanguages(const QString &list);
+    static QStringList hardwareDecodingChoices();
+
+    bool operator==(const UserPreferences &) const = default;
+};
