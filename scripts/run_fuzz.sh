@@ -12,13 +12,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     # fuzz/ configures on its own: only Qt Core, and no g++ build dir involved.
     flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja || exit 2
 fi
-flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip -j2 || exit 2
-for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip; do
+flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream -j2 || exit 2
+for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream; do
     [ -x "$BUILD/$t" ] || { echo "$t was not built (clang with -fsanitize=fuzzer needed)"; exit 2; }
 done
 
 # Seeds: the shipped animation and the local server's sample catalogue.
-mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/artifacts"
+mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/corpus/xtream" "$BUILD/artifacts"
 cp "$ROOT/assets/progress_bar.gif" "$BUILD/corpus/anigif/seed-progress_bar.gif"
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import catalogue_server as c; \
 sys.stdout.buffer.write(c.sample_catalogue('http://127.0.0.1:8000') + b'\r\n')" "$ROOT/scripts" \
@@ -31,8 +31,13 @@ cp "$ROOT/tests/guide/fixtures/seed.xml" "$BUILD/corpus/xmltv/seed.xml" 2>/dev/n
 # The first byte picks the size of the pieces the stream is fed in.
 { printf '\007'; gzip -c "$ROOT/tests/guide/fixtures/seed.xml"; } > "$BUILD/corpus/gzip/seed-gz"
 
+printf '{"user_info":{"auth":"1","status":"Active","exp_date":"1900000000","max_connections":2,"allowed_output_formats":["m3u8","ts"]}}' \
+    > "$BUILD/corpus/xtream/seed-login"
+printf '[{"num":1,"name":"One","stream_id":"7","category_id":3,"tv_archive":"1","tv_archive_duration":"3","epg_channel_id":null}]' \
+    > "$BUILD/corpus/xtream/seed-streams"
+
 status=0
-for t in catalogue anigif m3u xmltv gzip; do
+for t in catalogue anigif m3u xmltv gzip xtream; do
     echo "== fuzz_$t for ${SECONDS_EACH}s"
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -max_len=8192 \
         -artifact_prefix="$BUILD/artifacts/$t-" "$BUILD/corpus/$t" > "$BUILD/fuzz_$t.log" 2>&1

@@ -2,6 +2,45 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de_DE">
   <context>
+    <name>AccountAddress</name>
+    <message>
+      <source>Enter the server address</source>
+      <translation>Geben Sie die Serveradresse ein</translation>
+    </message>
+    <message>
+      <source>The server address is too long</source>
+      <translation>Die Serveradresse ist zu lang</translation>
+    </message>
+    <message>
+      <source>The server address contains spaces</source>
+      <translation>Die Serveradresse enthält Leerzeichen</translation>
+    </message>
+    <message>
+      <source>The server address must begin with http:// or https://</source>
+      <translation>Die Serveradresse muss mit http:// oder https:// beginnen</translation>
+    </message>
+    <message>
+      <source>Enter the user name and password in their own fields, not in the server address</source>
+      <translation>Geben Sie Benutzername und Passwort in ihren eigenen Feldern ein, nicht in der Serveradresse</translation>
+    </message>
+    <message>
+      <source>The server address names no valid host and port</source>
+      <translation>Die Serveradresse nennt keinen gültigen Rechner und Port</translation>
+    </message>
+    <message>
+      <source>The account address holds no user name (username=)</source>
+      <translation>Die Kontoadresse enthält keinen Benutzernamen (username=)</translation>
+    </message>
+    <message>
+      <source>The account address holds no password (password=)</source>
+      <translation>Die Kontoadresse enthält kein Passwort (password=)</translation>
+    </message>
+    <message>
+      <source>The user name or password holds control characters</source>
+      <translation>Benutzername oder Passwort enthalten Steuerzeichen</translation>
+    </message>
+  </context>
+  <context>
     <name>AppSettings</name>
     <message>
       <source>Vistrel, a player for internet television channels.</source>
@@ -648,7 +687,7 @@
     </message>
     <message>
       <source>&amp;Subtitle languages:</source>
-      <translation>Untertitel&amp;sprachen:</translation>
+      <translation>&amp;Untertitelsprachen:</translation>
     </message>
     <message>
       <source>&amp;Prepared channels:</source>
@@ -737,6 +776,69 @@
     <message>
       <source>Stopped</source>
       <translation>Angehalten</translation>
+    </message>
+  </context>
+  <context>
+    <name>Xtream</name>
+    <message>
+      <source>The server's answer is larger than %1 MB</source>
+      <translation>Die Antwort des Servers ist größer als %1 MB</translation>
+    </message>
+    <message>
+      <source>The server sent an empty answer</source>
+      <translation>Der Server hat eine leere Antwort geschickt</translation>
+    </message>
+    <message>
+      <source>The server answered with a web page instead of data</source>
+      <translation>Der Server hat mit einer Webseite statt mit Daten geantwortet</translation>
+    </message>
+    <message>
+      <source>The server's answer is cut off or not JSON (at byte %1)</source>
+      <translation>Die Antwort des Servers ist abgeschnitten oder kein JSON (bei Byte %1)</translation>
+    </message>
+    <message>
+      <source>The server's answer is not a list</source>
+      <translation>Die Antwort des Servers ist keine Liste</translation>
+    </message>
+    <message>
+      <source>The server refused the account</source>
+      <translation>Der Server hat das Konto abgelehnt</translation>
+    </message>
+    <message>
+      <source>Account expired on %1</source>
+      <translation>Konto abgelaufen am %1</translation>
+    </message>
+    <message>
+      <source>Account expired</source>
+      <translation>Konto abgelaufen</translation>
+    </message>
+    <message>
+      <source>Wrong user name or password</source>
+      <translation>Falscher Benutzername oder falsches Passwort</translation>
+    </message>
+    <message>
+      <source>Account disabled</source>
+      <translation>Konto gesperrt</translation>
+    </message>
+    <message>
+      <source>Account banned</source>
+      <translation>Konto verbannt</translation>
+    </message>
+    <message>
+      <source>The server's answer holds no account data</source>
+      <translation>Die Antwort des Servers enthält keine Kontodaten</translation>
+    </message>
+    <message>
+      <source>Server refused this player (HTTP 403): try another user agent</source>
+      <translation>Der Server lehnt diesen Player ab (HTTP 403): versuchen Sie eine andere Kennung (User-Agent)</translation>
+    </message>
+    <message>
+      <source>Provider server error (HTTP %1)</source>
+      <translation>Fehler des Anbieterservers (HTTP %1)</translation>
+    </message>
+    <message>
+      <source>Provider server answered HTTP %1</source>
+      <translation>Der Anbieterserver antwortete mit HTTP %1</translation>
     </message>
   </context>
 </TS>

@@ -1,0 +1,318 @@
+#include "accounts/xtreamparser.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QJsonValue>
+#include <QTimeZone>
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace xtream {
+namespace {
+
+bool fail(QString *error, const QString &why)
+{
+    if (error)
+        *error = why;
+    return false;
+}
+
+bool parsedDocument(const QByteArray &json, QJsonDocument *doc, QString *error)
+{
+    if (json.size() > MaxAnswerBytes)
+        return fail(error, QCoreApplication::translate("Xtream", "The server's answer is larger than %1 MB")
+                               .arg(MaxAnswerBytes / (1024 * 1024)));
+    qsizetype first = 0;
+    while (first < json.size() && QByteArrayView(" \t\r\n").contains(json.at(first)))
+        ++first;
+    if (first == json.size())
+        return fail(error, QCoreApplication::translate("Xtream", "The server sent an empty answer"));
+    // Panels behind a proxy or a firewall answer with an error page.
+    if (json.at(first) == '<')
+        return fail(error, QCoreApplication::translate("Xtream", "The server answered with a web page instead of data"));
+    QJsonParseError parseError;
+    *doc = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError)
+        return fail(error, QCoreApplication::translate("Xtream", "The server's answer is cut off or not JSON (at byte %1)")
+                               .arg(parseError.offset));
+    if (error)
+        error->clear();
+    return true;
+}
+
+// 5, 5.0, "5" and " 5 " are 5; *ok is false for anything else.
+qint64 integer(const QJsonValue &v, bool *ok = nullptr)
+{
+    // Beyond 2^53 a double no longer holds every integer.
+    constexpr double Limit = 9007199254740992.0;
+    double d = std::numeric_limits<double>::quiet_NaN();
+    if (v.isDouble()) {
+        d = v.toDouble();
+    } else if (v.isString()) {
+        const QString s = v.toString();
+        bool isInteger = false;
+        const qint64 n = QStringView(s).trimmed().toLongLong(&isInteger);
+        if (isInteger) {
+            if (ok)
+                *ok = true;
+            return n;
+        }
+        d = QStringView(s).trimmed().toDouble();
+    } else if (v.isBool()) {
+        if (ok)
+            *ok = true;
+        return v.toBool() ? 1 : 0;
+    }
+    const bool whole = std::isfinite(d) && std::fabs(d) <= Limit && d == std::floor(d);
+    if (ok)
+        *ok = whole;
+    return whole ? qint64(d) : 0;
+}
+
+int bounded(qint64 n, int lo, int hi)
+{
+    return int(std::clamp<qint64>(n, lo, hi));
+}
+
+// 1, "1", true and "true" are true; 0, "0", null, "" and anything else false.
+bool flag(const QJsonValue &v)
+{
+    if (v.isBool())
+        return v.toBool();
+    if (v.isString()) {
+        const QString s = v.toString().trimmed();
+        if (s.compare(QLatin1String("true"), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    bool ok = false;
+    const qint64 n = integer(v, &ok);
+    return ok && n != 0;
+}
+
+// A single-line text: control characters become spaces; a number becomes
+// its text; an overlong value, null and anything else are empty.
+QString text(const QJsonValue &v)
+{
+    if (v.isString()) {
+        QString s = v.toString();
+        if (s.size() > MaxFieldChars)
+            return {};
+        for (QChar &c : s) {
+            if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+                c = QLatin1Char(' ');
+        }
+        return s;
+    }
+    if (v.isDouble()) {
+        bool ok = false;
+        const qint64 n = integer(v, &ok);
+        return ok ? QString::number(n) : QString::number(v.toDouble());
+    }
+    return {};
+}
+
+State stateOfStatus(const QString &status)
+{
+    const QString s = status.trimmed();
+    const auto is = [&s](const char *word) { return s.compare(QLatin1String(word), Qt::CaseInsensitive) == 0; };
+    if (is("Active"))
+        return State::Active;
+    if (is("Expired"))
+        return State::Expired;
+    if (is("Banned"))
+        return State::Banned;
+    if (is("Disabled"))
+        return State::Disabled;
+    return State::Unknown;
+}
+
+// The entries of a list answer. PHP writes an array whose keys are not
+// 0..n-1 as an object, so an object of objects is a list too; an object
+// holding user_info is the panel refusing the account.
+bool listEntries(const QByteArray &json, QJsonArray *entries, QString *error)
+{
+    QJsonDocument doc;
+    if (!parsedDocument(json, &doc, error))
+        return false;
+    if (doc.isArray()) {
+        *entries = doc.array();
+        return true;
+    }
+    if (!doc.isObject())
+        return fail(error, QCoreApplication::translate("Xtream", "The server's answer is not a list"));
+    const QJsonObject object = doc.object();
+    if (object.contains(QLatin1String("user_info")))
+        return fail(error, QCoreApplication::translate("Xtream", "The server refused the account"));
+    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
+        entries->append(it.value());
+    return true;
+}
+
+} // namespace
+
+QString AccountInfo::problem() const
+{
+    if (!ok)
+        return {};
+    switch (state) {
+    case State::Expired:
+        // Only a date that has passed is worth naming.
+        if (expiresUtc > 0 && expiresUtc <= checkedUtc) {
+            const QDate day = QDateTime::fromSecsSinceEpoch(expiresUtc, QTimeZone::utc()).date();
+            return QCoreApplication::translate("Xtream", "Account expired on %1").arg(day.toString(Qt::ISODate));
+        }
+        return QCoreApplication::translate("Xtream", "Account expired");
+    case State::WrongCredentials:
+        return QCoreApplication::translate("Xtream", "Wrong user name or password");
+    case State::Disabled:
+        return QCoreApplication::translate("Xtream", "Account disabled");
+    case State::Banned:
+        return QCoreApplication::translate("Xtream", "Account banned");
+    case State::Active:
+    case State::Unknown:
+        break;
+    }
+    return {};
+}
+
+AccountInfo parseLogin(const QByteArray &json, qint64 nowUtc, QString *error)
+{
+    AccountInfo info;
+    QJsonDocument doc;
+    if (!parsedDocument(json, &doc, error))
+        return info;
+    const QJsonValue userValue = doc.isObject() ? doc.object().value(QLatin1String("user_info")) : QJsonValue();
+    if (!userValue.isObject()) {
+        fail(error, QCoreApplication::translate("Xtream", "The server's answer holds no account data"));
+        return info;
+    }
+    const QJsonObject user = userValue.toObject();
+    info.ok = true;
+    info.checkedUtc = nowUtc;
+    info.status = text(user.value(QLatin1String("status")));
+
+    bool dated = false;
+    const qint64 expires = integer(user.value(QLatin1String("exp_date")), &dated);
+    info.expiresUtc = dated && expires > 0 ? expires : 0;
+    info.activeConnections = bounded(integer(user.value(QLatin1String("active_cons"))), 0, 1'000'000);
+    info.maxConnections = bounded(integer(user.value(QLatin1String("max_connections"))), 0, 1'000'000);
+    info.trial = flag(user.value(QLatin1String("is_trial")));
+    const QJsonValue formats = user.value(QLatin1String("allowed_output_formats"));
+    if (formats.isArray()) {
+        const QJsonArray list = formats.toArray();
+        for (const QJsonValue f : list) {
+            const QString format = f.isString() ? f.toString().trimmed().toLower() : QString();
+            if (!format.isEmpty() && format.size() <= 16 && info.allowedOutputFormats.size() < MaxOutputFormats)
+                info.allowedOutputFormats << format;
+        }
+    }
+
+    // A panel that knows the account says so with a status even when auth
+    // is 0 (disabled, banned); auth 0 alone means wrong credentials. A
+    // panel that leaves auth out but gives a status has let the viewer in.
+    const State byStatus = stateOfStatus(info.status);
+    const QJsonValue auth = user.value(QLatin1String("auth"));
+    const bool authenticated = auth.isUndefined() || auth.isNull() ? !info.status.isEmpty() : flag(auth);
+    const bool pastExpiry = info.expiresUtc > 0 && info.expiresUtc <= nowUtc;
+    if (byStatus == State::Banned || byStatus == State::Disabled)
+        info.state = byStatus;
+    else if (byStatus == State::Expired || (authenticated && pastExpiry))
+        info.state = State::Expired;
+    else if (!authenticated)
+        info.state = State::WrongCredentials;
+    else
+        info.state = byStatus;
+
+    const QJsonValue serverValue = doc.object().value(QLatin1String("server_info"));
+    if (serverValue.isObject()) {
+        const QJsonObject server = serverValue.toObject();
+        info.server.url = text(server.value(QLatin1String("url")));
+        info.server.port = text(server.value(QLatin1String("port")));
+        info.server.httpsPort = text(server.value(QLatin1String("https_port")));
+        info.server.protocol = text(server.value(QLatin1String("server_protocol")));
+        info.server.timezone = text(server.value(QLatin1String("timezone")));
+        info.server.timestampNow = text(server.value(QLatin1String("timestamp_now")));
+    }
+    return info;
+}
+
+QList<Category> parseCategories(const QByteArray &json, QString *error)
+{
+    QJsonArray entries;
+    if (!listEntries(json, &entries, error))
+        return {};
+    QList<Category> out;
+    out.reserve(entries.size());
+    for (const QJsonValue v : std::as_const(entries)) {
+        if (!v.isObject())
+            continue;
+        const QJsonObject o = v.toObject();
+        Category c;
+        c.id = text(o.value(QLatin1String("category_id")));
+        if (c.id.isEmpty())
+            continue;
+        c.name = text(o.value(QLatin1String("category_name")));
+        c.parentId = text(o.value(QLatin1String("parent_id")));
+        out << c;
+    }
+    return out;
+}
+
+QList<LiveStream> parseLiveStreams(const QByteArray &json, QString *error, int *skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    QJsonArray entries;
+    if (!listEntries(json, &entries, error))
+        return {};
+    QList<LiveStream> out;
+    out.reserve(entries.size());
+    int dropped = 0;
+    for (const QJsonValue v : std::as_const(entries)) {
+        if (!v.isObject()) {
+            ++dropped;
+            continue;
+        }
+        const QJsonObject o = v.toObject();
+        bool ok = false;
+        const qint64 id = integer(o.value(QLatin1String("stream_id")), &ok);
+        if (!ok || id <= 0) {
+            ++dropped;
+            continue;
+        }
+        LiveStream s;
+        s.id = id;
+        s.name = text(o.value(QLatin1String("name")));
+        s.icon = text(o.value(QLatin1String("stream_icon")));
+        s.epgChannelId = text(o.value(QLatin1String("epg_channel_id")));
+        s.categoryId = text(o.value(QLatin1String("category_id")));
+        s.number = bounded(integer(o.value(QLatin1String("num"))), 0, std::numeric_limits<int>::max());
+        s.archive = flag(o.value(QLatin1String("tv_archive")));
+        s.archiveDays = bounded(integer(o.value(QLatin1String("tv_archive_duration"))), 0, 36500);
+        s.adult = flag(o.value(QLatin1String("is_adult")));
+        s.added = text(o.value(QLatin1String("added")));
+        s.customSid = text(o.value(QLatin1String("custom_sid")));
+        s.directSource = text(o.value(QLatin1String("direct_source")));
+        out << std::move(s);
+    }
+    if (skipped)
+        *skipped = dropped;
+    return out;
+}
+
+QString refusalLine(int httpStatus)
+{
+    if (httpStatus == 403)
+        return QCoreApplication::translate("Xtream", "Server refused this player (HTTP 403): try another user agent");
+    if (httpStatus == 401)
+        return QCoreApplication::translate("Xtream", "Wrong user name or password");
+    if (httpStatus >= 500 && httpStatus <= 599)
+        return QCoreApplication::translate("Xtream", "Provider server error (HTTP %1)").arg(httpStatus);
+    return QCoreApplication::translate("Xtream", "Provider server answered HTTP %1").arg(httpStatus);
+}
+
+} // namespace xtream
