@@ -119,8 +119,5 @@ QString UserPreferences::normalizedLanguages(const QString &list)
 
 QStringList UserPreferences::hardwareDecodingChoices()
 {
-    return {QStringLiteral("no"),         QStringLiteral("auto-safe"),  QStringLiteral("auto"),
-            QStringLiteral("auto-copy"),  QStringLiteral("vaapi"),      QStringLiteral("vaapi-copy"),
-            QStringLiteral("vdpau"),      QStringLiteral("vdpau-copy"), QStringLiteral("nvdec"),
-            QStringLiteral("nvdec-copy")};
+    return playeroptions::hardwareDecodingChoices();
 }

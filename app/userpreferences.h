@@ -1,5 +1,7 @@
 #pragma once
 
+#include "video/playeroptions.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -22,8 +24,8 @@ struct UserPreferences
 
     static constexpr int defaultPreparedChannels = 2;
     static constexpr int maxPreparedChannels = 3;
-    static constexpr int minNetworkTimeout = 1; // seconds
-    static constexpr int maxNetworkTimeout = 60;
+    static constexpr int minNetworkTimeout = playeroptions::MinNetworkTimeout; // seconds
+    static constexpr int maxNetworkTimeout = playeroptions::MaxNetworkTimeout;
     // Longest language list read; a few dozen codes fit.
     static constexpr int maxLanguagesLength = 200;
 

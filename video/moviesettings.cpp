@@ -1,5 +1,7 @@
 #include "video/moviesettings.h"
 
+#include "video/playeroptions.h"
+
 #include <QFile>
 #include <QStringList>
 
@@ -55,10 +57,9 @@ const QList<Setting> &table()
     // auto-safe decodes on the GPU only through methods known to work and
     // falls back to software silently, so it costs nothing without one.
     static const QList<Setting> settings {
-        { "network-timeout", "7", intRange(1, 60) },
+        { "network-timeout", "7", intRange(playeroptions::MinNetworkTimeout, playeroptions::MaxNetworkTimeout) },
         { "vo", "auto", oneOf({ "auto", "gpu", "gpu-next", "x11", "xv" }) },
-        { "hwdec", "auto-safe", oneOf({ "no", "auto-safe", "auto", "auto-copy", "vaapi", "vaapi-copy",
-                                 "vdpau", "vdpau-copy", "nvdec", "nvdec-copy" }) },
+        { "hwdec", "auto-safe", oneOf(playeroptions::hardwareDecodingChoices()) },
         { "volume", "100", intRange(0, 100) },
         { "cache", "auto", oneOf({ "auto", "yes", "no" }) },
         { "demuxer-readahead-secs", "1", intRange(0, 600) },
