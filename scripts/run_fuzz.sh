@@ -36,16 +36,29 @@ printf '{"user_info":{"auth":"1","status":"Active","exp_date":"1900000000","max_
 printf '[{"num":1,"name":"One","stream_id":"7","category_id":3,"tv_archive":"1","tv_archive_duration":"3","epg_channel_id":null}]' \
     > "$BUILD/corpus/xtream/seed-streams"
 
-status=0
-for t in catalogue anigif m3u xmltv gzip xtream; do
-    echo "== fuzz_$t for ${SECONDS_EACH}s"
+# Two at a time: each fuzzer keeps one core busy.
+fuzz_one() {
+    local t=$1
     "$BUILD/fuzz_$t" -max_total_time="$SECONDS_EACH" -print_final_stats=1 -max_len=8192 \
         -artifact_prefix="$BUILD/artifacts/$t-" "$BUILD/corpus/$t" > "$BUILD/fuzz_$t.log" 2>&1
-    rc=$?
+}
+report() {
+    local t=$1 rc=$2
+    echo "== fuzz_$t for ${SECONDS_EACH}s"
     grep -E 'stat::number_of_executed_units|Done [0-9]+ runs|ERROR|SUMMARY' "$BUILD/fuzz_$t.log"
-    if [ $rc -ne 0 ]; then
+    if [ "$rc" -ne 0 ]; then
         echo "fuzz_$t failed (exit $rc); see $BUILD/fuzz_$t.log"
         status=1
     fi
+}
+status=0
+set -- catalogue anigif m3u xmltv gzip xtream
+while [ $# -gt 0 ]; do
+    a=$1; b=${2:-}
+    fuzz_one "$a" & pa=$!
+    if [ -n "$b" ]; then fuzz_one "$b" & pb=$!; fi
+    wait "$pa"; report "$a" $?
+    if [ -n "$b" ]; then wait "$pb"; report "$b" $?; shift; fi
+    shift
 done
 exit $status

@@ -9,7 +9,10 @@ cd "$root"
 "$root/scripts/install-deps.sh" || exit 1
 
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || exit 1
+# Line tables are all a failing test's backtrace needs, and full debug
+# information costs a fifth of the build.
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null || exit 1
 cmake --build build -j"$jobs" || exit 1
 
 . "$root/scripts/services.sh"
@@ -29,7 +32,8 @@ else
 fi
 
 echo "== unit tests under ASan + UBSan"
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DVISTREL_SANITIZE=ON -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-g1" \
+    -DVISTREL_SANITIZE=ON -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
 # Only what the unit tests need: their names are their targets.
 unit_targets=$(ctest --test-dir build-asan -N -L unit | sed -n 's/^ *Test *#[0-9]*: *//p')
 cmake --build build-asan -j"$jobs" --target $unit_targets || exit 1
