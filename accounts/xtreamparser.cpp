@@ -1,5 +1,7 @@
 #include "accounts/xtreamparser.h"
 
+#include "accounts/jsonscanner.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QJsonArray>
@@ -21,7 +23,8 @@ bool fail(QString *error, const QString &why)
     return false;
 }
 
-bool parsedDocument(const QByteArray &json, QJsonDocument *doc, QString *error)
+// What every answer is checked for before it is read.
+bool plausibleAnswer(const QByteArray &json, QString *error)
 {
     if (json.size() > MaxAnswerBytes)
         return fail(error, QCoreApplication::translate("Xtream", "The server's answer is larger than %1 MB")
@@ -34,11 +37,23 @@ bool parsedDocument(const QByteArray &json, QJsonDocument *doc, QString *error)
     // Panels behind a proxy or a firewall answer with an error page.
     if (json.at(first) == '<')
         return fail(error, QCoreApplication::translate("Xtream", "The server answered with a web page instead of data"));
+    return true;
+}
+
+bool notJson(QString *error, qsizetype offset)
+{
+    return fail(error, QCoreApplication::translate("Xtream", "The server's answer is cut off or not JSON (at byte %1)")
+                           .arg(offset));
+}
+
+bool parsedDocument(const QByteArray &json, QJsonDocument *doc, QString *error)
+{
+    if (!plausibleAnswer(json, error))
+        return false;
     QJsonParseError parseError;
     *doc = QJsonDocument::fromJson(json, &parseError);
     if (parseError.error != QJsonParseError::NoError)
-        return fail(error, QCoreApplication::translate("Xtream", "The server's answer is cut off or not JSON (at byte %1)")
-                               .arg(parseError.offset));
+        return notJson(error, parseError.offset);
     if (error)
         error->clear();
     return true;
@@ -262,43 +277,119 @@ QList<Category> parseCategories(const QByteArray &json, QString *error)
     return out;
 }
 
+namespace {
+
+// The fields of a stream this reader keeps, in the order of Field.
+constexpr const char *StreamFieldNames[] = {"stream_id", "name", "stream_icon", "epg_channel_id", "category_id",
+                                            "num", "tv_archive", "tv_archive_duration", "is_adult", "added",
+                                            "custom_sid", "direct_source"};
+enum Field { Id, Name, Icon, EpgId, CategoryId, Num, Archive, ArchiveDays, Adult, Added, CustomSid, DirectSource, FieldCount };
+
+int fieldOf(const QByteArray &key)
+{
+    for (int i = 0; i < FieldCount; ++i) {
+        if (key == StreamFieldNames[i])
+            return i;
+    }
+    return -1;
+}
+
+// One entry of the list, the scanner at its value. False when it is no
+// stream (not an object, no positive id); the scanner is past it either way.
+bool readStream(JsonScanner &scanner, LiveStream *s)
+{
+    if (scanner.peek() != '{') {
+        scanner.skip();
+        return false;
+    }
+    scanner.enterObject();
+    QJsonValue f[FieldCount];
+    QByteArray key;
+    while (scanner.nextKey(&key)) {
+        const int i = fieldOf(key);
+        if (i < 0)
+            scanner.skip();
+        else
+            f[i] = scanner.value(); // a repeated key: the last one holds, as in a document
+    }
+    bool ok = false;
+    const qint64 id = integer(f[Id], &ok);
+    if (scanner.failed() || !ok || id <= 0)
+        return false;
+    s->id = id;
+    s->name = text(f[Name]);
+    s->icon = text(f[Icon]);
+    s->epgChannelId = text(f[EpgId]);
+    s->categoryId = text(f[CategoryId]);
+    s->number = bounded(integer(f[Num]), 0, std::numeric_limits<int>::max());
+    s->archive = flag(f[Archive]);
+    s->archiveDays = bounded(integer(f[ArchiveDays]), 0, 36500);
+    s->adult = flag(f[Adult]);
+    s->added = text(f[Added]);
+    s->customSid = text(f[CustomSid]);
+    s->directSource = text(f[DirectSource]);
+    return true;
+}
+
+} // namespace
+
+// Read in one pass without a document (see JsonScanner): the list is the
+// largest answer a panel gives.
 QList<LiveStream> parseLiveStreams(const QByteArray &json, QString *error, int *skipped)
 {
     if (skipped)
         *skipped = 0;
-    QJsonArray entries;
-    if (!listEntries(json, &entries, error))
+    if (!plausibleAnswer(json, error))
         return {};
+    JsonScanner scanner(json);
     QList<LiveStream> out;
-    out.reserve(entries.size());
+    // About 300 bytes of JSON per stream.
+    out.reserve(std::min<qsizetype>(json.size() / 256 + 1, 1'000'000));
     int dropped = 0;
-    for (const QJsonValue v : std::as_const(entries)) {
-        if (!v.isObject()) {
-            ++dropped;
-            continue;
-        }
-        const QJsonObject o = v.toObject();
-        bool ok = false;
-        const qint64 id = integer(o.value(QLatin1String("stream_id")), &ok);
-        if (!ok || id <= 0) {
-            ++dropped;
-            continue;
-        }
+    bool refused = false;
+    auto entry = [&] {
         LiveStream s;
-        s.id = id;
-        s.name = text(o.value(QLatin1String("name")));
-        s.icon = text(o.value(QLatin1String("stream_icon")));
-        s.epgChannelId = text(o.value(QLatin1String("epg_channel_id")));
-        s.categoryId = text(o.value(QLatin1String("category_id")));
-        s.number = bounded(integer(o.value(QLatin1String("num"))), 0, std::numeric_limits<int>::max());
-        s.archive = flag(o.value(QLatin1String("tv_archive")));
-        s.archiveDays = bounded(integer(o.value(QLatin1String("tv_archive_duration"))), 0, 36500);
-        s.adult = flag(o.value(QLatin1String("is_adult")));
-        s.added = text(o.value(QLatin1String("added")));
-        s.customSid = text(o.value(QLatin1String("custom_sid")));
-        s.directSource = text(o.value(QLatin1String("direct_source")));
-        out << std::move(s);
+        if (readStream(scanner, &s))
+            out << std::move(s);
+        else
+            ++dropped;
+    };
+    const char first = scanner.peek();
+    if (first == '[') {
+        scanner.enterArray();
+        while (scanner.nextElement())
+            entry();
+    } else if (first == '{') {
+        // PHP writes an array whose keys are not 0..n-1 as an object; an
+        // object holding user_info is the panel refusing the account.
+        scanner.enterObject();
+        QByteArray key;
+        while (scanner.nextKey(&key)) {
+            if (key == "user_info") {
+                refused = true;
+                scanner.skip();
+            } else {
+                entry();
+            }
+        }
+    } else {
+        const bool scalar = scanner.skip() && scanner.atEnd();
+        if (scalar)
+            fail(error, QCoreApplication::translate("Xtream", "The server's answer is not a list"));
+        else
+            notJson(error, scanner.errorOffset());
+        return {};
     }
+    if (!scanner.atEnd()) {
+        notJson(error, scanner.errorOffset());
+        return {};
+    }
+    if (refused) {
+        fail(error, QCoreApplication::translate("Xtream", "The server refused the account"));
+        return {};
+    }
+    if (error)
+        error->clear();
     if (skipped)
         *skipped = dropped;
     return out;
