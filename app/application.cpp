@@ -1,5 +1,11 @@
 #include "app/application.h"
 
+#include "accounts/accountaddress.h"
+#include "accounts/accountdialog.h"
+#include "accounts/accountlibrary.h"
+#include "accounts/accountsettings.h"
+#include "accounts/passwordstore.h"
+
 #include "platform/bidi.h"
 #include "guide/channelmatcher.h"
 #include "catalogue/favourites.h"
@@ -44,6 +50,9 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     const QString data = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel");
     const QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel");
     m_playlists = new PlaylistLibrary(data, this);
+    m_accounts = new AccountLibrary(data, this);
+    m_passwords = new PasswordStore(
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vistrel"), this);
     m_logos = new LogoCache(cache, this);
     m_favourites = std::make_unique<Favourites>(data + QStringLiteral("/favourites"));
     m_guide = new GuideLibrary(this);
@@ -51,6 +60,7 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     setupInstanceConnections();
     setupSignalConnections();
     setupPlaylistConnections();
+    setupAccountConnections();
     setupLogoConnections();
     setupChannelConnections();
     setupMprisConnections();
@@ -71,6 +81,7 @@ void Application::start()
         if (!m_playlists->add(p, &why) && !m_playlists->addresses().contains(p))
             std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
     }
+    loadAccounts();
     QString favouritesError;
     if (!m_favourites->load(&favouritesError)) {
         qCWarning(lcCatalogue) << "favourites not read:" << favouritesError;
@@ -206,7 +217,11 @@ void Application::setupPlaylistConnections()
             connect(m_playlistsWindow, &PlaylistsWindow::addRequested, this, &Application::addPlaylist);
             connect(m_playlistsWindow, &PlaylistsWindow::removeRequested, this, remove);
             connect(m_playlistsWindow, &PlaylistsWindow::refreshRequested, m_playlists, &PlaylistLibrary::refresh);
+            connect(m_playlistsWindow, &PlaylistsWindow::addAccountRequested, this, &Application::openAccountDialog);
+            connect(m_playlistsWindow, &PlaylistsWindow::removeAccountRequested, this, &Application::removeAccount);
+            connect(m_playlistsWindow, &PlaylistsWindow::refreshAccountRequested, m_accounts, &AccountLibrary::refresh);
             showPlaylistSources();
+            showAccounts();
         }
         m_playlistsWindow->show();
         m_playlistsWindow->raise();
@@ -214,7 +229,7 @@ void Application::setupPlaylistConnections()
     });
     form->setStreamOptionsLookup([this](const QByteArray &address) {
         MpvPlayer::FileOptions options;
-        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        const PlaylistLibrary::Extras *extras = extrasFor(address);
         if (!extras)
             return options;
         for (const m3u::Header &h : extras->headers) {
@@ -269,6 +284,18 @@ void Application::playlists_changed()
                               true);
         m_main->revealWhenListed(c->records.front().address);
     }
+    // Accounts after playlists: a channel both list keeps the playlist's row.
+    for (const PlaylistLibrary::ChannelsPtr &c : m_accounts->channels()) {
+        sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
+        if (c->address != m_announceAccount || c->records.empty())
+            continue;
+        m_announceAccount.clear();
+        const qsizetype n = qsizetype(c->records.size());
+        m_main->setStatusText(n == 1 ? tr("Account added: 1 channel")
+                                     : tr("Account added: %1 channels").arg(QLocale().toString(n)),
+                              true);
+        m_main->revealWhenListed(c->records.front().address);
+    }
     m_main->setChannelSources(std::move(sources));
     playlistGuides_changed();
 }
@@ -283,7 +310,120 @@ void Application::playlistGuides_changed()
         if (!g.tvgShift.isEmpty())
             m_guide->setShift(g.address, {g.tvgShift.toDouble(), {}});
     }
+    // Each account's guide, asked for with the account's agent.
+    for (const AccountLibrary::GuideSource &g : m_accounts->guideSources()) {
+        guides << g.address;
+        m_guide->setUserAgent(g.address, g.userAgent.toUtf8());
+    }
     m_guide->setPlaylistGuides(guides);
+}
+
+// Provider accounts: channels beside the playlists, their status in the
+// playlists window, their connection limits in the prepared channels.
+void Application::setupAccountConnections()
+{
+    MainWindow *form = m_main.get();
+    connect(m_accounts, &AccountLibrary::changed, this, &Application::playlists_changed);
+    connect(m_accounts, &AccountLibrary::statusChanged, this, &Application::showAccounts);
+    connect(m_accounts, &AccountLibrary::progress, this, &Application::showProgress);
+    connect(m_accounts, &AccountLibrary::message, this, &Application::showLine);
+    connect(form, &MainWindow::addAccountRequested, this, &Application::openAccountDialog);
+    // Refreshed once per run, after the first list is on screen.
+    connect(form, &MainWindow::channelListShown, this, [this] {
+        if (m_accountsRefreshed)
+            return;
+        m_accountsRefreshed = true;
+        m_accounts->refreshAll();
+    });
+}
+
+void Application::loadAccounts()
+{
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    for (const Account &kept : accountsettings::load(settings)) {
+        m_passwords->read(AccountLibrary::idOf(kept), [this, kept](const QString &password) {
+            Account a = kept;
+            a.password = password;
+            if (password.isEmpty())
+                showLine(tr("No password is kept for %1: add the account again.").arg(a.user));
+            m_accounts->add(a);
+            if (m_accountsRefreshed)
+                m_accounts->refresh(AccountLibrary::idOf(a));
+        });
+    }
+    for (const QString &url : std::as_const(m_settings.accounts)) {
+        Account a;
+        QString why;
+        if (!accountaddress::parseAccountUrl(url, &a, &why)) {
+            std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
+            continue;
+        }
+        addAccount(a);
+    }
+}
+
+void Application::addAccount(const Account &account)
+{
+    const QString id = AccountLibrary::idOf(account);
+    m_passwords->write(id, account.password, [this](bool kept) {
+        if (!kept)
+            showLine(tr("The account's password could not be kept; it is used for this run only."));
+    });
+    if (!m_passwords->usesKeychain()) {
+        qCInfo(lcApp).noquote() << "no secret store on the session bus: the account password is kept in"
+                                << m_passwords->fallbackPath() << "(readable by this user only)";
+    }
+    m_announceAccount = account.server;
+    m_accounts->add(account);
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    accountsettings::save(settings, m_accounts->accounts());
+    m_accounts->refresh(id);
+}
+
+void Application::removeAccount(const QString &id)
+{
+    m_passwords->remove(id);
+    m_accounts->remove(id);
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    accountsettings::save(settings, m_accounts->accounts());
+    playlistGuides_changed();
+}
+
+void Application::openAccountDialog()
+{
+    if (!m_accountDialog) {
+        QWidget *parent = m_playlistsWindow && m_playlistsWindow->isVisible() ? static_cast<QWidget *>(m_playlistsWindow)
+                                                                              : m_main.get();
+        m_accountDialog = new AccountDialog(parent);
+        m_accountDialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(m_accountDialog, &AccountDialog::accountEntered, this, &Application::addAccount);
+    }
+    m_accountDialog->show();
+    m_accountDialog->raise();
+    m_accountDialog->activateWindow();
+}
+
+void Application::showAccounts()
+{
+    QList<PlaylistsWindow::AccountRow> rows;
+    for (const AccountLibrary::Status &s : m_accounts->statuses()) {
+        rows.append({AccountLibrary::idOf(s.account),
+                     s.account.user + QLatin1Char('@') + logging::maskedAddress(s.account.server),
+                     AccountLibrary::statusLine(s)});
+        // The shown stream is one connection; prepared ones take the rest.
+        m_main->videoSurface()->setHostLimit(s.account.server,
+                                             s.info.maxConnections > 0 ? s.info.maxConnections - 1 : -1);
+    }
+    if (m_playlistsWindow)
+        m_playlistsWindow->setAccounts(rows);
+    playlistGuides_changed();
+}
+
+const PlaylistLibrary::Extras *Application::extrasFor(const QByteArray &address) const
+{
+    if (const PlaylistLibrary::Extras *x = m_playlists->extrasFor(address))
+        return x;
+    return m_accounts->extrasFor(address);
 }
 
 // Long work in the status line over the panel: its text and how far it is.
@@ -328,7 +468,7 @@ void Application::requestLogos()
 {
     m_logos->clearPending();
     for (const QByteArray &a : std::as_const(m_shownAddresses)) {
-        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(a);
+        const PlaylistLibrary::Extras *extras = extrasFor(a);
         if (!extras || extras->tvgLogo.isEmpty())
             continue;
         const QString logo = QString::fromUtf8(extras->tvgLogo);
@@ -367,7 +507,7 @@ void Application::setupMprisConnections()
     VideoSurface *video = form->videoSurface();
     using Status = MprisService::Status;
     connect(form, &MainWindow::channelStarted, m_mpris, [this, form, video](const QByteArray &address, const QString &title) {
-        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        const PlaylistLibrary::Extras *extras = extrasFor(address);
         const QString logo =
             extras && !extras->tvgLogo.isEmpty() ? m_logos->filePath(QString::fromUtf8(extras->tvgLogo)) : QString();
         m_mpris->setTrack({address, title, logo});
@@ -499,7 +639,7 @@ QString Application::guideIdFor(const QByteArray &address, const QString &title)
     const std::shared_ptr<const ChannelMatcher> matcher = guideMatcher();
     QString id;
     if (!matcher->isEmpty()) {
-        const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(address);
+        const PlaylistLibrary::Extras *extras = extrasFor(address);
         id = matcher->match(extras ? QString::fromUtf8(extras->tvgId) : QString(), QString(), title);
     }
     m_guideIds.insert(address, id);
@@ -594,7 +734,7 @@ void Application::matchGuideChannels()
                 continue;
             c.knownId = *known;
             c.known = true;
-        } else if (const PlaylistLibrary::Extras *extras = m_playlists->extrasFor(row.address)) {
+        } else if (const PlaylistLibrary::Extras *extras = extrasFor(row.address)) {
             c.tvgId = extras->tvgId;
         }
         rows.push_back(std::move(c));

@@ -5,6 +5,7 @@
 #include "app/lastchannel.h"
 #include "app/userpreferences.h"
 #include "playlists/m3ureader.h"
+#include "playlists/playlistlibrary.h"
 
 #include <QFutureWatcher>
 #include <QHash>
@@ -12,7 +13,11 @@
 #include <QPointer>
 #include <memory>
 
+class AccountDialog;
+class AccountLibrary;
 class ChannelMatcher;
+class PasswordStore;
+struct Account;
 class Favourites;
 class GuideLibrary;
 class MainWindow;
@@ -43,6 +48,15 @@ private:
     void setupInstanceConnections();
     void setupSignalConnections();
     void setupPlaylistConnections();
+    void setupAccountConnections();
+    // The kept accounts with their passwords, and those of the command line.
+    void loadAccounts();
+    void addAccount(const Account &account);
+    void removeAccount(const QString &id);
+    void openAccountDialog();
+    void showAccounts();
+    // What a playlist or an account knows of a channel beyond its record.
+    const PlaylistLibrary::Extras *extrasFor(const QByteArray &address) const;
     void setupLogoConnections();
     void setupChannelConnections();
     void setupMprisConnections();
@@ -73,6 +87,12 @@ private:
     std::unique_ptr<MainWindow> m_main;
     std::unique_ptr<TerminationSignals> m_termination;
     PlaylistLibrary *m_playlists = nullptr;
+    AccountLibrary *m_accounts = nullptr;
+    PasswordStore *m_passwords = nullptr;
+    QPointer<AccountDialog> m_accountDialog;
+    bool m_accountsRefreshed = false;
+    // An account the viewer just added, announced when its channels arrive.
+    QString m_announceAccount;
     LogoCache *m_logos = nullptr;
     PlaylistsWindow *m_playlistsWindow = nullptr;
     QPointer<PreferencesWindow> m_preferencesWindow;

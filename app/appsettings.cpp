@@ -32,7 +32,11 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     const QCommandLineOption guide(QStringLiteral("guide"),
         QCoreApplication::translate("AppSettings", "An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more "
                        "than once. Added guides are remembered."), QStringLiteral("FILE-OR-URL"));
-    p.addOptions({help, version, primary, fallback, key, newInstance, playlist, guide});
+    const QCommandLineOption account(QStringLiteral("account"),
+        QCoreApplication::translate("AppSettings", "A provider account as one address, "
+                       "http://host:port/?username=U&password=P (or the account's get.php address); "
+                       "may be given more than once. Added accounts are remembered."), QStringLiteral("URL"));
+    p.addOptions({help, version, primary, fallback, key, newInstance, playlist, guide, account});
 
     if (!p.parse(arguments)) {
         s.action = Action::Error;
@@ -68,6 +72,7 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     };
     s.playlists = local(p.values(playlist));
     s.guides = local(p.values(guide));
+    s.accounts = p.values(account);
     return s;
 }
 
@@ -78,5 +83,7 @@ QStringList AppSettings::forwardedArguments() const
         out << QStringLiteral("--playlist") << p;
     for (const QString &g : guides)
         out << QStringLiteral("--guide") << g;
+    for (const QString &a : accounts)
+        out << QStringLiteral("--account") << a;
     return out;
 }

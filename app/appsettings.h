@@ -13,6 +13,7 @@ struct AppSettings
     bool newInstance = false; // run beside an already running copy
     QStringList playlists;    // --playlist FILE-OR-URL, remembered with the others
     QStringList guides;       // --guide FILE-OR-URL, remembered with the others
+    QStringList accounts;     // --account URL (server, user name and password in one address)
 
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;

@@ -36,6 +36,7 @@ void define(CommandTable &t)
     t.add(AddGuideAddress, QT_TRANSLATE_NOOP("CommandTable", "Add guide address…"), {});
     t.add(AddPlaylistFile, QT_TRANSLATE_NOOP("CommandTable", "Add playlist file…"), {});
     t.add(AddPlaylistAddress, QT_TRANSLATE_NOOP("CommandTable", "Add playlist address…"), {});
+    t.add(AddAccount, QT_TRANSLATE_NOOP("CommandTable", "Add account…"), {});
     t.add(Playlists, QT_TRANSLATE_NOOP("CommandTable", "Playlists…"), {});
     t.add(Preferences, QT_TRANSLATE_NOOP("CommandTable", "Preferences…"), {K(Qt::CTRL | Qt::Key_Comma)});
     t.add(Quit, QT_TRANSLATE_NOOP("CommandTable", "Quit"), {});

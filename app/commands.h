@@ -31,6 +31,7 @@ inline constexpr char Info[] = "info";
 inline constexpr char AddGuideAddress[] = "add-guide-address";
 inline constexpr char AddPlaylistFile[] = "add-playlist-file";
 inline constexpr char AddPlaylistAddress[] = "add-playlist-address";
+inline constexpr char AddAccount[] = "add-account";
 inline constexpr char Playlists[] = "playlists";
 inline constexpr char Preferences[] = "preferences";
 inline constexpr char Quit[] = "quit";

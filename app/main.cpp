@@ -3,6 +3,7 @@
 #include "app/displaycheck.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
+#include "platform/logging.h"
 
 #include <QApplication>
 #include <clocale>
@@ -39,6 +40,7 @@ int main(int argc, char **argv)
         return 1;
     }
 
+    logging::installMaskingHandler();
     QApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));

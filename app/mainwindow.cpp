@@ -817,6 +817,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     menu.addSeparator();
     addCommand(menu, AddPlaylistFile);
     addCommand(menu, AddPlaylistAddress);
+    addCommand(menu, AddAccount);
     QMenu *remove = menu.addMenu(tr("Remove playlist"));
     remove->setEnabled(!m_playlistSources.isEmpty());
     for (const auto &source : std::as_const(m_playlistSources)) {
@@ -1060,6 +1061,7 @@ void MainWindow::connectCommands()
         if (!file.isEmpty())
             emit addPlaylistRequested(file);
     });
+    on(AddAccount, [this] { emit addAccountRequested(); });
     on(AddPlaylistAddress, [this] {
         const QString address = PlaylistsWindow::askForAddress(this);
         if (!address.isEmpty())

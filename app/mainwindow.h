@@ -203,6 +203,7 @@ signals:
     void pageShown(const QList<QByteArray> &addresses);
     // From the channel panel's menu.
     void addPlaylistRequested(const QString &fileOrAddress);
+    void addAccountRequested();
     void removePlaylistRequested(const QString &address);
     void playlistsWindowRequested();
     // A channel was started (by any means): for the player's widgets, the

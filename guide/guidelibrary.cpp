@@ -120,6 +120,12 @@ void GuideLibrary::setShift(const QString &address, const GuideStore::Shift &shi
     m_shifts.insert(source.isEmpty() ? address : source, shift);
 }
 
+void GuideLibrary::setUserAgent(const QString &address, const QByteArray &agent)
+{
+    const QString source = sourceAddress(address);
+    m_agents.insert(source.isEmpty() ? address : source, agent);
+}
+
 bool GuideLibrary::add(const QString &given, QString *why)
 {
     const QString address = sourceaddress::newSource(given, m_own, QStringLiteral("guide"), why, QUrl::StrictMode);
@@ -276,6 +282,8 @@ void GuideLibrary::startNext()
             m_fetch->setBodyFile(m_downloadDir + QStringLiteral("/guide-%1.part")
                                                      .arg(QUuid::createUuid().toString(QUuid::Id128)));
             emit progress(tr("Downloading guide %1").arg(name), -1);
+            // Empty: Qt's own agent.
+            m_fetch->setUserAgent(m_agents.value(m_current));
             m_fetch->start(m_current);
         } else {
             emit progress(tr("Reading guide %1").arg(name), -1);

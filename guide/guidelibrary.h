@@ -61,6 +61,8 @@ public:
     void setPlaylistGuides(const QStringList &values);
     // tvg-shift for the guide at address (applied when it is next read).
     void setShift(const QString &address, const GuideStore::Shift &shift);
+    // The user agent sent for the guide at address (an account's own).
+    void setUserAgent(const QString &address, const QByteArray &agent);
 
     // Remembered and fetched at once. False (and why) when the address is
     // neither an http(s) address nor an existing file, or already listed.
@@ -113,6 +115,7 @@ private:
     QStringList m_playlistGuides;
     QStringList m_own;
     QHash<QString, GuideStore::Shift> m_shifts;
+    QHash<QString, QByteArray> m_agents;
     QStringList m_shown;
     QStringList m_queue;
     QString m_current;

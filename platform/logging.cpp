@@ -1,5 +1,9 @@
 #include "platform/logging.h"
 
+#include <QMutex>
+#include <algorithm>
+#include <cstdio>
+#include <QStringList>
 #include <QUrl>
 
 Q_LOGGING_CATEGORY(lcUpdate, "vistrel.update", QtWarningMsg)
@@ -9,8 +13,66 @@ Q_LOGGING_CATEGORY(lcCatalogue, "vistrel.catalogue", QtWarningMsg)
 Q_LOGGING_CATEGORY(lcApp, "vistrel.app", QtWarningMsg)
 
 namespace logging {
+namespace {
+
+QMutex secretsLock;
+QStringList &secrets()
+{
+    static QStringList list;
+    return list;
+}
+
+QtMessageHandler previousHandler = nullptr;
+
+void maskingHandler(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString line = masked(message);
+    if (previousHandler)
+        previousHandler(type, context, line);
+    else
+        std::fprintf(stderr, "%s\n", qPrintable(qFormatLogMessage(type, context, line)));
+}
+
+QString maskedUrlOrText(const QString &address);
+
+} // namespace
+
+void addSecret(const QString &secret)
+{
+    if (secret.size() < MinSecretChars)
+        return;
+    QMutexLocker lock(&secretsLock);
+    QStringList &list = secrets();
+    for (const QString &form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
+        if (!list.contains(form))
+            list << form;
+    }
+    // Longest first, so that no secret is left half-masked by a shorter one.
+    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+}
+
+QString masked(const QString &text)
+{
+    QMutexLocker lock(&secretsLock);
+    QString out = text;
+    for (const QString &s : std::as_const(secrets()))
+        out.replace(s, QStringLiteral("***"));
+    return out;
+}
+
+void installMaskingHandler()
+{
+    previousHandler = qInstallMessageHandler(maskingHandler);
+}
 
 QString maskedAddress(const QString &address)
+{
+    return masked(maskedUrlOrText(address));
+}
+
+namespace {
+
+QString maskedUrlOrText(const QString &address)
 {
     // Tolerant parsing: a malformed address is logged too, still masked.
     QUrl url(address, QUrl::TolerantMode);
@@ -33,5 +95,7 @@ QString maskedAddress(const QString &address)
     }
     return out;
 }
+
+} // namespace
 
 } // namespace logging

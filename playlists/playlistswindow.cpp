@@ -17,14 +17,17 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     , m_refresh(new QPushButton(tr("Refresh"), this))
 {
     setWindowTitle(tr("Playlists"));
-    m_list->setAccessibleName(tr("Playlists"));
+    m_list->setAccessibleName(tr("Playlists and accounts"));
+    m_list->setObjectName(QStringLiteral("sources"));
     setModal(false);
     resize(520, 280);
     auto *addFile = new QPushButton(tr("Add file…"), this);
     auto *addAddress = new QPushButton(tr("Add address…"), this);
+    auto *addAccount = new QPushButton(tr("Add account…"), this);
+    addAccount->setObjectName(QStringLiteral("addAccount"));
     auto *close = new QPushButton(tr("Close"), this);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {addFile, addAddress, m_remove, m_refresh})
+    for (QPushButton *b : {addFile, addAddress, addAccount, m_remove, m_refresh})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -34,6 +37,7 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
 
     connect(addFile, &QPushButton::clicked, this, &PlaylistsWindow::addFile_clicked);
     connect(addAddress, &QPushButton::clicked, this, &PlaylistsWindow::addAddress_clicked);
+    connect(addAccount, &QPushButton::clicked, this, &PlaylistsWindow::addAccountRequested);
     connect(m_remove, &QPushButton::clicked, this, &PlaylistsWindow::remove_clicked);
     connect(m_refresh, &QPushButton::clicked, this, &PlaylistsWindow::refresh_clicked);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
@@ -47,21 +51,40 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
 
 void PlaylistsWindow::setSources(const QStringList &addresses)
 {
-    const QString selected = selectedAddress();
-    m_list->clear();
-    for (const QString &a : addresses) {
-        auto *item = new QListWidgetItem(PlaylistLibrary::displayName(a) + QStringLiteral("\n    ") +
-                                         logging::maskedAddress(a));
-        item->setData(Qt::UserRole, a);
-        m_list->addItem(item);
-        if (a == selected)
-            m_list->setCurrentItem(item);
-    }
+    m_sources = addresses;
+    fill();
 }
 
-QString PlaylistsWindow::selectedAddress() const
+void PlaylistsWindow::setAccounts(const QList<AccountRow> &accounts)
+{
+    m_accounts = accounts;
+    fill();
+}
+
+void PlaylistsWindow::fill()
+{
+    Kind selectedKind = Playlist;
+    const QString selected = selectedAddress(&selectedKind);
+    m_list->clear();
+    auto add = [&](const QString &text, const QString &key, Kind kind) {
+        auto *item = new QListWidgetItem(text);
+        item->setData(Qt::UserRole, key);
+        item->setData(Qt::UserRole + 1, int(kind));
+        m_list->addItem(item);
+        if (key == selected && kind == selectedKind)
+            m_list->setCurrentItem(item);
+    };
+    for (const QString &a : std::as_const(m_sources))
+        add(PlaylistLibrary::displayName(a) + QStringLiteral("\n    ") + logging::maskedAddress(a), a, Playlist);
+    for (const AccountRow &a : std::as_const(m_accounts))
+        add(a.title + QStringLiteral("\n    ") + a.details, a.id, AccountKind);
+}
+
+QString PlaylistsWindow::selectedAddress(Kind *kind) const
 {
     const QListWidgetItem *item = m_list->currentItem();
+    if (kind && item)
+        *kind = Kind(item->data(Qt::UserRole + 1).toInt());
     return item ? item->data(Qt::UserRole).toString() : QString();
 }
 
@@ -96,14 +119,24 @@ void PlaylistsWindow::addAddress_clicked()
 
 void PlaylistsWindow::remove_clicked()
 {
-    const QString a = selectedAddress();
-    if (!a.isEmpty())
+    Kind kind = Playlist;
+    const QString a = selectedAddress(&kind);
+    if (a.isEmpty())
+        return;
+    if (kind == AccountKind)
+        emit removeAccountRequested(a);
+    else
         emit removeRequested(a);
 }
 
 void PlaylistsWindow::refresh_clicked()
 {
-    const QString a = selectedAddress();
-    if (!a.isEmpty())
+    Kind kind = Playlist;
+    const QString a = selectedAddress(&kind);
+    if (a.isEmpty())
+        return;
+    if (kind == AccountKind)
+        emit refreshAccountRequested(a);
+    else
         emit refreshRequested(a);
 }

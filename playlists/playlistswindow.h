@@ -7,8 +7,9 @@ class QListWidget;
 class QPushButton;
 
 // "Playlists": the viewer's playlist sources with their names and addresses
-// (credentials masked), and Add, Remove and Refresh. It only asks; whoever
-// owns the playlists does it and sends the new list back.
+// (credentials masked), then the provider accounts with their status, and
+// Add, Remove and Refresh. It only asks; whoever owns the playlists and
+// accounts does it and sends the new lists back.
 class PlaylistsWindow : public QDialog
 {
     Q_OBJECT
@@ -16,6 +17,15 @@ public:
     explicit PlaylistsWindow(QWidget *parent = nullptr);
 
     void setSources(const QStringList &addresses);
+    // An account as shown: its name and a line of status (expiry,
+    // connections, what is wrong).
+    struct AccountRow
+    {
+        QString id;
+        QString title;
+        QString details;
+    };
+    void setAccounts(const QList<AccountRow> &accounts);
 
     // The standard dialogs that ask for a playlist; empty when cancelled.
     static QString askForFile(QWidget *parent, const QString &folder = {});
@@ -27,6 +37,9 @@ signals:
     void addRequested(const QString &fileOrAddress);
     void removeRequested(const QString &address);
     void refreshRequested(const QString &address);
+    void addAccountRequested();
+    void removeAccountRequested(const QString &id);
+    void refreshAccountRequested(const QString &id);
 
 private slots:
     void addFile_clicked();
@@ -35,10 +48,14 @@ private slots:
     void refresh_clicked();
 
 private:
-    QString selectedAddress() const;
+    enum Kind { Playlist = 1, AccountKind = 2 };
+    QString selectedAddress(Kind *kind = nullptr) const;
+    void fill();
 
     QListWidget *m_list;
     QPushButton *m_remove;
     QPushButton *m_refresh;
     QString m_folder;
+    QStringList m_sources;
+    QList<AccountRow> m_accounts;
 };

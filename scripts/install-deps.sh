@@ -12,6 +12,8 @@ PACKAGES=(
   # texts in other languages: lupdate, lrelease and their CMake functions
   qt6-tools-dev qt6-l10n-tools
   libmpv-dev libasound2-dev libxi-dev libx11-dev zlib1g-dev
+  # account passwords in the desktop's secret store
+  qtkeychain-qt6-dev
   # run
   qt6-qpa-plugins libxcb-cursor0 libgl1-mesa-dri fonts-liberation libqt6sql6-sqlite
   qt6-translations-l10n

@@ -87,15 +87,29 @@ int PreparedPlayers::recentHttpStatus() const
     return m_httpStatusAt.isValid() && m_httpStatusAt.elapsed() < RecentStatusMs ? m_httpStatus : 0;
 }
 
+void PreparedPlayers::setHostLimit(const QString &host, int n)
+{
+    if (n < 0)
+        m_hostLimits.remove(host);
+    else
+        m_hostLimits.insert(host, n);
+}
+
 void PreparedPlayers::setWanted(const QList<Stream> &wanted)
 {
     m_wanted.clear();
+    QHash<QString, int> perHost;
     for (const Stream &s : wanted) {
         if (m_wanted.size() >= m_limit)
             break;
+        const QString host = hostOf(s.address);
         const bool listed = std::any_of(m_wanted.cbegin(), m_wanted.cend(), [&](const Stream &w) { return w.address == s.address; });
-        if (!listed && !s.address.isEmpty() && !m_refusedHosts.contains(hostOf(s.address)))
-            m_wanted.append(s);
+        if (listed || s.address.isEmpty() || m_refusedHosts.contains(host))
+            continue;
+        if (perHost.value(host) >= m_hostLimits.value(host, m_limit))
+            continue;
+        ++perHost[host];
+        m_wanted.append(s);
     }
     if (m_limit == 0)
         return;

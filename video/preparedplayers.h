@@ -3,6 +3,7 @@
 #include "platform/mpvplayer.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
@@ -75,6 +76,9 @@ public:
     // player of it was open.
     bool refuseHost(const QString &host, const QString &why);
     bool isRefused(const QString &host) const { return m_refusedHosts.contains(host); }
+    // At most n prepared channels of the host (an account's connection
+    // limit); a negative n removes the bound.
+    void setHostLimit(const QString &host, int n);
     bool hasOpen(const QString &host) const;
     static QString hostOf(const QString &address);
     // A hidden native child of the surface for a player to draw into.
@@ -128,6 +132,7 @@ private:
     QList<Stream> m_wanted;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QSet<QString> m_refusedHosts;
+    QHash<QString, int> m_hostLimits;
     QTimer *m_timer = nullptr;
     // The shown player's read-ahead, given back when a hidden one is shown.
     QString m_shownReadahead;

@@ -328,8 +328,21 @@ void VideoSurface::setPreparedLimit(int limit)
         m_prepared = new PreparedPlayers(this, [this](QWidget *window) { return createPlayer(window); });
         connect(m_prepared, &PreparedPlayers::hostRefused, this,
                 [this](const QString &, const QString &message) { emit preparingStopped(message); });
+        for (auto it = m_hostLimits.cbegin(); it != m_hostLimits.cend(); ++it)
+            m_prepared->setHostLimit(it.key(), it.value());
     }
     m_prepared->setLimit(limit);
+}
+
+void VideoSurface::setHostLimit(const QString &address, int n)
+{
+    const QString host = PreparedPlayers::hostOf(address);
+    if (n < 0)
+        m_hostLimits.remove(host);
+    else
+        m_hostLimits.insert(host, n);
+    if (m_prepared)
+        m_prepared->setHostLimit(host, n);
 }
 
 void VideoSurface::prepareChannels(const QList<PreparedPlayers::Stream> &wanted)

@@ -4,6 +4,7 @@
 #include "platform/mpvplayer.h"
 #include "video/preparedplayers.h"
 
+#include <QHash>
 #include <QString>
 #include <QElapsedTimer>
 #include <QWidget>
@@ -67,6 +68,9 @@ public:
     // hidden players (at most limit of them; 0, the default, none). A
     // change to one shows it at once; any other loads as before.
     void setPreparedLimit(int limit);
+    // At most n prepared channels from the server of address (an account's
+    // connection limit less the one shown); negative: no bound of its own.
+    void setHostLimit(const QString &address, int n);
     int preparedLimit() const { return m_prepared ? m_prepared->limit() : 0; }
     void prepareChannels(const QList<PreparedPlayers::Stream> &wanted);
     // Addresses prepared and ready to show, and extra players held (tests).
@@ -130,6 +134,7 @@ private:
     // draws into this widget itself.
     QWidget *m_window = nullptr;
     PreparedPlayers *m_prepared = nullptr;
+    QHash<QString, int> m_hostLimits;
     // Chosen once for the first player and given to every later one: a
     // probing list in a second handle once broke the X connection.
     QString m_vo;

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "accounts/account.h"
+#include "accounts/xtreamparser.h"
+#include "playlists/playlistlibrary.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <memory>
+#include <vector>
+
+class Fetch;
+
+// The viewer's provider accounts as sources of channels beside playlists.
+// Each account's last good answers are kept on disk and read at start-up
+// (no network needed); a refresh logs in, then asks for the categories and
+// all live streams at once (two requests in flight, never one per channel)
+// and replaces the kept copy only when both came whole.
+//
+//   $XDG_DATA_HOME/vistrel/accounts/<id>/login.json
+//                                        categories.json
+//                                        streams.json
+//
+// Passwords are not kept here (see PasswordStore); the kept answers hold
+// none. Reading runs on a worker thread; results arrive as changed().
+class AccountLibrary : public QObject
+{
+    Q_OBJECT
+public:
+    // Limits of one answer: lists of 100,000 streams are common, so there is
+    // no total time, only silence.
+    static constexpr int InactivityTimeoutMs = 15000;
+    static constexpr int ConnectTimeoutMs = 15000;
+    static constexpr qint64 MaxLoginBytes = 1024 * 1024;
+
+    struct Status
+    {
+        Account account;           // password included: for the owner only
+        xtream::AccountInfo info;  // the last login's answer (kept or fresh)
+        int channelCount = 0;
+        bool refreshing = false;
+        QString problem;           // one line, empty when all is well
+    };
+
+    explicit AccountLibrary(const QString &dataDir, QObject *parent = nullptr);
+    ~AccountLibrary() override;
+
+    // A stable name of an account's folder: the server and user name hashed.
+    static QString idOf(const Account &account);
+
+    // Known at once; its kept channels are read and follow as changed().
+    // Adding an account already known replaces its password and agent.
+    void add(const Account &account);
+    void remove(const QString &id);
+    QList<Account> accounts() const;
+    QList<Status> statuses() const;
+
+    // Asks every account's panel once per run, one account after another.
+    void refreshAll();
+    void refresh(const QString &id);
+    bool busy() const;
+    // One line of an account's state: status, expiry, connections, or what
+    // is wrong.
+    static QString statusLine(const Status &status);
+
+    std::vector<PlaylistLibrary::ChannelsPtr> channels() const;
+    const PlaylistLibrary::Extras *extrasFor(const QByteArray &address) const;
+    // The guide of every account (xmltv.php), with its user agent.
+    struct GuideSource
+    {
+        QString address;
+        QString userAgent;
+    };
+    std::vector<GuideSource> guideSources() const;
+    // An account's channels as a playlist would give them: titles with the
+    // category where the country is, play addresses built from the account,
+    // the guide id, logo, number and user agent beside them.
+    static PlaylistLibrary::ChannelsPtr channelsOf(const Account &account, const xtream::AccountInfo &info,
+                                                   const QList<xtream::Category> &categories,
+                                                   const QList<xtream::LiveStream> &streams);
+
+signals:
+    void changed();
+    // Status, expiry or connections of an account changed.
+    void statusChanged();
+    void progress(const QString &text, int percent);
+    // One line for the viewer: a failed refresh, an expired account.
+    void message(const QString &line);
+
+private:
+    struct Entry;
+    struct Outcome;
+
+    Entry *entry(const QString &id) const;
+    QString folderOf(const QString &id) const;
+    void startNext();
+    void startLogin(Entry *e);
+    void login_finished(Entry *e, const QByteArray &body, bool failed, int status, const QString &error);
+    void list_finished(Entry *e);
+    void readInBackground(Entry *e, bool fromKept);
+    void worker_finished();
+    QString accountName(const Account &account) const;
+
+    QString m_dataDir;
+    std::vector<std::unique_ptr<Entry>> m_entries;
+    QStringList m_queue;
+    QString m_current;
+    QFutureWatcher<std::shared_ptr<Outcome>> m_watcher;
+    struct Pending
+    {
+        QString id;
+        bool fromKept = false;
+    };
+    std::vector<Pending> m_pendingReads; // waiting for the worker, one at a time
+    QSet<QString> m_refreshedThisRun;
+};

@@ -1,0 +1,278 @@
+// Provider accounts end to end: the real application object, windows on the
+// test display, a real player, and a mock panel on 127.0.0.1 that checks
+// the user agent and counts open streams.
+#include "accounts/accountdialog.h"
+#include "app/application.h"
+#include "app/commands.h"
+#include "app/commandtable.h"
+#include "app/mainwindow.h"
+#include "app/statusline.h"
+#include "controls/gxbuttons/gxbuttons.h"
+#include "platform/logging.h"
+#include "playlists/playlistswindow.h"
+#include "video/videosurface.h"
+#include "localstreams.h"
+#include "providerserver.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLoggingCategory>
+#include <QMutex>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+const bool homeIsolated = isolateUserFolders();
+
+// Every log line, as the program writes it (through the masking handler).
+QMutex logLock;
+QStringList logLines;
+QtMessageHandler plainHandler = nullptr;
+
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    {
+        QMutexLocker lock(&logLock);
+        logLines << message;
+    }
+    if (plainHandler)
+        plainHandler(type, context, message);
+}
+
+class AccountsEndToEnd : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        plainHandler = qInstallMessageHandler(capture);
+        logging::installMaskingHandler();
+        // Detail on: the player's "loading <address>" lines are written too.
+        QLoggingCategory::setFilterRules(QStringLiteral("vistrel.*.debug=true"));
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(homeIsolated);
+        ASSERT_TRUE(streams.isReady()) << qPrintable(streams.error());
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).clear();
+        QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel/accounts"))
+            .removeRecursively();
+        QFile::remove(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                      + QStringLiteral("/vistrel/secrets.conf"));
+        dir.write(QStringLiteral("uninit.dll"), "\r\n");
+        QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+        // A real picture behind every /live/ address: the test channel's
+        // segments joined are one MPEG-TS stream.
+        QByteArray ts;
+        for (int i = 0; QFile::exists(streams.folder() + QStringLiteral("/a/seg%1.ts").arg(i, 3, 10, QLatin1Char('0'))); ++i) {
+            QFile f(streams.folder() + QStringLiteral("/a/seg%1.ts").arg(i, 3, 10, QLatin1Char('0')));
+            f.open(QIODevice::ReadOnly);
+            ts += f.readAll();
+        }
+        server.setStreamBody(ts);
+        server.setEndlessStreams(true);
+        server.setRequirePlayerAgent(true);
+    }
+
+    std::unique_ptr<Application> start(const AppSettings &settings = {})
+    {
+        auto app = std::make_unique<Application>(settings, nullptr);
+        app->start();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(app->mainWindow()));
+        return app;
+    }
+
+    // Waits for a status line text containing part, noting every text seen.
+    bool waitForLine(MainWindow *f, const QString &part, int ms = 15000)
+    {
+        auto *status = f->findChild<StatusLine *>();
+        return waitUntil([&] {
+            if (!status)
+                return false;
+            const QString text = status->fullText();
+            if (!text.isEmpty() && statusTexts.value(statusTexts.size() - 1) != text)
+                statusTexts << text;
+            return text.contains(part);
+        }, ms);
+    }
+
+    void addFromTheMenu(MainWindow *f, const QString &server, const QString &user, const QString &password)
+    {
+        f->commands()->action(QLatin1String(commands::AddAccount))->trigger();
+        AccountDialog *dialog = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (dialog = f->findChild<AccountDialog *>()) && dialog->isVisible(); }));
+        dialog->findChild<QLineEdit *>(QStringLiteral("server"))->setText(server);
+        dialog->findChild<QLineEdit *>(QStringLiteral("user"))->setText(user);
+        dialog->findChild<QLineEdit *>(QStringLiteral("password"))->setText(password);
+        dialog->accept();
+    }
+
+    static QStringList captions(MainWindow *f)
+    {
+        QStringList out;
+        for (int i = 0; i < f->channels().viewCount; ++i)
+            out << QString::fromUtf8(f->channels().viewTable[size_t(i)].title);
+        return out;
+    }
+
+    int liveRequests() const
+    {
+        int n = 0;
+        for (const auto &r : server.requests)
+            n += r.path.startsWith("/live/");
+        return n;
+    }
+
+    // Nothing the viewer or a log reader sees holds the password.
+    void expectNoPassword(MainWindow *f)
+    {
+        const QString password = server.password();
+        QMutexLocker lock(&logLock);
+        EXPECT_FALSE(logLines.isEmpty());
+        for (const QString &line : std::as_const(logLines))
+            EXPECT_FALSE(line.contains(password)) << qPrintable(line);
+        for (const QString &line : std::as_const(statusTexts))
+            EXPECT_FALSE(line.contains(password)) << qPrintable(line);
+        for (auto *label : f->findChildren<QLabel *>())
+            EXPECT_FALSE(label->text().contains(password)) << qPrintable(label->text());
+        if (auto *window = f->findChild<PlaylistsWindow *>()) {
+            auto *list = window->findChild<QListWidget *>(QStringLiteral("sources"));
+            for (int i = 0; list && i < list->count(); ++i)
+                EXPECT_FALSE(list->item(i)->text().contains(password)) << qPrintable(list->item(i)->text());
+        }
+    }
+
+    LocalStreams streams{sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 6};
+    WorkDir dir;
+    MessageCatcher messages;
+    ProviderServer server;
+    QStringList statusTexts;
+};
+
+} // namespace
+
+// Added from the panel's menu: the categories fill the selector, the guide's
+// now/next the tips, a channel plays from its /live/ address with a player's
+// agent (the panel refuses any other), the playlists window shows status and
+// expiry, and a restart with the server down shows the kept channels.
+TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
+{
+    {
+        auto app = start();
+        MainWindow *f = app->mainWindow();
+        addFromTheMenu(f, server.base() + QStringLiteral("/player_api.php?username=x"), server.user(), server.password());
+        ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000)) << f->channels().viewCount;
+        EXPECT_EQ(captions(f).first(), QStringLiteral("News 24;News"));
+        EXPECT_GE(f->countrySelector()->findText(QStringLiteral("News")), 1);
+        EXPECT_GE(f->countrySelector()->findText(QStringLiteral("Кино & Film")), 1);
+        // One request for all streams, never one per channel.
+        int streamLists = 0;
+        for (const auto &r : server.requests)
+            streamLists += r.value("action") == QLatin1String("get_live_streams");
+        EXPECT_EQ(streamLists, 1);
+
+        // The account's guide, fetched once with the account's agent.
+        ASSERT_TRUE(waitUntil([&] { return f->channelButtons()[0]->toolTip().contains(QStringLiteral("Programme 2 on News 24")); },
+                              20000))
+            << qPrintable(f->channelButtons()[0]->toolTip());
+
+        QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+        ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
+        const auto live = std::find_if(server.requests.cbegin(), server.requests.cend(),
+                                       [](const auto &r) { return r.path.startsWith("/live/"); });
+        ASSERT_NE(live, server.requests.cend());
+        EXPECT_EQ(live->path, "/live/viewer/s3cret/1001.m3u8");
+        EXPECT_TRUE(live->userAgent.contains("Vistrel")) << live->userAgent.constData();
+        // The panel's API, guide and streams with the account's agent (logos
+        // come from anywhere and are fetched as any other picture).
+        for (const auto &r : server.requests) {
+            if (!r.path.startsWith("/logos/")) {
+                EXPECT_TRUE(r.userAgent.contains("Vistrel")) << r.path.constData() << " " << r.userAgent.constData();
+            }
+        }
+
+        f->commands()->action(QLatin1String(commands::Playlists))->trigger();
+        PlaylistsWindow *window = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (window = f->findChild<PlaylistsWindow *>()) && window->isVisible(); }));
+        auto *list = window->findChild<QListWidget *>(QStringLiteral("sources"));
+        ASSERT_TRUE(list);
+        ASSERT_TRUE(waitUntil([&] { return list->count() == 1 && !list->item(0)->text().contains(QStringLiteral("Refreshing")); }));
+        const QString row = list->item(0)->text();
+        EXPECT_TRUE(row.contains(QStringLiteral("Active"))) << qPrintable(row);
+        EXPECT_TRUE(row.contains(QStringLiteral("expires 20"))) << qPrintable(row);
+        EXPECT_TRUE(row.contains(QStringLiteral("of 2"))) << qPrintable(row);
+        EXPECT_TRUE(row.contains(QStringLiteral("5 channels"))) << qPrintable(row);
+        expectNoPassword(f);
+    }
+    // The password was kept (no secret store here: the private file).
+    const QString secrets =
+        QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vistrel/secrets.conf");
+    ASSERT_TRUE(QFile::exists(secrets));
+    EXPECT_EQ(QFile::permissions(secrets) & 0x0077, QFileDevice::Permissions());
+    QFile conf(QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vistrel/vistrel.conf"));
+    ASSERT_TRUE(conf.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(conf.readAll().contains(server.password().toUtf8()));
+
+    server.stop();
+    auto app = start();
+    MainWindow *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000)) << f->channels().viewCount;
+    EXPECT_EQ(captions(f).first(), QStringLiteral("News 24;News"));
+    EXPECT_TRUE(waitForLine(f, QStringLiteral("the kept channels stay"))) << qPrintable(statusTexts.join('|'));
+    expectNoPassword(f);
+}
+
+// An account given on the command line that the panel says has expired
+// (status "Active", date passed): the line says so, the kept channels stay.
+TEST_F(AccountsEndToEnd, ExpiredAccountSaysSoAndKeepsItsChannels)
+{
+    AppSettings settings;
+    settings.accounts << server.base() + QStringLiteral("/?username=viewer&password=s3cret");
+    {
+        auto app = start(settings);
+        ASSERT_TRUE(waitUntil([&] { return app->mainWindow()->channels().viewCount == 5; }, 20000));
+    }
+    server.setStatus(ProviderServer::Status::Expired);
+    auto app = start();
+    MainWindow *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000)) << f->channels().viewCount;
+    EXPECT_TRUE(waitForLine(f, QStringLiteral("Account expired on 2023-11-14"))) << qPrintable(statusTexts.join('|'));
+    EXPECT_EQ(f->channels().viewCount, 5);
+    expectNoPassword(f);
+}
+
+// With max_connections 1 nothing is prepared beside the shown channel, and
+// changing channels never holds two streams open at once.
+TEST_F(AccountsEndToEnd, OneConnectionAccountNeverOpensASecondStream)
+{
+    server.setMaxConnections(1);
+    AppSettings settings;
+    settings.accounts << server.base() + QStringLiteral("/get.php?username=viewer&password=s3cret&type=m3u_plus");
+    auto app = start(settings);
+    MainWindow *f = app->mainWindow();
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000));
+    QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
+    QAction *next = f->commands()->action(QLatin1String(commands::NextChannel));
+    for (int i = 0; i < 3; ++i) {
+        const int before = liveRequests();
+        next->trigger();
+        ASSERT_TRUE(waitUntil([&] { return liveRequests() > before && f->videoSurface()->isShowingVideo(); }, 15000));
+        // Time for a prepared neighbour to be asked for, were any allowed.
+        QTest::qWait(1500);
+    }
+    EXPECT_EQ(server.maxLiveConnections(), 1);
+    EXPECT_EQ(server.refusedLiveConnections(), 0);
+    expectNoPassword(f);
+}
