@@ -12,6 +12,8 @@
 #include <QDir>
 #include <QFile>
 #include <QHash>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLocale>
 #include <QSet>
 #include <QTimeZone>
@@ -29,11 +31,11 @@ QByteArray agentOf(const Account &a)
     return a.userAgent.isEmpty() ? QByteArray(DefaultUserAgent) : a.userAgent.toUtf8();
 }
 
-void setLimits(Fetch *f, const Account &a, qint64 maxBytes)
+void setLimits(Fetch *f, const Account &a, qint64 maxBytes, int inactivityMs)
 {
     f->setConnectTimeout(AccountLibrary::ConnectTimeoutMs);
     f->setTransferTimeout(0);
-    f->setInactivityTimeout(AccountLibrary::InactivityTimeoutMs);
+    f->setInactivityTimeout(inactivityMs);
     f->setMaxReplySize(maxBytes);
     f->setUserAgent(agentOf(a));
 }
@@ -43,6 +45,19 @@ void setLimits(Fetch *f, const Account &a, qint64 maxBytes)
 QString failure(int status, const QString &error)
 {
     return status >= 400 ? xtream::refusalLine(status) : error;
+}
+
+// Panels repeat the user name and password in user_info; the kept copy
+// needs neither.
+QByteArray withoutCredentials(const QByteArray &login)
+{
+    QJsonDocument doc = QJsonDocument::fromJson(login);
+    QJsonObject root = doc.object();
+    QJsonObject user = root.value(QLatin1String("user_info")).toObject();
+    user.remove(QLatin1String("password"));
+    user.remove(QLatin1String("username"));
+    root.insert(QLatin1String("user_info"), user);
+    return QJsonDocument(root).toJson(QJsonDocument::Compact);
 }
 
 } // namespace
@@ -247,7 +262,7 @@ void AccountLibrary::startLogin(Entry *e)
     emit progress(tr("Logging in to %1").arg(accountName(e->account)), -1);
     if (!e->login)
         e->login = new Fetch(this);
-    setLimits(e->login, e->account, MaxLoginBytes);
+    setLimits(e->login, e->account, MaxLoginBytes, m_inactivityTimeoutMs);
     disconnect(e->login, nullptr, this, nullptr);
     connect(e->login, &Fetch::finished, this, [this, e](const Fetch::Result &r) {
         login_finished(e, r.body, r.failed, r.status, r.error);
@@ -296,8 +311,8 @@ void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool faile
         e->categories = new Fetch(this);
     if (!e->streams)
         e->streams = new Fetch(this);
-    setLimits(e->categories, e->account, xtream::MaxAnswerBytes);
-    setLimits(e->streams, e->account, xtream::MaxAnswerBytes);
+    setLimits(e->categories, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs);
+    setLimits(e->streams, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs);
     e->streamsDownload = folderOf(m_current) + QStringLiteral("/streams-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
     e->streams->setBodyFile(e->streamsDownload);
     disconnect(e->categories, nullptr, this, nullptr);
@@ -411,7 +426,7 @@ void AccountLibrary::readInBackground(Entry *e, bool fromKept)
             QString keepError;
             if (!moveFileAtomically(download, folder + QLatin1Char('/') + StreamsFile, &keepError)
                 || !writeFileAtomically(folder + QLatin1Char('/') + CategoriesFile, categoriesJson, &keepError)
-                || !writeFileAtomically(folder + QLatin1Char('/') + LoginFile, loginBody, &keepError)) {
+                || !writeFileAtomically(folder + QLatin1Char('/') + LoginFile, withoutCredentials(loginBody), &keepError)) {
                 qCWarning(lcCatalogue) << "account copy not kept:" << keepError;
                 QFile::remove(download);
             }

@@ -46,6 +46,8 @@ public:
 
     explicit AccountLibrary(const QString &dataDir, QObject *parent = nullptr);
     ~AccountLibrary() override;
+    // For the next requests (tests of a stalling panel).
+    void setInactivityTimeout(int ms) { m_inactivityTimeoutMs = ms; }
 
     // A stable name of an account's folder: the server and user name hashed.
     static QString idOf(const Account &account);
@@ -104,6 +106,7 @@ private:
     QString accountName(const Account &account) const;
 
     QString m_dataDir;
+    int m_inactivityTimeoutMs = InactivityTimeoutMs;
     std::vector<std::unique_ptr<Entry>> m_entries;
     QStringList m_queue;
     QString m_current;

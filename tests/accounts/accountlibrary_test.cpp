@@ -1,0 +1,196 @@
+// The account library against the mock panel on 127.0.0.1: what each kind
+// of answer leaves behind (channels, kept copies, one line), and how an
+// account's streams become channels.
+#include "accounts/accountaddress.h"
+#include "accounts/accountlibrary.h"
+#include "providerserver.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+Account accountOf(const ProviderServer &server)
+{
+    return {server.base(), server.user(), server.password(), {}};
+}
+
+struct Refreshed
+{
+    QStringList lines;
+    int channels = 0;
+    QString problem;
+};
+
+// Adds the account (unless known), refreshes it once and waits until the
+// library is idle.
+Refreshed refreshOnce(AccountLibrary &library, const Account &account)
+{
+    Refreshed out;
+    QObject::connect(&library, &AccountLibrary::message, &library, [&out](const QString &l) { out.lines << l; });
+    if (library.accounts().isEmpty())
+        library.add(account);
+    library.refresh(AccountLibrary::idOf(account));
+    EXPECT_TRUE(waitUntil([&] { return !library.busy(); }, 20000));
+    const QList<AccountLibrary::Status> statuses = library.statuses();
+    for (const auto &s : statuses) {
+        if (AccountLibrary::idOf(s.account) == AccountLibrary::idOf(account)) {
+            out.channels = s.channelCount;
+            out.problem = s.problem;
+        }
+    }
+    QObject::disconnect(&library, &AccountLibrary::message, &library, nullptr);
+    return out;
+}
+
+} // namespace
+
+// Each refusal a panel gives is named in the words the viewer reads, and no
+// channels are made up from it.
+TEST(AccountLibrary, RefusalsAreNamed)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(ProviderServer &, Account &)> setup;
+        const char *problem;
+    } cases[] = {
+        {"wrong password", [](ProviderServer &, Account &a) { a.password = QStringLiteral("nope"); },
+         "Wrong user name or password"},
+        {"disabled", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Disabled); }, "Account disabled"},
+        {"banned", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Banned); }, "Account banned"},
+        {"expired by date", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Expired); },
+         "Account expired on 2023-11-14"},
+        {"not a player's agent",
+         [](ProviderServer &s, Account &a) {
+             s.setRequirePlayerAgent(true);
+             a.userAgent = QStringLiteral("curl/8.5.0");
+         },
+         "Server refused this player (HTTP 403): try another user agent"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir data;
+        ProviderServer server;
+        Account account = accountOf(server);
+        c.setup(server, account);
+        AccountLibrary library(data.path());
+        const Refreshed r = refreshOnce(library, account);
+        EXPECT_EQ(r.problem, QString::fromUtf8(c.problem));
+        EXPECT_EQ(r.channels, 0);
+        ASSERT_EQ(r.lines.size(), 1) << qPrintable(r.lines.join('|'));
+        EXPECT_TRUE(r.lines.first().contains(QString::fromUtf8(c.problem))) << qPrintable(r.lines.first());
+        EXPECT_TRUE(library.channels().empty());
+    }
+}
+
+// Numbers as text or as numbers give the same channels; the login, then
+// the two lists, each asked for once.
+TEST(AccountLibrary, StringsOrIntegersGiveTheSameChannels)
+{
+    std::vector<QList<QByteArray>> titles;
+    for (auto numbers : {ProviderServer::Numbers::Strings, ProviderServer::Numbers::Integers}) {
+        QTemporaryDir data;
+        ProviderServer server;
+        server.setNumbers(numbers);
+        AccountLibrary library(data.path());
+        const Refreshed r = refreshOnce(library, accountOf(server));
+        EXPECT_TRUE(r.problem.isEmpty()) << qPrintable(r.problem);
+        ASSERT_EQ(r.channels, 5);
+        QList<QByteArray> t;
+        for (const auto &rec : library.channels().front()->records)
+            t << rec.title;
+        titles.push_back(t);
+        QStringList actions;
+        for (const auto &req : server.requests)
+            actions << req.value("action");
+        EXPECT_EQ(actions, (QStringList{QString(), QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams")}))
+            << qPrintable(actions.join(','));
+    }
+    EXPECT_EQ(titles[0], titles[1]);
+}
+
+// A refresh that stalls mid-answer keeps the last good copy, on screen and
+// on disk, and says so once; the next start reads it without the server.
+TEST(AccountLibrary, StalledRefreshKeepsTheLastGoodCopy)
+{
+    QTemporaryDir data;
+    ProviderServer server;
+    const Account account = accountOf(server);
+    QString kept;
+    {
+        AccountLibrary library(data.path());
+        library.setInactivityTimeout(1000);
+        ASSERT_EQ(refreshOnce(library, account).channels, 5);
+        const QString folder = data.path() + QStringLiteral("/accounts/") + AccountLibrary::idOf(account);
+        QFile f(folder + QStringLiteral("/streams.json"));
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        kept = QString::fromUtf8(f.readAll());
+        // No password in what is kept.
+        for (const QString &name : QDir(folder).entryList(QDir::Files)) {
+            QFile k(folder + QLatin1Char('/') + name);
+            ASSERT_TRUE(k.open(QIODevice::ReadOnly));
+            EXPECT_FALSE(k.readAll().contains(server.password().toUtf8())) << qPrintable(name);
+        }
+
+        server.setStalling(true);
+        QSignalSpy changed(&library, &AccountLibrary::changed);
+        const Refreshed r = refreshOnce(library, account);
+        EXPECT_EQ(r.channels, 5);
+        ASSERT_EQ(r.lines.size(), 1);
+        EXPECT_TRUE(r.lines.first().contains(QStringLiteral("the kept channels stay"))) << qPrintable(r.lines.first());
+        EXPECT_EQ(changed.count(), 0);
+        QFile again(folder + QStringLiteral("/streams.json"));
+        ASSERT_TRUE(again.open(QIODevice::ReadOnly));
+        EXPECT_EQ(QString::fromUtf8(again.readAll()), kept);
+        EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.part")}, QDir::Files).size(), 0);
+    }
+    server.stop();
+    AccountLibrary library(data.path());
+    QSignalSpy changed(&library, &AccountLibrary::changed);
+    library.add(account);
+    ASSERT_TRUE(changed.wait(10000));
+    ASSERT_EQ(library.channels().size(), 1u);
+    EXPECT_EQ(library.channels().front()->records.size(), 5u);
+}
+
+// Streams as channels: the category where the country goes, credentials
+// percent-encoded in the path, each address once, guide id, logo, number and
+// the account's agent beside each.
+TEST(AccountLibrary, StreamsBecomeChannels)
+{
+    const Account account{QStringLiteral("http://panel.example:8080/sub"), QStringLiteral("a b"), QStringLiteral("p/w#1"),
+                          QStringLiteral("MyPlayer/2")};
+    xtream::AccountInfo info;
+    info.allowedOutputFormats = {QStringLiteral("ts")};
+    QList<xtream::Category> categories{{QStringLiteral("7"), QStringLiteral("News; late"), {}}};
+    QList<xtream::LiveStream> streams(3);
+    streams[0].id = 11;
+    streams[0].name = QStringLiteral("One}");
+    streams[0].categoryId = QStringLiteral("7");
+    streams[0].epgChannelId = QStringLiteral("one.example");
+    streams[0].icon = QStringLiteral("http://logo.example/1.png");
+    streams[0].number = 4;
+    streams[1] = streams[0]; // the same stream twice: one channel
+    streams[2].id = 12;
+    streams[2].name = QStringLiteral("Two");
+    streams[2].categoryId = QStringLiteral("unknown");
+
+    const auto c = AccountLibrary::channelsOf(account, info, categories, streams);
+    ASSERT_EQ(c->records.size(), 2u);
+    EXPECT_EQ(c->records[0].title, QByteArray("One);News, late"));
+    EXPECT_EQ(c->records[0].address, QByteArray("http://panel.example:8080/sub/live/a%20b/p%2Fw%231/11.ts"));
+    EXPECT_EQ(c->records[1].title, QByteArray("Two"));
+    EXPECT_EQ(c->extras[0].tvgId, QByteArray("one.example"));
+    EXPECT_EQ(c->extras[0].tvgLogo, QByteArray("http://logo.example/1.png"));
+    EXPECT_EQ(c->extras[0].channelNumber, 4);
+    ASSERT_EQ(c->extras[0].headers.size(), 1u);
+    EXPECT_EQ(c->extras[0].headers[0].value, QByteArray("MyPlayer/2"));
+    EXPECT_EQ(c->firstRow.value(c->records[1].address), 1);
+}
