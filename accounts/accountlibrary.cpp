@@ -81,8 +81,17 @@ struct AccountLibrary::Entry
     QString streamsDownload;
 };
 
+struct AccountLibrary::Keep
+{
+    QString download; // the fresh list, to become the kept one
+    QString folder;
+    QByteArray categories;
+    QByteArray login;
+};
+
 struct AccountLibrary::Outcome
 {
+    Keep keep;
     QString id;
     bool fromKept = false;
     bool ok = false;
@@ -100,8 +109,10 @@ AccountLibrary::AccountLibrary(const QString &dataDir, QObject *parent)
 
 AccountLibrary::~AccountLibrary()
 {
-    // A read still running writes kept copies: let it finish whole.
+    // Kept copies being written are let finish whole.
     m_watcher.waitForFinished();
+    for (QFuture<void> &f : m_keeping)
+        f.waitForFinished();
 }
 
 QString AccountLibrary::idOf(const Account &account)
@@ -422,23 +433,37 @@ void AccountLibrary::readInBackground(Entry *e, bool fromKept)
         if (skipped > 0)
             qCInfo(lcCatalogue) << "account list: skipped" << skipped << "entries without a stream id";
         if (!fromKept) {
-            streamsFile.close();
-            QString keepError;
-            if (!moveFileAtomically(download, folder + QLatin1Char('/') + StreamsFile, &keepError)
-                || !writeFileAtomically(folder + QLatin1Char('/') + CategoriesFile, categoriesJson, &keepError)
-                || !writeFileAtomically(folder + QLatin1Char('/') + LoginFile, withoutCredentials(loginBody), &keepError)) {
-                qCWarning(lcCatalogue) << "account copy not kept:" << keepError;
-                QFile::remove(download);
-            }
+            // Kept after the channels are shown: writing and syncing 30 MB
+            // is no reason to wait.
+            out->keep.download = download;
+            out->keep.folder = folder;
+            out->keep.categories = categoriesJson;
+            out->keep.login = loginBody;
         }
         freedmemory::release();
         return out;
     }));
 }
 
+void AccountLibrary::keepCopy(const Keep &keep)
+{
+    m_keeping.append(QtConcurrent::run([keep] {
+        QString error;
+        if (!moveFileAtomically(keep.download, keep.folder + QLatin1Char('/') + StreamsFile, &error)
+            || !writeFileAtomically(keep.folder + QLatin1Char('/') + CategoriesFile, keep.categories, &error)
+            || !writeFileAtomically(keep.folder + QLatin1Char('/') + LoginFile, withoutCredentials(keep.login), &error)) {
+            qCWarning(lcCatalogue) << "account copy not kept:" << error;
+            QFile::remove(keep.download);
+        }
+    }));
+    m_keeping.removeIf([](const QFuture<void> &f) { return f.isFinished(); });
+}
+
 void AccountLibrary::worker_finished()
 {
     const std::shared_ptr<Outcome> out = m_watcher.result();
+    if (out && out->ok && !out->keep.download.isEmpty())
+        keepCopy(out->keep);
     Entry *e = out ? entry(out->id) : nullptr;
     if (e) {
         if (out->ok) {

@@ -94,6 +94,7 @@ signals:
 private:
     struct Entry;
     struct Outcome;
+    struct Keep;
 
     Entry *entry(const QString &id) const;
     QString folderOf(const QString &id) const;
@@ -103,6 +104,8 @@ private:
     void list_finished(Entry *e);
     void readInBackground(Entry *e, bool fromKept);
     void worker_finished();
+    void keepCopy(const Keep &keep);
+
     QString accountName(const Account &account) const;
 
     QString m_dataDir;
@@ -118,4 +121,5 @@ private:
     };
     std::vector<Pending> m_pendingReads; // waiting for the worker, one at a time
     QSet<QString> m_refreshedThisRun;
+    QList<QFuture<void>> m_keeping;
 };

@@ -107,11 +107,15 @@ TEST(AccountLibrary, StringsOrIntegersGiveTheSameChannels)
         for (const auto &rec : library.channels().front()->records)
             t << rec.title;
         titles.push_back(t);
+        // The login first, then the two lists side by side, in either order.
         QStringList actions;
         for (const auto &req : server.requests)
             actions << req.value("action");
-        EXPECT_EQ(actions, (QStringList{QString(), QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams")}))
-            << qPrintable(actions.join(','));
+        ASSERT_EQ(actions.size(), 3) << qPrintable(actions.join(','));
+        EXPECT_EQ(actions.first(), QString());
+        QStringList lists = actions.mid(1);
+        lists.sort();
+        EXPECT_EQ(lists, (QStringList{QStringLiteral("get_live_categories"), QStringLiteral("get_live_streams")}));
     }
     EXPECT_EQ(titles[0], titles[1]);
 }
