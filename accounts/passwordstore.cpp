@@ -28,15 +28,11 @@ PasswordStore::PasswordStore(const QString &settingsFolder, QObject *parent)
 
 bool PasswordStore::keychainAvailable()
 {
-    // Asking a secret store that is not there can wait for the bus's
-    // time-out; look first.
+    // Only a store already running: one started on demand outside a
+    // desktop session has no unlocked keyring, takes the password and
+    // cannot give it back after a restart (measured with a private bus).
     QDBusConnection bus = QDBusConnection::sessionBus();
-    if (!bus.isConnected() || !bus.interface())
-        return false;
-    if (bus.interface()->isServiceRegistered(SecretsService))
-        return true;
-    const QDBusReply<QStringList> activatable = bus.interface()->activatableServiceNames();
-    return activatable.isValid() && activatable.value().contains(SecretsService);
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(SecretsService);
 }
 
 void PasswordStore::read(const QString &id, std::function<void(const QString &)> done)

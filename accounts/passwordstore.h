@@ -4,7 +4,7 @@
 #include <QString>
 #include <functional>
 
-// Account passwords: in the desktop's secret store when one answers on the
+// Account passwords: in the desktop's secret store when one runs on the
 // session bus, else in secrets.conf in the settings folder, readable by the
 // viewer alone (0600). The account list itself (server, user, agent) lives
 // in the ordinary settings.
@@ -15,7 +15,7 @@ public:
     // settingsFolder: ~/.config/vistrel.
     explicit PasswordStore(const QString &settingsFolder, QObject *parent = nullptr);
 
-    // The desktop's secret store is running or can be started.
+    // The desktop's secret store is running on the session bus.
     static bool keychainAvailable();
     bool usesKeychain() const { return m_keychain; }
     QString fallbackPath() const { return m_fallbackPath; }

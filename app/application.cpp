@@ -174,6 +174,14 @@ void Application::setupInstanceConnections()
                 addPlaylist(p);
             for (const QString &g : given.guides)
                 addGuide(g);
+            for (const QString &url : given.accounts) {
+                Account a;
+                QString why;
+                if (accountaddress::parseAccountUrl(url, &a, &why))
+                    addAccount(a);
+                else
+                    showLine(why);
+            }
         }
         MainWindow *form = m_main.get();
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);

@@ -24,6 +24,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QMutex>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QTest>
@@ -55,10 +56,35 @@ class AccountsEndToEnd : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        // A private session bus: the desktop's player controls are read
+        // for the password too, and no secret store answers on it.
+        bus = new QProcess;
+        bus->start(QStringLiteral("dbus-daemon"), {QStringLiteral("--session"), QStringLiteral("--nofork"), QStringLiteral("--print-address")});
+        if (bus->waitForStarted(5000) && waitUntil([] { return bus->canReadLine(); }, 10000))
+            qputenv("DBUS_SESSION_BUS_ADDRESS", bus->readLine().trimmed());
         plainHandler = qInstallMessageHandler(capture);
         logging::installMaskingHandler();
         // Detail on: the player's "loading <address>" lines are written too.
         QLoggingCategory::setFilterRules(QStringLiteral("vistrel.*.debug=true"));
+    }
+
+    static void TearDownTestSuite()
+    {
+        bus->kill();
+        bus->waitForFinished();
+        delete bus;
+    }
+
+    // Everything the desktop's player controls say of the playing channel.
+    static QString mprisMetadata()
+    {
+        QProcess p;
+        p.start(QStringLiteral("playerctl"), {QStringLiteral("--player=vistrel"), QStringLiteral("metadata")});
+        if (!p.waitForStarted(5000))
+            return {};
+        // The program answers the bus on this thread: the loop runs meanwhile.
+        waitUntil([&] { return p.state() == QProcess::NotRunning; }, 10000);
+        return QString::fromUtf8(p.readAllStandardOutput());
     }
 
     void SetUp() override
@@ -138,6 +164,9 @@ protected:
     void expectNoPassword(MainWindow *f)
     {
         const QString password = server.password();
+        // Asked first: the program logs while it answers.
+        const QString metadata = mprisMetadata();
+        EXPECT_FALSE(metadata.contains(password)) << qPrintable(metadata);
         QMutexLocker lock(&logLock);
         EXPECT_FALSE(logLines.isEmpty());
         for (const QString &line : std::as_const(logLines))
@@ -153,6 +182,7 @@ protected:
         }
     }
 
+    static inline QProcess *bus = nullptr;
     LocalStreams streams{sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 6};
     WorkDir dir;
     MessageCatcher messages;
@@ -213,6 +243,8 @@ TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
         EXPECT_TRUE(row.contains(QStringLiteral("expires 20"))) << qPrintable(row);
         EXPECT_TRUE(row.contains(QStringLiteral("of 2"))) << qPrintable(row);
         EXPECT_TRUE(row.contains(QStringLiteral("5 channels"))) << qPrintable(row);
+        // The desktop's player controls are read too (below), and do name the channel.
+        EXPECT_TRUE(mprisMetadata().contains(QStringLiteral("News 24")));
         expectNoPassword(f);
     }
     // The password was kept (no secret store here: the private file).
