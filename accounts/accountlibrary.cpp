@@ -5,7 +5,7 @@
 #include "platform/fetch.h"
 #include "platform/freedmemory.h"
 #include "platform/logging.h"
-#include "playlists/playlistrecords.h"
+#include "catalogue/cataloguefile.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -66,7 +66,7 @@ struct AccountLibrary::Entry
 {
     Account account;
     xtream::AccountInfo info;
-    PlaylistLibrary::ChannelsPtr channels;
+    SourceChannelsPtr channels;
     bool refreshing = false;
     QString problem;
     // One refresh: the login, then the two lists side by side.
@@ -97,7 +97,7 @@ struct AccountLibrary::Outcome
     bool ok = false;
     QString error;
     xtream::AccountInfo info;
-    PlaylistLibrary::ChannelsPtr channels;
+    SourceChannelsPtr channels;
 };
 
 AccountLibrary::AccountLibrary(const QString &dataDir, QObject *parent)
@@ -503,9 +503,9 @@ void AccountLibrary::worker_finished()
     }
 }
 
-std::vector<PlaylistLibrary::ChannelsPtr> AccountLibrary::channels() const
+std::vector<SourceChannelsPtr> AccountLibrary::channels() const
 {
-    std::vector<PlaylistLibrary::ChannelsPtr> out;
+    std::vector<SourceChannelsPtr> out;
     for (const auto &e : m_entries) {
         if (e->channels && !e->channels->records.empty())
             out.push_back(e->channels);
@@ -513,7 +513,7 @@ std::vector<PlaylistLibrary::ChannelsPtr> AccountLibrary::channels() const
     return out;
 }
 
-const PlaylistLibrary::Extras *AccountLibrary::extrasFor(const QByteArray &address) const
+const ChannelExtras *AccountLibrary::extrasFor(const QByteArray &address) const
 {
     for (const auto &e : m_entries) {
         if (!e->channels)
@@ -535,32 +535,32 @@ std::vector<AccountLibrary::GuideSource> AccountLibrary::guideSources() const
     return out;
 }
 
-PlaylistLibrary::ChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtream::AccountInfo &info,
+SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtream::AccountInfo &info,
                                                         const QList<xtream::Category> &categories,
                                                         const QList<xtream::LiveStream> &streams)
 {
-    auto out = std::make_shared<PlaylistLibrary::Channels>();
+    auto out = std::make_shared<SourceChannels>();
     out->address = account.server;
     QHash<QString, QByteArray> groups;
     for (const xtream::Category &c : categories)
-        groups.insert(c.id, playlistrecords::safeText(c.name.toUtf8()).trimmed());
-    const m3u::Header agent{QByteArrayLiteral("User-Agent"), agentOf(account)};
+        groups.insert(c.id, cataloguefile::safeText(c.name.toUtf8()).trimmed());
+    const RequestHeader agent{QByteArrayLiteral("User-Agent"), agentOf(account)};
     out->records.reserve(size_t(streams.size()));
     out->extras.reserve(size_t(streams.size()));
     out->firstRow.reserve(streams.size());
     for (const xtream::LiveStream &s : streams) {
-        const QByteArray address = playlistrecords::safeAddress(
+        const QByteArray address = cataloguefile::safeAddress(
             accountaddress::liveStreamUrl(account.server, account.user, account.password, s.id, info.allowedOutputFormats)
                 .toUtf8());
         if (address.isEmpty() || out->firstRow.contains(address))
             continue;
-        QByteArray title = playlistrecords::safeText(s.name.toUtf8());
+        QByteArray title = cataloguefile::safeText(s.name.toUtf8());
         const QByteArray group = groups.value(s.categoryId);
         if (!group.isEmpty())
             title.append(';').append(group);
         out->firstRow.insert(address, qsizetype(out->records.size()));
         out->records.push_back({title, address, QByteArray(), QByteArray()});
-        PlaylistLibrary::Extras x;
+        ChannelExtras x;
         x.tvgId = s.epgChannelId.toUtf8();
         x.tvgLogo = s.icon.toUtf8();
         x.channelNumber = s.number;

@@ -2,7 +2,7 @@
 
 #include "accounts/account.h"
 #include "accounts/xtreamparser.h"
-#include "playlists/playlistlibrary.h"
+#include "catalogue/sourcechannels.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -67,8 +67,8 @@ public:
     // is wrong.
     static QString statusLine(const Status &status);
 
-    std::vector<PlaylistLibrary::ChannelsPtr> channels() const;
-    const PlaylistLibrary::Extras *extrasFor(const QByteArray &address) const;
+    std::vector<SourceChannelsPtr> channels() const;
+    const ChannelExtras *extrasFor(const QByteArray &address) const;
     // The guide of every account (xmltv.php), with its user agent.
     struct GuideSource
     {
@@ -79,7 +79,7 @@ public:
     // An account's channels as a playlist would give them: titles with the
     // category where the country is, play addresses built from the account,
     // the guide id, logo, number and user agent beside them.
-    static PlaylistLibrary::ChannelsPtr channelsOf(const Account &account, const xtream::AccountInfo &info,
+    static SourceChannelsPtr channelsOf(const Account &account, const xtream::AccountInfo &info,
                                                    const QList<xtream::Category> &categories,
                                                    const QList<xtream::LiveStream> &streams);
 

@@ -1,5 +1,7 @@
 #include "catalogue/cataloguefile.h"
 
+#include <algorithm>
+
 #include "platform/atomicfile.h"
 
 #include <QStringDecoder>
@@ -219,6 +221,46 @@ bool storeReply(const QString &path, const QByteArray &reply, QString *error)
         return false;
     }
     return write(path, text, error);
+}
+
+QByteArray safeText(const QByteArray &text)
+{
+    // Most names need nothing: they stay shared with the entry.
+    if (std::none_of(text.begin(), text.end(), [](char c) { return c == ';' || c == '}' || c == '`' || c == '"' || c == '\r' || c == '\n'; }))
+        return text;
+    QByteArray out = text;
+    for (char &c : out) {
+        switch (c) {
+        case ';': c = ','; break;
+        case '}': c = ')'; break;
+        case '`': c = '\''; break;
+        case '"': c = '\''; break;
+        case '\r':
+        case '\n': c = ' '; break;
+        default: break;
+        }
+    }
+    return out;
+}
+
+QByteArray safeAddress(const QByteArray &address)
+{
+    if (std::none_of(address.begin(), address.end(), [](char c) { return c == '}' || c == '`' || c == '"' || c == ' ' || c == '\r' || c == '\n'; }))
+        return address;
+    QByteArray out;
+    out.reserve(address.size());
+    for (char c : address) {
+        switch (c) {
+        case '}': out += "%7D"; break;
+        case '`': out += "%60"; break;
+        case '"': out += "%22"; break;
+        case ' ': out += "%20"; break;
+        case '\r':
+        case '\n': break;
+        default: out += c; break;
+        }
+    }
+    return out;
 }
 
 } // namespace cataloguefile

@@ -65,4 +65,14 @@ bool write(const QString &path, const QByteArray &text, QString *error = nullptr
 // any write fails; the old file then stays whole.
 bool storeReply(const QString &path, const QByteArray &reply, QString *error = nullptr);
 
+// Outside text made fit for a record: characters the grammar reserves
+// ("}" records, the grave accent fields, ";" the country in a name, '"'
+// the quoting) become look-alikes in names and groups, and are
+// percent-encoded in addresses (which names the same resource).
+//
+//   name "News; late"      ->  "News, late"
+//   http://h/a`b}c"d       ->  http://h/a%60b%7Dc%22d
+QByteArray safeText(const QByteArray &text);
+QByteArray safeAddress(const QByteArray &address);
+
 } // namespace cataloguefile

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "catalogue/sourcechannels.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QUrl>
@@ -26,11 +28,7 @@ inline constexpr qsizetype MaxLineBytes = 64 * 1024;
 // Headers one entry may ask the player to send.
 inline constexpr int MaxHeadersPerEntry = 8;
 
-struct Header
-{
-    QByteArray name;   // canonical: "User-Agent", "Referer" or another token
-    QByteArray value;  // printable, no line breaks
-};
+using Header = RequestHeader;
 
 struct Entry
 {

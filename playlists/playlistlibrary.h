@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/sourcechannels.h"
 #include "platform/fetch.h"
 #include "playlists/m3ureader.h"
 #include "playlists/playlistrecords.h"
@@ -27,28 +28,11 @@ class PlaylistLibrary : public QObject
 {
     Q_OBJECT
 public:
-    // What a channel of a playlist has that its catalogue record cannot
-    // carry: guide id, logo, number, request headers.
-    struct Extras
-    {
-        QByteArray tvgId;
-        QByteArray tvgLogo;
-        int channelNumber = 0;
-        std::vector<m3u::Header> headers;
-    };
-    // One source's channels as last read: their records, what the records
-    // cannot carry, and the playlist's own header (guide addresses, shift).
-    struct Channels
-    {
-        QString address;
-        std::vector<QByteArray> guideAddresses;
-        QByteArray tvgShift;
-        std::vector<playlistrecords::Record> records;
-        std::vector<Extras> extras; // parallel to records
-        // Each address's first row, made on the worker thread.
-        QHash<QByteArray, qsizetype> firstRow;
-    };
-    using ChannelsPtr = std::shared_ptr<const Channels>;
+    // A channel's guide id, logo, number and request headers; a source's
+    // records with them (see catalogue/sourcechannels.h).
+    using Extras = ChannelExtras;
+    using Channels = SourceChannels;
+    using ChannelsPtr = SourceChannelsPtr;
 
     // Limits for fetching a playlist: large lists are common, so there is no
     // total time, only silence.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogue/cataloguefile.h"
 #include "catalogue/channel.h"
 #include "playlists/m3ureader.h"
 
@@ -20,8 +21,8 @@ namespace playlistrecords {
 
 using Record = Channel;
 
-QByteArray safeText(const QByteArray &text);
-QByteArray safeAddress(const QByteArray &address);
+using cataloguefile::safeAddress;
+using cataloguefile::safeText;
 
 // The country filter's key is the entry's group, else its tvg-country.
 Record toRecord(const m3u::Entry &entry);

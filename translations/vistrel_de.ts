@@ -41,6 +41,80 @@
     </message>
   </context>
   <context>
+    <name>AccountDialog</name>
+    <message>
+      <source>Add account</source>
+      <translation>Konto hinzufügen</translation>
+    </message>
+    <message>
+      <source>&amp;Server:</source>
+      <translation>&amp;Server:</translation>
+    </message>
+    <message>
+      <source>&amp;User name:</source>
+      <translation>&amp;Benutzername:</translation>
+    </message>
+    <message>
+      <source>&amp;Password:</source>
+      <translation>&amp;Passwort:</translation>
+    </message>
+    <message>
+      <source>User &amp;agent:</source>
+      <translation>User-&amp;Agent:</translation>
+    </message>
+    <message>
+      <source>Enter the user name and the password.</source>
+      <translation>Geben Sie den Benutzernamen und das Passwort ein.</translation>
+    </message>
+  </context>
+  <context>
+    <name>AccountLibrary</name>
+    <message>
+      <source>Refreshing…</source>
+      <translation>Wird aktualisiert …</translation>
+    </message>
+    <message>
+      <source>Status unknown</source>
+      <translation>Status unbekannt</translation>
+    </message>
+    <message>
+      <source>expires %1</source>
+      <translation>läuft ab am %1</translation>
+    </message>
+    <message>
+      <source>never expires</source>
+      <translation>läuft nie ab</translation>
+    </message>
+    <message>
+      <source>connections %1 of %2</source>
+      <translation>Verbindungen %1 von %2</translation>
+    </message>
+    <message>
+      <source>1 channel</source>
+      <translation>1 Sender</translation>
+    </message>
+    <message>
+      <source>%1 channels</source>
+      <translation>%1 Sender</translation>
+    </message>
+    <message>
+      <source>Logging in to %1</source>
+      <translation>Anmeldung bei %1</translation>
+    </message>
+    <message>
+      <source>Account %1: %2; the kept channels stay.</source>
+      <translation>Konto %1: %2; die gespeicherten Sender bleiben.</translation>
+    </message>
+    <message>
+      <source>Account %1: %2</source>
+      <translation>Konto %1: %2</translation>
+    </message>
+    <message>
+      <source>Reading the channels of %1</source>
+      <translation>Sender von %1 werden gelesen</translation>
+    </message>
+  </context>
+  <context>
     <name>AppSettings</name>
     <message>
       <source>Vistrel, a player for internet television channels.</source>
@@ -78,6 +152,10 @@
       <source>An XMLTV programme guide (a file or an http(s) address, gzip or not); may be given more than once. Added guides are remembered.</source>
       <translation>Ein XMLTV-Programmführer (Datei oder http(s)-Adresse, mit oder ohne gzip); mehrfach möglich. Hinzugefügte Programmführer werden gemerkt.</translation>
     </message>
+    <message>
+      <source>A provider account as one address, http://host:port/?username=U&amp;password=P (or the account's get.php address); may be given more than once. Added accounts are remembered.</source>
+      <translation>Ein Anbieterkonto als eine Adresse, http://host:port/?username=U&amp;password=P (oder die get.php-Adresse des Kontos); mehrfach möglich. Hinzugefügte Konten werden gespeichert.</translation>
+    </message>
   </context>
   <context>
     <name>Application</name>
@@ -108,6 +186,22 @@
     <message>
       <source>Next: %1 (%2)</source>
       <translation>Danach: %1 (%2)</translation>
+    </message>
+    <message>
+      <source>Account added: 1 channel</source>
+      <translation>Konto hinzugefügt: 1 Sender</translation>
+    </message>
+    <message>
+      <source>Account added: %1 channels</source>
+      <translation>Konto hinzugefügt: %1 Sender</translation>
+    </message>
+    <message>
+      <source>No password is kept for %1: add the account again.</source>
+      <translation>Für %1 ist kein Passwort gespeichert: Fügen Sie das Konto erneut hinzu.</translation>
+    </message>
+    <message>
+      <source>The account's password could not be kept; it is used for this run only.</source>
+      <translation>Das Passwort des Kontos konnte nicht gespeichert werden; es gilt nur für diese Sitzung.</translation>
     </message>
   </context>
   <context>
@@ -250,6 +344,10 @@
     <message>
       <source>No such command: %1</source>
       <translation>Kein solcher Befehl: %1</translation>
+    </message>
+    <message>
+      <source>Add account…</source>
+      <translation>Konto hinzufügen …</translation>
     </message>
   </context>
   <context>
@@ -569,6 +667,14 @@
     <message>
       <source>Address of an M3U playlist (http or https):</source>
       <translation>Adresse einer M3U-Wiedergabeliste (http oder https):</translation>
+    </message>
+    <message>
+      <source>Playlists and accounts</source>
+      <translation>Wiedergabelisten und Konten</translation>
+    </message>
+    <message>
+      <source>Add account…</source>
+      <translation>Konto hinzufügen …</translation>
     </message>
   </context>
   <context>
