@@ -2,9 +2,11 @@
 
 #include <QByteArray>
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QString>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <algorithm>
@@ -27,17 +29,45 @@ inline double median(std::vector<double> v)
 }
 
 // Resident memory of a process in MB (this one by default); NaN when it
-// cannot be read.
-inline double rssMb(const QString &pid = QStringLiteral("self"))
+// cannot be read. field "VmHWM:" gives the peak since the last resetPeakRss().
+inline double rssMb(const QString &pid = QStringLiteral("self"), const QByteArray &field = "VmRSS:")
 {
     QFile f(QStringLiteral("/proc/%1/status").arg(pid));
     if (!f.open(QIODevice::ReadOnly))
         return NAN;
     for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmRSS:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().split(' ').first().toDouble() / 1024.0;
     }
     return NAN;
+}
+
+inline double peakRssMb()
+{
+    return rssMb(QStringLiteral("self"), "VmHWM:");
+}
+
+// The peak starts again from what is resident now.
+inline void resetPeakRss()
+{
+    QFile f(QStringLiteral("/proc/self/clear_refs"));
+    if (f.open(QIODevice::WriteOnly))
+        f.write("5");
+}
+
+// Per-user folders in the temporary home (call before the application
+// object exists), the working folder there with an empty catalogue, and
+// offscreen windows unless a platform is asked for. False when the
+// catalogue cannot be written.
+inline bool useTemporaryHome(const QTemporaryDir &home)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
+        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toUtf8());
+    QDir::setCurrent(home.path());
+    QFile f(QStringLiteral("uninit.dll"));
+    return f.open(QIODevice::WriteOnly) && f.write("\r\n") >= 0;
 }
 
 // Runs the event loop until pred() holds or timeoutMs passes; the longest

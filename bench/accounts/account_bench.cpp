@@ -34,27 +34,6 @@ namespace {
 
 using benchsupport::runUntil;
 
-// Peak resident memory in MB since the last reset.
-double peakRssMb()
-{
-    QFile f(QStringLiteral("/proc/self/status"));
-    if (!f.open(QIODevice::ReadOnly))
-        return NAN;
-    for (const QByteArray &line : f.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toDouble() / 1024.0;
-    }
-    return NAN;
-}
-
-// The peak starts again from what is resident now.
-void resetPeak()
-{
-    QFile f(QStringLiteral("/proc/self/clear_refs"));
-    if (f.open(QIODevice::WriteOnly))
-        f.write("5");
-}
-
 constexpr int Streams = 100000;
 
 // The mock panel's process: serves until killed.
@@ -76,18 +55,10 @@ int main(int argc, char **argv)
 {
     if (argc > 1 && qstrcmp(argv[1], "--panel") == 0)
         return servePanel(argc, argv);
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toUtf8());
+    if (!benchsupport::useTemporaryHome(home))
+        return 1;
     QApplication app(argc, argv);
-    QDir::setCurrent(home.path());
-    {
-        QFile f(QStringLiteral("uninit.dll"));
-        if (!f.open(QIODevice::WriteOnly) || f.write("\r\n") < 0)
-            return 1;
-    }
 
     // The panel: this program again, printing its port once its answers are made.
     QProcess panel;
@@ -130,7 +101,7 @@ int main(int argc, char **argv)
         downloadMs = t.nsecsElapsed() / 1e6;
     }
     std::printf("account_rss_before_mb=%.1f\n", benchsupport::rssMb());
-    resetPeak();
+    benchsupport::resetPeakRss();
 
     // As the viewer does it: the menu, the dialog, OK.
     form->commands()->action(QLatin1String(commands::AddAccount))->trigger();
@@ -152,7 +123,7 @@ int main(int argc, char **argv)
     std::printf("account_load_ms_100k=%.1f\n", shown ? ms : -1.0);
     std::printf("account_download_ms_100k=%.1f\n", downloadMs);
     std::printf("account_load_ratio_100k=%.2f\n", ms / std::max(downloadMs, 0.001));
-    std::printf("account_peak_rss_mb=%.1f\n", peakRssMb());
+    std::printf("account_peak_rss_mb=%.1f\n", benchsupport::peakRssMb());
     std::printf("account_max_ui_stall_ms=%.1f\n", stall);
 
     panel.kill();

@@ -58,18 +58,10 @@ long residentKb()
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir home;
-    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME"})
-        qputenv(v, (home.path() + QLatin1Char('/') + QLatin1String(v)).toUtf8());
+    if (!benchsupport::useTemporaryHome(home))
+        return 1;
     QApplication app(argc, argv);
-    QDir::setCurrent(home.path());
-    {
-        QFile f(QStringLiteral("uninit.dll"));
-        if (!f.open(QIODevice::WriteOnly) || f.write("\r\n") < 0)
-            return 1;
-    }
 
     // Nobody answers boxes here (the progress picture is not in this folder).
     MessageBox::setHandler([](const MessageBox::Message &m) { std::fprintf(stderr, "message: %s\n", qPrintable(m.text)); });
