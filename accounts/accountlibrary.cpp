@@ -281,19 +281,26 @@ void AccountLibrary::startLogin(Entry *e)
     e->login->start(accountaddress::apiUrl(e->account.server, e->account.user, e->account.password));
 }
 
+// One line for a refresh that did not bring channels; the next account's
+// turn.
+void AccountLibrary::refreshFailed(Entry *e, const QString &why)
+{
+    const QString name = accountName(e->account);
+    e->refreshing = false;
+    e->problem = why;
+    const bool kept = e->channels && !e->channels->records.empty();
+    emit message(kept ? tr("Account %1: %2; the kept channels stay.").arg(name, why) : tr("Account %1: %2").arg(name, why));
+    emit statusChanged();
+    if (m_current == idOf(e->account)) {
+        m_current.clear();
+        startNext();
+    }
+}
+
 void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool failed, int status, const QString &error)
 {
     const QString name = accountName(e->account);
-    auto stop = [this, e, name](const QString &why) {
-        e->refreshing = false;
-        e->problem = why;
-        const bool kept = e->channels && !e->channels->records.empty();
-        emit message(kept ? tr("Account %1: %2; the kept channels stay.").arg(name, why)
-                          : tr("Account %1: %2").arg(name, why));
-        emit statusChanged();
-        m_current.clear();
-        startNext();
-    };
+    auto stop = [this, e](const QString &why) { refreshFailed(e, why); };
     if (failed) {
         stop(failure(status, error));
         return;
@@ -355,14 +362,7 @@ void AccountLibrary::list_finished(Entry *e)
     const Fetch::Result &s = e->streamsResult;
     if (c.failed || s.failed) {
         QFile::remove(e->streamsDownload);
-        e->refreshing = false;
-        e->problem = c.failed ? failure(c.status, c.error) : failure(s.status, s.error);
-        const bool kept = e->channels && !e->channels->records.empty();
-        emit message(kept ? tr("Account %1: %2; the kept channels stay.").arg(accountName(e->account), e->problem)
-                          : tr("Account %1: %2").arg(accountName(e->account), e->problem));
-        emit statusChanged();
-        m_current.clear();
-        startNext();
+        refreshFailed(e, c.failed ? failure(c.status, c.error) : failure(s.status, s.error));
         return;
     }
     readInBackground(e, false);
@@ -474,15 +474,13 @@ void AccountLibrary::worker_finished()
                 e->info = out->info;
         }
         if (!out->fromKept) {
-            e->refreshing = false;
-            const QString name = accountName(e->account);
-            if (!out->ok) {
-                e->problem = out->error;
-                emit message(tr("Account %1: %2; the kept channels stay.").arg(name, out->error));
-            } else {
-                e->problem.clear();
-            }
             e->streamsDownload.clear();
+            if (!out->ok) {
+                refreshFailed(e, out->error);
+                return readNext();
+            }
+            e->refreshing = false;
+            e->problem.clear();
         } else if (out->ok && e->problem.isEmpty()) {
             // An account known to be expired says so from its kept answer.
             e->problem = out->info.problem();
@@ -495,12 +493,17 @@ void AccountLibrary::worker_finished()
             startNext();
         }
     }
-    if (!m_pendingReads.empty()) {
-        const Pending next = m_pendingReads.front();
-        m_pendingReads.erase(m_pendingReads.begin());
-        if (Entry *n = entry(next.id))
-            readInBackground(n, next.fromKept);
-    }
+    readNext();
+}
+
+void AccountLibrary::readNext()
+{
+    if (m_pendingReads.empty() || m_watcher.isRunning())
+        return;
+    const Pending next = m_pendingReads.front();
+    m_pendingReads.erase(m_pendingReads.begin());
+    if (Entry *n = entry(next.id))
+        readInBackground(n, next.fromKept);
 }
 
 std::vector<SourceChannelsPtr> AccountLibrary::channels() const

@@ -104,6 +104,8 @@ private:
     void list_finished(Entry *e);
     void readInBackground(Entry *e, bool fromKept);
     void worker_finished();
+    void readNext();
+    void refreshFailed(Entry *e, const QString &why);
     void keepCopy(const Keep &keep);
 
     QString accountName(const Account &account) const;
