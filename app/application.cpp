@@ -12,6 +12,7 @@
 #include "platform/freedmemory.h"
 #include "guide/guidelibrary.h"
 #include "guide/guidewindow.h"
+#include "guide/gridwindow.h"
 #include "app/mainwindow.h"
 #include "playlists/logocache.h"
 #include "system/mprisservice.h"
@@ -27,6 +28,7 @@
 #include "app/terminationsignals.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDateTime>
 #include <QDir>
 #include <QListWidget>
@@ -614,6 +616,7 @@ void Application::setupGuideConnections()
     });
     connect(form, &MainWindow::infoRequested, form, &MainWindow::showInfo);
     connect(form, &MainWindow::guideRequested, this, &Application::showGuideWindow);
+    connect(form, &MainWindow::gridRequested, this, &Application::showGridWindow);
     form->setGuideLines([this](const QByteArray &address, const QString &title, bool banner) {
         return guideLines(address, title, banner);
     });
@@ -700,6 +703,51 @@ void Application::showGuideWindow()
     m_guideWindow->raise();
     m_guideWindow->activateWindow();
     matchGuideChannels();
+}
+
+// The grid: every channel of the list shown against time, opened on the
+// playing channel at now. Its groups are the country selector's; choosing
+// one applies it, and the rows follow the list.
+void Application::showGridWindow()
+{
+    MainWindow *form = m_main.get();
+    if (!m_gridWindow) {
+        m_gridWindow = new GridWindow(m_guide->store().path(), form);
+        GridView *view = m_gridWindow->view();
+        view->setGuideIdLookup([this](const QByteArray &address, const QString &title) { return guideIdFor(address, title); });
+        view->setModel(form->channelModel());
+        connect(m_guide, &GuideLibrary::changed, view, &GridView::reload);
+        connect(form, &MainWindow::channelStarted, view, [view](const QByteArray &address) { view->setPlayingAddress(address); });
+        connect(m_gridWindow, &GridWindow::channelActivated, form, &MainWindow::playAddress);
+        connect(m_gridWindow, &GridWindow::channelGuideRequested, this, [this, form](const QByteArray &address) {
+            form->playAddress(address);
+            showGuideWindow();
+        });
+        connect(m_gridWindow, &GridWindow::favouriteRequested, this, [this, form](const QByteArray &address) {
+            const Favourites::Marks marks = m_favourites->marks();
+            emit form->favouriteChangeRequested(address, !(marks && marks->value(address)));
+        });
+        connect(m_gridWindow, &GridWindow::groupChosen, form, [form](const QString &group) {
+            QComboBox *selector = form->countrySelector();
+            const int index = group.isEmpty() ? 0 : selector->findText(group);
+            if (index < 0)
+                return;
+            selector->setCurrentIndex(index);
+            form->applyCountry();
+        });
+        m_gridWindow->move(form->frameGeometry().center() - m_gridWindow->rect().center());
+    }
+    QStringList groups;
+    const QComboBox *selector = form->countrySelector();
+    for (int i = 1; i < selector->count(); ++i)
+        groups << selector->itemText(i);
+    m_gridWindow->setGroups(groups, selector->currentIndex() > 0 ? selector->currentText() : QString());
+    m_gridWindow->view()->setPlayingAddress(form->currentAddress());
+    m_gridWindow->view()->openAt(form->currentAddress());
+    m_gridWindow->show();
+    m_gridWindow->raise();
+    m_gridWindow->activateWindow();
+    m_gridWindow->view()->setFocus();
 }
 
 namespace {

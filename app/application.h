@@ -19,6 +19,7 @@ class ChannelMatcher;
 class PasswordStore;
 struct Account;
 class Favourites;
+class GridWindow;
 class GuideLibrary;
 class MainWindow;
 class LogoCache;
@@ -64,6 +65,7 @@ private:
     void setupPreferenceConnections();
     void applyPreferences(const UserPreferences &preferences);
     void showGuideWindow();
+    void showGridWindow();
     // The guide window's channel list: the shown list matched on a worker
     // thread, reported to guideMatch_finished().
     void matchGuideChannels();
@@ -103,6 +105,7 @@ private:
     MprisService *m_mpris = nullptr;
     GuideLibrary *m_guide = nullptr;
     GuideWindow *m_guideWindow = nullptr;
+    GridWindow *m_gridWindow = nullptr;
     // Shared with a match running on a worker; replaced when the guide changes.
     std::shared_ptr<const ChannelMatcher> m_matcher;
     QHash<QByteArray, QString> m_guideIds;

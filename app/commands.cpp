@@ -31,7 +31,10 @@ void define(CommandTable &t)
     t.add(Search, QT_TRANSLATE_NOOP("CommandTable", "Search…"), {K(Qt::CTRL | Qt::Key_F), K(Qt::Key_Slash)});
     t.add(Favourite, QT_TRANSLATE_NOOP("CommandTable", "Favourite"), {});
     t.add(FavouritesOnly, QT_TRANSLATE_NOOP("CommandTable", "Show favourites only"), {});
-    t.add(Guide, QT_TRANSLATE_NOOP("CommandTable", "Guide…"), {K(Qt::Key_G)});
+    // G is the grid, every channel against time; one channel's day is
+    // Shift+G and in the grid's menu.
+    t.add(Grid, QT_TRANSLATE_NOOP("CommandTable", "Grid guide…"), {K(Qt::Key_G)});
+    t.add(Guide, QT_TRANSLATE_NOOP("CommandTable", "Guide…"), {K(Qt::SHIFT | Qt::Key_G)});
     t.add(Info, QT_TRANSLATE_NOOP("CommandTable", "What is on"), {K(Qt::Key_I)});
     t.add(AddGuideAddress, QT_TRANSLATE_NOOP("CommandTable", "Add guide address…"), {});
     t.add(AddPlaylistFile, QT_TRANSLATE_NOOP("CommandTable", "Add playlist file…"), {});

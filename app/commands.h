@@ -27,6 +27,7 @@ inline constexpr char Search[] = "search";
 inline constexpr char Favourite[] = "favourite";
 inline constexpr char FavouritesOnly[] = "favourites-only";
 inline constexpr char Guide[] = "guide";
+inline constexpr char Grid[] = "grid";
 inline constexpr char Info[] = "info";
 inline constexpr char AddGuideAddress[] = "add-guide-address";
 inline constexpr char AddPlaylistFile[] = "add-playlist-file";

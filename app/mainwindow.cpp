@@ -808,6 +808,7 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
     syncCommandStates();
     addCommand(menu, Search);
     addCommand(menu, FavouritesOnly);
+    addCommand(menu, Grid);
     addCommand(menu, Guide);
     addCommand(menu, AddGuideAddress);
     QMenu *removeGuide = menu.addMenu(tr("Remove guide"));
@@ -1047,6 +1048,7 @@ void MainWindow::connectCommands()
     });
     on(FavouritesOnly, [this] { showFavouritesOnly(!m_favouritesOnly); });
     on(Guide, [this] { emit guideRequested(); });
+    on(Grid, [this] { emit gridRequested(); });
     on(Info, [this] { emit infoRequested(); });
     on(AddGuideAddress, [this] {
         bool ok = false;

@@ -214,6 +214,7 @@ signals:
     void fullScreenChanged(bool on);
     // Keys for windows of their own.
     void guideRequested();
+    void gridRequested();
     void addGuideRequested(const QString &fileOrAddress);
     void removeGuideRequested(const QString &address);
     void infoRequested();

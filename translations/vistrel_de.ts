@@ -349,6 +349,48 @@
       <source>Add account…</source>
       <translation>Konto hinzufügen …</translation>
     </message>
+    <message>
+      <source>Grid guide…</source>
+      <translation>Rasterprogramm …</translation>
+    </message>
+  </context>
+  <context>
+    <name>GridView</name>
+    <message>
+      <source>No information</source>
+      <translation>Keine Angaben</translation>
+    </message>
+  </context>
+  <context>
+    <name>GridWindow</name>
+    <message>
+      <source>Grid guide</source>
+      <translation>Rasterprogramm</translation>
+    </message>
+    <message>
+      <source>Groups</source>
+      <translation>Gruppen</translation>
+    </message>
+    <message>
+      <source>Programmes of every channel</source>
+      <translation>Sendungen aller Sender</translation>
+    </message>
+    <message>
+      <source>Programmes of this channel</source>
+      <translation>Sendungen dieses Senders</translation>
+    </message>
+    <message>
+      <source>Favourite on or off</source>
+      <translation>Favorit ein oder aus</translation>
+    </message>
+    <message>
+      <source>All channels</source>
+      <translation>Alle Sender</translation>
+    </message>
+    <message>
+      <source>No information</source>
+      <translation>Keine Angaben</translation>
+    </message>
   </context>
   <context>
     <name>GuideLibrary</name>

@@ -56,28 +56,28 @@ TEST(Commands, KeysRunTheCommandTheTableNamesNow)
     Window w;
     ASSERT_EQ(QApplication::activeWindow(), &w.widget);
     QSignalSpy steps(w.keys, &ChannelKeys::stepRequested);
-    QSignalSpy guide(w.action(commands::Guide), &QAction::triggered);
+    QSignalSpy grid(w.action(commands::Grid), &QAction::triggered);
     QSignalSpy full(w.action(commands::FullScreen), &QAction::triggered);
 
     QTest::keyClick(&w.widget, Qt::Key_Down);
     ASSERT_EQ(steps.count(), 1);
     EXPECT_EQ(steps[0][0].toInt(), 1);
     QTest::keyClick(&w.widget, Qt::Key_G);
-    EXPECT_EQ(guide.count(), 1);
+    EXPECT_EQ(grid.count(), 1);
     // Shift only changes a letter's case: still the command.
     QTest::keyClick(&w.widget, Qt::Key_F, Qt::ShiftModifier);
     EXPECT_EQ(full.count(), 1);
 
-    // The viewer moves the guide to O and the next channel to N.
-    ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::Guide), {QKeySequence(Qt::Key_O)}));
+    // The viewer moves the grid to O and the next channel to N.
+    ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::Grid), {QKeySequence(Qt::Key_O)}));
     ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::NextChannel), {QKeySequence(Qt::Key_N)}));
     QTest::keyClick(&w.widget, Qt::Key_G);
     QTest::keyClick(&w.widget, Qt::Key_Down);
-    EXPECT_EQ(guide.count(), 1);
+    EXPECT_EQ(grid.count(), 1);
     EXPECT_EQ(steps.count(), 1);
     QTest::keyClick(&w.widget, Qt::Key_O);
     QTest::keyClick(&w.widget, Qt::Key_N);
-    EXPECT_EQ(guide.count(), 2);
+    EXPECT_EQ(grid.count(), 2);
     ASSERT_EQ(steps.count(), 2);
     EXPECT_EQ(steps[1][0].toInt(), 1);
 
@@ -91,7 +91,7 @@ TEST(Commands, KeysRunTheCommandTheTableNamesNow)
 
     w.table.resetToDefaults();
     QTest::keyClick(&w.widget, Qt::Key_G);
-    EXPECT_EQ(guide.count(), 3);
+    EXPECT_EQ(grid.count(), 3);
 }
 
 TEST(Commands, AHeldKeyRepeatsOnlyWhatRepeats)

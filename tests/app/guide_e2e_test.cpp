@@ -195,13 +195,13 @@ TEST_F(GuideEndToEnd, PlaylistGuideShownKeptThroughABrokenRefreshAndAServerDown)
         ASSERT_TRUE(waitUntil([&] { return tips(f) == expectedTips(); }, 15000)) << qPrintable(tips(f).join('|'));
         EXPECT_EQ(guideRequests(), 1);
 
-        // G on the playing channel: its programmes from now, the running one
+        // Shift+G on the playing channel: its programmes from now, the running one
         // current and highlighted; the list of channels with a guide follows.
         QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
         ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 10000));
         f->activateWindow();
         ASSERT_TRUE(waitUntil([&] { return QApplication::activeWindow() == f; }, 3000));
-        xdotool({"key", "g"});
+        xdotool({"key", "shift+g"});
         GuideWindow *window = nullptr;
         ASSERT_TRUE(waitUntil([&] { return (window = f->findChild<GuideWindow *>()) && window->isVisible(); }, 3000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));

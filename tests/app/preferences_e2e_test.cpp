@@ -64,25 +64,25 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
         auto app = startApp();
         ASSERT_TRUE(app);
         MainWindow *f = app->mainWindow();
-        QSignalSpy guide(f, &MainWindow::guideRequested);
+        QSignalSpy grid(f, &MainWindow::gridRequested);
 
         press(f, Qt::Key_Comma, Qt::ControlModifier);
         ASSERT_TRUE(waitUntil([] { return preferencesWindow() != nullptr; }, 5000));
         QWidget *prefs = preferencesWindow();
 
-        // The guide moves from G to O.
+        // The grid moves from G to O.
         auto *table = prefs->findChild<QTableWidget *>(QStringLiteral("keysTable"));
         ASSERT_NE(table, nullptr);
-        int guideRow = -1;
+        int gridRow = -1;
         for (int r = 0; r < table->rowCount(); ++r)
-            if (table->item(r, 0)->text() == f->commands()->displayText(QLatin1String(commands::Guide)))
-                guideRow = r;
-        ASSERT_GE(guideRow, 0);
-        table->setCurrentCell(guideRow, 0);
+            if (table->item(r, 0)->text() == f->commands()->displayText(QLatin1String(commands::Grid)))
+                gridRow = r;
+        ASSERT_GE(gridRow, 0);
+        table->setCurrentCell(gridRow, 0);
         auto *edit = prefs->findChild<QKeySequenceEdit *>(QStringLiteral("keyEdit"));
         edit->setFocus();
         QTest::keyClick(edit, Qt::Key_O);
-        EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Guide)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
+        EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
 
         // Player values: fewer prepared channels, a shorter time-out.
         prefs->findChild<QSpinBox *>(QStringLiteral("preparedChannels"))->setValue(0);
@@ -94,13 +94,13 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
         f->activateWindow();
         ASSERT_TRUE(waitUntil([f] { return QApplication::activeWindow() == f; }, 5000));
         press(f, Qt::Key_G);
-        EXPECT_EQ(guide.count(), 0);
+        EXPECT_EQ(grid.count(), 0);
         press(f, Qt::Key_O);
-        EXPECT_EQ(guide.count(), 1);
+        EXPECT_EQ(grid.count(), 1);
     }
     {
         QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
-        EXPECT_EQ(settings.value(QStringLiteral("keys/guide")).toString(), QStringLiteral("O"));
+        EXPECT_EQ(settings.value(QStringLiteral("keys/grid")).toString(), QStringLiteral("O"));
         EXPECT_EQ(settings.value(QStringLiteral("player/preparedChannels")).toInt(), 0);
         EXPECT_EQ(settings.value(QStringLiteral("player/networkTimeout")).toInt(), 3);
         // The installation's own defaults are not copied into the viewer's file.
@@ -110,9 +110,9 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
     auto app = startApp();
     ASSERT_TRUE(app);
     MainWindow *f = app->mainWindow();
-    EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Guide)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
+    EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
     EXPECT_EQ(f->videoSurface()->movieSettings().value(QStringLiteral("network-timeout")), QStringLiteral("3"));
-    QSignalSpy guide(f, &MainWindow::guideRequested);
+    QSignalSpy grid(f, &MainWindow::gridRequested);
     press(f, Qt::Key_O);
-    EXPECT_EQ(guide.count(), 1);
+    EXPECT_EQ(grid.count(), 1);
 }
