@@ -567,6 +567,7 @@ SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtrea
         x.tvgId = s.epgChannelId.toUtf8();
         x.tvgLogo = s.icon.toUtf8();
         x.channelNumber = s.number;
+        x.archiveDays = s.archive ? s.archiveDays : 0;
         x.headers.push_back(agent);
         out->extras.push_back(std::move(x));
     }

@@ -715,6 +715,10 @@ void Application::showGridWindow()
         m_gridWindow = new GridWindow(m_guide->store().path(), form);
         GridView *view = m_gridWindow->view();
         view->setGuideIdLookup([this](const QByteArray &address, const QString &title) { return guideIdFor(address, title); });
+        view->setArchiveLookup([this](const QByteArray &address) {
+            const PlaylistLibrary::Extras *x = extrasFor(address);
+            return x ? x->archiveDays : 0;
+        });
         view->setModel(form->channelModel());
         connect(m_guide, &GuideLibrary::changed, view, &GridView::reload);
         connect(form, &MainWindow::channelStarted, view, [view](const QByteArray &address) { view->setPlayingAddress(address); });

@@ -27,6 +27,8 @@ struct ChannelExtras
     QByteArray tvgLogo;
     int channelNumber = 0;
     std::vector<RequestHeader> headers;
+    // Days the provider keeps of the channel for catch-up; 0: no archive.
+    int archiveDays = 0;
 };
 
 // One source's channels as last read: their records, what the records

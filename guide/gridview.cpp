@@ -468,6 +468,7 @@ void GridView::render()
         const QString id = guideIdOfRow(row);
         const bool read = !id.isEmpty() && m_programmes.contains(id);
         const QList<GuideStore::Programme> programmes = m_programmes.value(id);
+        const int archiveDays = m_archiveDaysOf ? m_archiveDaysOf(address) : 0;
         p.save();
         p.setClipRect(ChannelColumnWidth, y, gridRight - ChannelColumnWidth, RowHeight);
         for (const gridgeometry::Cell &c : gridgeometry::layRow(programmes, m_from, m_from + m_span, pps, t)) {
@@ -479,6 +480,13 @@ void GridView::render()
             if (selected)
                 fill = pal.color(QPalette::Highlight);
             p.fillRect(r, fill);
+            if (c.programme >= 0 && gridgeometry::inArchive(programmes[c.programme].start, t, archiveDays)) {
+                // A corner mark: this one can be watched again.
+                const QPoint corner = r.topRight();
+                p.setPen(Qt::NoPen);
+                p.setBrush(QColor(40, 150, 90));
+                p.drawPolygon(QPolygon({corner, corner - QPoint(9, 0), corner + QPoint(0, 9)}));
+            }
             p.setPen(selected ? pal.color(QPalette::HighlightedText) : c.past ? pastText : pal.color(QPalette::Text));
             QString text;
             if (c.programme >= 0)

@@ -47,6 +47,8 @@ public:
     // through resets.
     void setModel(QAbstractItemModel *model);
     void setGuideIdLookup(GuideIdLookup lookup) { m_guideIdOf = std::move(lookup); }
+    // Days of a channel's archive (catch-up); past programmes within it are marked.
+    void setArchiveLookup(std::function<int(const QByteArray &address)> lookup) { m_archiveDaysOf = std::move(lookup); }
     // A clock for the tests and the benchmark; the system's by default.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
@@ -106,6 +108,7 @@ private:
     GridQuery m_query;
     QPointer<QAbstractItemModel> m_model;
     GuideIdLookup m_guideIdOf;
+    std::function<int(const QByteArray &)> m_archiveDaysOf;
     std::function<qint64()> m_clock;
     QScrollBar *m_scroll;
     QTimer m_readLater;   // coalesces reads while scrolling

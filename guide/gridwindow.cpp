@@ -81,6 +81,7 @@ void GridWindow::showDetails()
     const GuideStore::Programme *p = m_view->currentProgramme();
     if (!p) {
         m_details->setText(m_view->waitingForRead() ? QString() : tr("No information"));
+        m_view->setAccessibleDescription(m_details->text());
         return;
     }
     auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("ddd HH:mm")); };
@@ -96,4 +97,6 @@ void GridWindow::showDetails()
     if (!p->category.isEmpty())
         lines << p->category;
     m_details->setText(lines.join(QLatin1Char('\n')));
+    // The painted grid has no text of its own for a screen reader.
+    m_view->setAccessibleDescription(lines.first());
 }

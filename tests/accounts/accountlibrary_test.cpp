@@ -181,6 +181,8 @@ TEST(AccountLibrary, StreamsBecomeChannels)
     streams[0].epgChannelId = QStringLiteral("one.example");
     streams[0].icon = QStringLiteral("http://logo.example/1.png");
     streams[0].number = 4;
+    streams[0].archive = true;
+    streams[0].archiveDays = 3;
     streams[1] = streams[0]; // the same stream twice: one channel
     streams[2].id = 12;
     streams[2].name = QStringLiteral("Two");
@@ -194,6 +196,8 @@ TEST(AccountLibrary, StreamsBecomeChannels)
     EXPECT_EQ(c->extras[0].tvgId, QByteArray("one.example"));
     EXPECT_EQ(c->extras[0].tvgLogo, QByteArray("http://logo.example/1.png"));
     EXPECT_EQ(c->extras[0].channelNumber, 4);
+    EXPECT_EQ(c->extras[0].archiveDays, 3);
+    EXPECT_EQ(c->extras[1].archiveDays, 0);
     ASSERT_EQ(c->extras[0].headers.size(), 1u);
     EXPECT_EQ(c->extras[0].headers[0].value, QByteArray("MyPlayer/2"));
     EXPECT_EQ(c->firstRow.value(c->records[1].address), 1);

@@ -102,6 +102,30 @@ TEST(GridGeometry, PastRunningAndCellUnderThePointer)
 // The night the clocks go forward (02:00 becomes 03:00): a programme from
 // 01:30 to 03:30 lasts an hour and is drawn an hour wide; the marks stay on
 // the local half hours and skip the missing hour.
+TEST(GridGeometry, WhatTheArchiveHolds)
+{
+    const qint64 now = 1'800'000'000;
+    const qint64 day = 86400;
+    struct Case
+    {
+        qint64 start;
+        int days;
+        bool held;
+    } cases[] = {
+        {now - 3600, 1, true},          // earlier today
+        {now, 1, true},                 // just begun
+        {now + 60, 7, false},           // not yet begun
+        {now - day, 1, true},           // exactly at the reach
+        {now - day - 1, 1, false},      // beyond it
+        {now - 6 * day, 7, true},
+        {now - 3600, 0, false},         // no archive
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(now - c.start);
+        EXPECT_EQ(inArchive(c.start, now, c.days), c.held);
+    }
+}
+
 TEST(GridGeometry, DaylightSavingChange)
 {
     const qint64 from = berlin(2026, 3, 29, 1, 0);
