@@ -45,3 +45,42 @@ TEST(Logging, WarningsOnDetailOff)
         EXPECT_FALSE(c->isDebugEnabled());
     }
 }
+
+namespace {
+QStringList captured;
+void capture(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    captured << message;
+}
+} // namespace
+
+// An account's password, once known, is masked in any text and address, as
+// typed or percent-encoded (play addresses carry it in their path), and in
+// every message through Qt's logging. Secrets too short to mask safely are
+// left to the places that build addresses.
+TEST(Logging, KnownSecretsAreMaskedWhereverTheyAppear)
+{
+    logging::addSecret(QStringLiteral("pa55/w#rd"));
+    logging::addSecret(QStringLiteral("ab"));
+    const struct {
+        const char *text;
+        const char *shown;
+    } cases[] = {
+        {"http://127.0.0.1:8080/live/viewer/pa55%2Fw%23rd/1001.m3u8", "http://127.0.0.1:8080/live/viewer/***/1001.m3u8"},
+        {"login failed for pa55/w#rd (403)", "login failed for *** (403)"},
+        {"http://h/xmltv.php?username=v&password=pa55%2Fw%23rd", "http://h/xmltv.php?username=v&password=***"},
+        {"abc cab", "abc cab"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(logging::masked(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
+    }
+    EXPECT_EQ(logging::maskedAddress(QString::fromUtf8(cases[0].text)), QString::fromUtf8(cases[0].shown));
+
+    const QtMessageHandler before = qInstallMessageHandler(capture);
+    logging::installMaskingHandler();
+    qWarning("refused: pa55/w#rd");
+    qInstallMessageHandler(before);
+    ASSERT_EQ(captured.size(), 1);
+    EXPECT_EQ(captured.first(), QStringLiteral("refused: ***"));
+}
