@@ -26,6 +26,7 @@
 #include <QMutex>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -150,14 +151,6 @@ protected:
         for (int i = 0; i < f->channels().viewCount; ++i)
             out << QString::fromUtf8(f->channels().viewTable[size_t(i)].title);
         return out;
-    }
-
-    int liveRequests() const
-    {
-        int n = 0;
-        for (const auto &r : server.requests)
-            n += r.path.startsWith("/live/");
-        return n;
     }
 
     // Nothing the viewer or a log reader sees holds the password.
@@ -298,11 +291,13 @@ TEST_F(AccountsEndToEnd, OneConnectionAccountNeverOpensASecondStream)
     ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
     QAction *next = f->commands()->action(QLatin1String(commands::NextChannel));
     for (int i = 0; i < 3; ++i) {
-        const int before = liveRequests();
+        QSignalSpy shown(f->videoSurface(), &VideoSurface::firstFrameShown);
         next->trigger();
-        ASSERT_TRUE(waitUntil([&] { return liveRequests() > before && f->videoSurface()->isShowingVideo(); }, 15000));
-        // Time for a prepared neighbour to be asked for, were any allowed.
-        QTest::qWait(1500);
+        // Neighbours are asked for as the first picture shows: none is
+        // prepared for this account.
+        ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 15000));
+        EXPECT_TRUE(f->videoSurface()->preparedAddresses().isEmpty())
+            << qPrintable(f->videoSurface()->preparedAddresses().join('|'));
     }
     EXPECT_EQ(server.maxLiveConnections(), 1);
     EXPECT_EQ(server.refusedLiveConnections(), 0);
