@@ -1,0 +1,55 @@
+#pragma once
+
+#include <QString>
+#include <QTimeZone>
+
+// The address of a programme in a provider's archive (catch-up), built from
+// the channel's declaration (M3U `catchup`, `catchup-source`, or an
+// account's archive) and the programme's times. Pure: no network, no clock.
+//
+//   kind        address
+//   default     the source, expanded (no source: the stream itself)
+//   append      stream + source, expanded
+//   shift       stream + ?|& + utc={utc}&lutc={lutc}
+//   flussonic   .../CH/mpegts       -> .../CH/timeshift_abs-{utc}.ts
+//               .../CH/index.m3u8   -> .../CH/timeshift_rel-{offset:1}.m3u8
+//               .../CH/mono.m3u8    -> .../CH/mono-timeshift_rel-{offset:1}.m3u8
+//   xc          http://host/[live/]U/P/ID[.ext]
+//                 -> http://host/timeshift/U/P/{duration:60}/{Y}-{m}-{d}:{H}-{M}/ID.ext
+//   vod         the source, with {catchup-id}
+//
+// Request options after "|" stay after the built address.
+namespace archiveaddress {
+
+enum class Kind { None, Default, Append, Shift, Flussonic, Xc, Vod };
+
+// A declaration's name, without regard to case ("flussonic-hls", "fs", ...).
+Kind kindOf(const QString &name);
+
+struct Programme
+{
+    qint64 start = 0; // UTC seconds
+    qint64 stop = 0;  // 0 or not after start: unknown
+    QString catchupId;
+};
+
+struct Times
+{
+    qint64 now = 0;
+    // Where {Y} {m} {d} {H} {M} {S} are read: the viewer's zone (moved by
+    // catchup-correction) or an account server's.
+    QTimeZone zone = QTimeZone::systemTimeZone();
+    double correctionHours = 0;
+};
+
+// Every placeholder of pattern replaced, every occurrence. A placeholder
+// with a bad divisor ({offset:0}, {duration:x}) stays as text and is named
+// in *problem.
+QString expand(const QString &pattern, const Programme &programme, const Times &times, QString *problem = nullptr);
+
+// The archive address, or empty with *problem when the stream address does
+// not have the shape the kind rewrites.
+QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &programme,
+              const Times &times, QString *problem = nullptr);
+
+} // namespace archiveaddress

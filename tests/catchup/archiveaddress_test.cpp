@@ -1,0 +1,101 @@
+// Archive addresses as providers expect them: each kind's rewrite, every
+// placeholder in every occurrence, date parts in the right zone, request
+// options kept, bad placeholders left as text.
+#include "catchup/archiveaddress.h"
+
+#include <QDateTime>
+#include <gtest/gtest.h>
+
+using namespace archiveaddress;
+
+namespace {
+
+const qint64 S = QDateTime(QDate(2026, 12, 14), QTime(20, 0), QTimeZone::utc()).toSecsSinceEpoch();
+const QString s = QString::number(S);
+const QString n = QString::number(S + 1800);
+
+} // namespace
+
+TEST(ArchiveAddress, KindsAndPlaceholders)
+{
+    struct Case
+    {
+        Kind kind;
+        QString stream;
+        QString source;
+        QString expected;
+        qint64 stop = S + 3600;
+        qint64 now = S + 1800; // the programme runs: half an hour so far
+    } cases[] = {
+        {Kind::Append, "http://h/ch/index.m3u8", "?utc={utc}&lutc={lutc}", "http://h/ch/index.m3u8?utc=" + s + "&lutc=" + n},
+        {Kind::Shift, "http://h/ch.m3u8?token=1", "", "http://h/ch.m3u8?token=1&utc=" + s + "&lutc=" + n},
+        {Kind::Shift, "http://h/ch.m3u8", "", "http://h/ch.m3u8?utc=" + s + "&lutc=" + n},
+        {Kind::Shift, "http://h/ch.m3u8|User-Agent=X&Referer=http://r/", "",
+         "http://h/ch.m3u8?utc=" + s + "&lutc=" + n + "|User-Agent=X&Referer=http://r/"},
+        {Kind::Default, "http://h/live.ts", "http://a/{Y}/{m}/{d}/{H}-{M}-{S}.ts?d={duration}&e=${end}",
+         "http://a/2026/12/14/20-00-00.ts?d=1800&e=" + QString::number(S + 3600)},
+        {Kind::Default, "http://h/live.ts", "", "http://h/live.ts"},
+        {Kind::Flussonic, "http://f/CH/mpegts?token=t", "", "http://f/CH/timeshift_abs-" + s + ".ts?token=t"},
+        {Kind::Flussonic, "http://f/CH/index.m3u8", "", "http://f/CH/timeshift_rel-1800.m3u8"},
+        {Kind::Flussonic, "http://f/CH/mono.m3u8?a=b", "", "http://f/CH/mono-timeshift_rel-1800.m3u8?a=b"},
+        {Kind::Xc, "http://p:8080/live/u/pw/123.m3u8", "", "http://p:8080/timeshift/u/pw/30/2026-12-14:20-00/123.m3u8"},
+        {Kind::Xc, "http://p/u/pw/123", "", "http://p/timeshift/u/pw/30/2026-12-14:20-00/123.ts"},
+        {Kind::Vod, "http://h/live.ts", "http://v/{catchup-id}.mp4?x={catchup-id}", "http://v/abc.mp4?x=abc"},
+        // Every occurrence, the dollar forms, the formatted forms.
+        {Kind::Append, "http://h/a", "?{utc}-{utc}&${start}&${now}&${timestamp}&${duration}",
+         "http://h/a?" + s + "-" + s + "&" + s + "&" + n + "&" + n + "&1800"},
+        {Kind::Append, "http://h/a", "?b={utc:Y-m-d H:M:S}&e={utcend:YmdHMS}&n={lutc:H.M}",
+         "http://h/a?b=2026-12-14 20:00:00&e=20261214210000&n=20.30"},
+        // A past programme lasts its length; one without a stop an hour; an
+        // offset is never below 0.
+        {Kind::Append, "http://h/a", "?d={duration}", "http://h/a?d=3600", S + 3600, S + 7200},
+        {Kind::Append, "http://h/a", "?d={duration:60}&e={utcend}", "http://h/a?d=60&e=" + QString::number(S + 3600), 0,
+         S + 7200},
+        {Kind::Append, "http://h/a", "?o={offset:1}", "http://h/a?o=0", S + 3600, S - 100},
+        // Unknown names stay as they are.
+        {Kind::Append, "http://h/a", "?x={nothing}&y=${what}", "http://h/a?x={nothing}&y=${what}"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(qPrintable(c.stream + QLatin1Char(' ') + c.source));
+        Times t;
+        t.now = c.now;
+        t.zone = QTimeZone::utc();
+        QString problem;
+        EXPECT_EQ(build(c.kind, c.stream, c.source, {S, c.stop, QStringLiteral("abc")}, t, &problem), c.expected);
+        EXPECT_TRUE(problem.isEmpty()) << qPrintable(problem);
+    }
+}
+
+TEST(ArchiveAddress, ZoneCorrectionAndFaults)
+{
+    // 20:00 UTC is 21:00 in Berlin in December; a correction of 1.5 hours
+    // makes it 22:30.
+    Times t;
+    t.now = S + 1800;
+    t.zone = QTimeZone("Europe/Berlin");
+    t.correctionHours = 1.5;
+    EXPECT_EQ(expand(QStringLiteral("{H}-{M}"), {S, S + 3600, {}}, t), QStringLiteral("22-30"));
+
+    // A bad divisor stays as text and is named.
+    QString problem;
+    EXPECT_EQ(expand(QStringLiteral("a{duration:0}b{offset:x}"), {S, S + 3600, {}}, t, &problem),
+              QStringLiteral("a{duration:0}b{offset:x}"));
+    EXPECT_FALSE(problem.isEmpty());
+
+    // Shapes a kind cannot rewrite give no address.
+    for (auto [kind, stream] : {std::pair{Kind::Flussonic, "http://f/CH/other.m3u8"}, {Kind::Xc, "http://p/only/two"},
+                                {Kind::None, "http://h/a"}}) {
+        problem.clear();
+        EXPECT_TRUE(build(kind, QString::fromLatin1(stream), {}, {S, S + 3600, {}}, t, &problem).isEmpty()) << stream;
+        EXPECT_FALSE(problem.isEmpty());
+    }
+
+    // Names without regard to case.
+    const std::pair<const char *, Kind> names[] = {{"Flussonic-HLS", Kind::Flussonic}, {"fs", Kind::Flussonic},
+                                                   {"flussonic-ts", Kind::Flussonic}, {"XC", Kind::Xc},
+                                                   {" Append ", Kind::Append}, {"shift", Kind::Shift},
+                                                   {"default", Kind::Default}, {"VOD", Kind::Vod}, {"", Kind::None},
+                                                   {"other", Kind::None}};
+    for (const auto &[name, kind] : names)
+        EXPECT_EQ(kindOf(QString::fromLatin1(name)), kind) << name;
+}
