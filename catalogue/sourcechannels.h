@@ -19,6 +19,15 @@ struct RequestHeader
     QByteArray value;  // printable, no line breaks
 };
 
+// A channel's archive as its source declares it (M3U catchup attributes).
+struct CatchupDeclaration
+{
+    QByteArray kind;     // "default", "append", "shift", "flussonic", "xc", "vod", ...
+    QByteArray source;   // the address pattern, as written
+    int days = 0;
+    double correctionHours = 0;
+};
+
 // What a channel of a source has that its catalogue record cannot carry:
 // guide id, logo, number, request headers.
 struct ChannelExtras
@@ -29,6 +38,8 @@ struct ChannelExtras
     std::vector<RequestHeader> headers;
     // Days the provider keeps of the channel for catch-up; 0: no archive.
     int archiveDays = 0;
+    // Null for the many channels that declare none.
+    std::shared_ptr<const CatchupDeclaration> catchup;
 };
 
 // One source's channels as last read: their records, what the records

@@ -213,9 +213,37 @@ bool keyIs(View key, View name)
     return key.size() == name.size() && (key == name || key.compare(name, Qt::CaseInsensitive) == 0);
 }
 
+// True when key is one of the archive's attributes (and it was taken).
+bool applyCatchup(Catchup &c, View key, View rawValue)
+{
+    if (keyIs(key, "catchup") || keyIs(key, "catchup-type")) {
+        c.kind = cleanText(rawValue).trimmed().toLower();
+    } else if (keyIs(key, "catchup-source")) {
+        c.source = cleanText(rawValue).trimmed();
+    } else if (keyIs(key, "catchup-days")) {
+        bool ok = false;
+        const int n = trimmed(rawValue).toInt(&ok);
+        c.days = ok && n >= 0 ? std::min(n, 3650) : c.days;
+    } else if (keyIs(key, "catchup-correction")) {
+        c.correction = cleanText(rawValue).trimmed();
+    } else if (keyIs(key, "timeshift") || keyIs(key, "tvg-rec")) {
+        bool ok = false;
+        const int n = trimmed(rawValue).toInt(&ok);
+        if (ok && n > 0) {
+            if (c.kind.isEmpty())
+                c.kind = "shift";
+            if (c.days < 0)
+                c.days = std::min(n, 3650);
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
 void applyAttribute(Entry &e, View key, View rawValue)
 {
-    if (key.size() < 4)
+    if (key.size() < 4 || applyCatchup(e.catchup, key, rawValue))
         return;
     if (keyIs(key, "tvg-id")) {
         e.tvgId = cleanText(rawValue);
@@ -255,6 +283,8 @@ void readHeaderLine(View line, Playlist &p)
             }
         } else if (key.compare("tvg-shift", Qt::CaseInsensitive) == 0) {
             p.tvgShift = cleanText(value).trimmed();
+        } else {
+            applyCatchup(p.catchup, key, value);
         }
     });
 }
@@ -390,6 +420,15 @@ Playlist read(const QByteArray &input, const QUrl &base, const EntrySink &sink)
             e.tvgLogo = absoluteAddress(e.tvgLogo, base);
         if (e.name.isEmpty())
             e.name = !e.tvgName.isEmpty() ? e.tvgName : e.address;
+        // The header's archive for what the entry leaves out.
+        if (e.catchup.kind.isEmpty())
+            e.catchup.kind = p.catchup.kind;
+        if (e.catchup.source.isEmpty())
+            e.catchup.source = p.catchup.source;
+        if (e.catchup.days < 0)
+            e.catchup.days = p.catchup.days;
+        if (e.catchup.correction.isEmpty())
+            e.catchup.correction = p.catchup.correction;
         sink(std::move(e));
         ++delivered;
     }

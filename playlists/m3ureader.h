@@ -30,6 +30,18 @@ inline constexpr int MaxHeadersPerEntry = 8;
 
 using Header = RequestHeader;
 
+// catchup, catchup-type, catchup-source, catchup-days, catchup-correction;
+// timeshift="N" and tvg-rec="N" are N days of the shift kind. Empty and -1
+// mean "not given": the header's values fill those of each entry.
+struct Catchup
+{
+    QByteArray kind;       // lower case
+    QByteArray source;
+    int days = -1;
+    QByteArray correction; // hours, may be decimal
+    bool declared() const { return !kind.isEmpty(); }
+};
+
 struct Entry
 {
     QByteArray name;      // after the first comma outside quotes; else tvg-name
@@ -44,6 +56,7 @@ struct Entry
     int channelNumber = 0; // tvg-chno, 0 when absent or not a number
     bool radio = false;
     std::vector<Header> headers;
+    Catchup catchup;
 };
 
 struct Playlist
@@ -51,6 +64,7 @@ struct Playlist
     bool hasHeader = false;            // the file began with #EXTM3U
     std::vector<QByteArray> guideAddresses; // x-tvg-url / url-tvg, comma-separated lists split
     QByteArray tvgShift;               // the header's tvg-shift (hours), as written
+    Catchup catchup;                   // the header's defaults for every entry
     std::vector<Entry> entries;
     int skipped = 0;                   // entries dropped: no address, unusable address, overlong line
     QString error;                     // set when nothing could be read at all

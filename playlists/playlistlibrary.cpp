@@ -421,7 +421,17 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
     channels->firstRow.reserve(entries);
     const m3u::Playlist playlist = m3u::read(bytes, baseOf(job.address), [&](m3u::Entry &&e) {
         channels->records.push_back(playlistrecords::toRecord(e));
-        channels->extras.push_back({std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers)});
+        ChannelExtras x{std::move(e.tvgId), std::move(e.tvgLogo), e.channelNumber, std::move(e.headers), 0, {}};
+        if (e.catchup.declared()) {
+            auto c = std::make_shared<CatchupDeclaration>();
+            c->kind = e.catchup.kind;
+            c->source = e.catchup.source;
+            c->days = std::max(0, e.catchup.days);
+            c->correctionHours = e.catchup.correction.toDouble();
+            x.archiveDays = c->days;
+            x.catchup = std::move(c);
+        }
+        channels->extras.push_back(std::move(x));
         // The first row of an address wins.
         const QByteArray &address = channels->records.back().address;
         if (!channels->firstRow.contains(address))

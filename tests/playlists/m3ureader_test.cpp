@@ -230,3 +230,43 @@ TEST(M3uReader, BadInputIsSkippedOrNamed)
     // Past the size limit: refused whole, without reading.
     EXPECT_FALSE(read(QByteArray(MaxPlaylistBytes + 1, '#')).error.isEmpty());
 }
+
+// Archive declarations: the header's are every entry's defaults, an entry's
+// own values win, timeshift and tvg-rec are days of the shift kind.
+TEST(M3uReader, CatchupDeclarations)
+{
+    const Playlist p = read(
+        "#EXTM3U catchup=\"Append\" catchup-source=\"?utc={utc}\" catchup-days=\"5\" catchup-correction=\"-1.5\"\n"
+        "#EXTINF:-1,Defaults\nhttp://h/1\n"
+        "#EXTINF:-1 catchup-type=\"flussonic\" catchup-days=\"2\",Own kind and days\nhttp://h/2/index.m3u8\n"
+        "#EXTINF:-1 catchup=\"xc\" catchup-source=\"\" catchup-days=\"x\",Bad days keep the default\nhttp://h/u/p/3.ts\n");
+    struct Expected
+    {
+        const char *kind, *source;
+        int days;
+        const char *correction;
+    } expected[] = {
+        {"append", "?utc={utc}", 5, "-1.5"},
+        {"flussonic", "?utc={utc}", 2, "-1.5"},
+        {"xc", "?utc={utc}", 5, "-1.5"},
+    };
+    ASSERT_EQ(p.entries.size(), 3u);
+    for (size_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(p.entries[i].name.toStdString());
+        EXPECT_EQ(p.entries[i].catchup.kind, QByteArray(expected[i].kind));
+        EXPECT_EQ(p.entries[i].catchup.source, QByteArray(expected[i].source));
+        EXPECT_EQ(p.entries[i].catchup.days, expected[i].days);
+        EXPECT_EQ(p.entries[i].catchup.correction, QByteArray(expected[i].correction));
+    }
+
+    const Playlist q = read("#EXTM3U\n"
+                            "#EXTINF:-1 timeshift=\"3\",Shift\nhttp://h/a\n"
+                            "#EXTINF:-1 tvg-rec=\"7\" catchup=\"default\" catchup-source=\"http://a/{utc}\",Rec\nhttp://h/b\n"
+                            "#EXTINF:-1 timeshift=\"0\",None\nhttp://h/c\n");
+    ASSERT_EQ(q.entries.size(), 3u);
+    EXPECT_EQ(q.entries[0].catchup.kind, QByteArray("shift"));
+    EXPECT_EQ(q.entries[0].catchup.days, 3);
+    EXPECT_EQ(q.entries[1].catchup.kind, QByteArray("default"));
+    EXPECT_EQ(q.entries[1].catchup.days, 7);
+    EXPECT_FALSE(q.entries[2].catchup.declared());
+}
