@@ -163,9 +163,12 @@ void AccountLibrary::remove(const QString &id)
                                  [&id](const auto &e) { return idOf(e->account) == id; });
     if (it == m_entries.end())
         return;
+    // Their connections hold the entry: gone with it.
     for (Fetch *f : {(*it)->login, (*it)->categories, (*it)->streams}) {
-        if (f)
+        if (f) {
             f->abort();
+            f->deleteLater();
+        }
     }
     if (!(*it)->streamsDownload.isEmpty())
         QFile::remove((*it)->streamsDownload);
@@ -300,21 +303,20 @@ void AccountLibrary::refreshFailed(Entry *e, const QString &why)
 void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool failed, int status, const QString &error)
 {
     const QString name = accountName(e->account);
-    auto stop = [this, e](const QString &why) { refreshFailed(e, why); };
     if (failed) {
-        stop(failure(status, error));
+        refreshFailed(e, failure(status, error));
         return;
     }
     // A login answer is a few hundred bytes (at most MaxLoginBytes): read here.
     QString parseError;
     const xtream::AccountInfo info = xtream::parseLogin(body, QDateTime::currentSecsSinceEpoch(), &parseError);
     if (!info.ok) {
-        stop(parseError);
+        refreshFailed(e, parseError);
         return;
     }
     e->info = info;
     if (!info.usable()) {
-        stop(info.problem());
+        refreshFailed(e, info.problem());
         return;
     }
     e->loginBody = body;
@@ -462,9 +464,14 @@ void AccountLibrary::keepCopy(const Keep &keep)
 void AccountLibrary::worker_finished()
 {
     const std::shared_ptr<Outcome> out = m_watcher.result();
-    if (out && out->ok && !out->keep.download.isEmpty())
-        keepCopy(out->keep);
     Entry *e = out ? entry(out->id) : nullptr;
+    if (out && out->ok && !out->keep.download.isEmpty()) {
+        // An account removed meanwhile keeps nothing.
+        if (e)
+            keepCopy(out->keep);
+        else
+            QFile::remove(out->keep.download);
+    }
     if (e) {
         if (out->ok) {
             e->channels = out->channels;
