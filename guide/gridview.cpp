@@ -63,7 +63,6 @@ void GridView::setModel(QAbstractItemModel *model)
         connect(model, &QAbstractItemModel::modelReset, this, [this] {
             m_rowIds.clear();
             m_programmes.clear();
-            m_readRows = {};
             m_row = std::clamp(m_row, 0, std::max(0, m_model->rowCount() - 1));
             resizeEvent(nullptr);
             invalidate();
@@ -97,7 +96,6 @@ void GridView::openAt(const QByteArray &address)
 void GridView::reload()
 {
     m_programmes.clear();
-    m_readRows = {};
     invalidate();
     requestRead();
 }
@@ -171,31 +169,18 @@ void GridView::requestRead()
         if (!id.isEmpty() && !ids.contains(id))
             ids << id;
     }
-    m_readRows = wanted;
     m_asked = m_query.ask(ids, from, to);
 }
 
-void GridView::query_ready(int generation, qint64 from, qint64 to, const GridQuery::Programmes &programmes)
+void GridView::query_ready(int generation, qint64, qint64, const GridQuery::Programmes &programmes)
 {
     if (generation != m_asked)
         return; // scrolled on since
     m_shownGeneration = generation;
     ++m_answered;
     m_programmes = programmes;
-    m_readFrom = from;
-    m_readTo = to;
     invalidate();
     emit selectionChanged();
-}
-
-QList<gridgeometry::Cell> GridView::cellsOfRow(int row)
-{
-    const QString id = guideIdOfRow(row);
-    const auto it = m_programmes.constFind(id);
-    // Not read yet: nothing drawn but the channel.
-    if (id.isEmpty() || it == m_programmes.cend())
-        return gridgeometry::layRow({}, m_from, m_from + m_span, pixelsPerSecond(), now());
-    return gridgeometry::layRow(*it, m_from, m_from + m_span, pixelsPerSecond(), now());
 }
 
 const GuideStore::Programme *GridView::currentProgramme() const

@@ -100,7 +100,6 @@ private:
     void scheduleRead();
     void requestRead();
     void query_ready(int generation, qint64 from, qint64 to, const GridQuery::Programmes &programmes);
-    QList<gridgeometry::Cell> cellsOfRow(int row);
     void stepProgramme(int direction);
     void invalidate();
     void render();
@@ -121,12 +120,9 @@ private:
     qint64 m_from = 0;    // the view's first second
     qint64 m_span = 2 * 3600;
 
-    // What was read: rows by guide id, for [m_readFrom, m_readTo).
+    // What was read: the rows read by guide id, the hours shown and an hour either side.
     QHash<QString, QList<GuideStore::Programme>> m_programmes;
     QHash<int, QString> m_rowIds; // guide ids of rows looked up so far (bounded like the reads)
-    qint64 m_readFrom = 0;
-    qint64 m_readTo = 0;
-    gridgeometry::Span m_readRows;
     int m_asked = 0;
     int m_shownGeneration = 0;
     int m_answered = 0;
