@@ -177,11 +177,8 @@ void Application::setupInstanceConnections()
             for (const QString &g : given.guides)
                 addGuide(g);
             for (const QString &url : given.accounts) {
-                Account a;
                 QString why;
-                if (accountaddress::parseAccountUrl(url, &a, &why))
-                    addAccount(a);
-                else
+                if (!addAccountUrl(url, &why))
                     showLine(why);
             }
         }
@@ -282,30 +279,24 @@ void Application::playlists_changed()
 {
     std::vector<ChannelList::Source> sources;
     m_logoUsers.clear();
-    for (const PlaylistLibrary::ChannelsPtr &c : m_playlists->channels()) {
-        // Shares the parsed copy: the rows live as long as the list holds them.
-        sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
-        if (c->address != m_announce || c->records.empty())
-            continue;
-        m_announce.clear();
-        const qsizetype n = qsizetype(c->records.size());
-        m_main->setStatusText(n == 1 ? tr("Playlist added: 1 channel")
-                                     : tr("Playlist added: %1 channels").arg(QLocale().toString(n)),
-                              true);
-        m_main->revealWhenListed(c->records.front().address);
-    }
+    // A source just added is announced with its size once its channels
+    // arrive, and the page turns to its first one.
+    auto addSources = [&](const std::vector<PlaylistLibrary::ChannelsPtr> &list, QString &announce,
+                          const QString &one, const QString &many) {
+        for (const PlaylistLibrary::ChannelsPtr &c : list) {
+            // Shares the parsed copy: the rows live as long as the list holds them.
+            sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
+            if (c->address != announce || c->records.empty())
+                continue;
+            announce.clear();
+            const qsizetype n = qsizetype(c->records.size());
+            m_main->setStatusText(n == 1 ? one : many.arg(QLocale().toString(n)), true);
+            m_main->revealWhenListed(c->records.front().address);
+        }
+    };
+    addSources(m_playlists->channels(), m_announce, tr("Playlist added: 1 channel"), tr("Playlist added: %1 channels"));
     // Accounts after playlists: a channel both list keeps the playlist's row.
-    for (const PlaylistLibrary::ChannelsPtr &c : m_accounts->channels()) {
-        sources.emplace_back(ChannelList::SourceRows(c, &c->records), ChannelList::AddressIndex(c, &c->firstRow));
-        if (c->address != m_announceAccount || c->records.empty())
-            continue;
-        m_announceAccount.clear();
-        const qsizetype n = qsizetype(c->records.size());
-        m_main->setStatusText(n == 1 ? tr("Account added: 1 channel")
-                                     : tr("Account added: %1 channels").arg(QLocale().toString(n)),
-                              true);
-        m_main->revealWhenListed(c->records.front().address);
-    }
+    addSources(m_accounts->channels(), m_announceAccount, tr("Account added: 1 channel"), tr("Account added: %1 channels"));
     m_main->setChannelSources(std::move(sources));
     playlistGuides_changed();
 }
@@ -362,14 +353,20 @@ void Application::loadAccounts()
         });
     }
     for (const QString &url : std::as_const(m_settings.accounts)) {
-        Account a;
         QString why;
-        if (!accountaddress::parseAccountUrl(url, &a, &why)) {
+        if (!addAccountUrl(url, &why))
             std::fprintf(stderr, "vistrel: %s\n", qPrintable(why));
-            continue;
-        }
-        addAccount(a);
     }
+}
+
+// An account given as one address (--account, here or from a second start).
+bool Application::addAccountUrl(const QString &url, QString *why)
+{
+    Account a;
+    if (!accountaddress::parseAccountUrl(url, &a, why))
+        return false;
+    addAccount(a);
+    return true;
 }
 
 void Application::addAccount(const Account &account)
@@ -396,7 +393,6 @@ void Application::removeAccount(const QString &id)
     m_accounts->remove(id);
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     accountsettings::save(settings, m_accounts->accounts());
-    playlistGuides_changed();
 }
 
 void Application::openAccountDialog()

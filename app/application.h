@@ -53,6 +53,7 @@ private:
     // The kept accounts with their passwords, and those of the command line.
     void loadAccounts();
     void addAccount(const Account &account);
+    bool addAccountUrl(const QString &url, QString *why);
     void removeAccount(const QString &id);
     void openAccountDialog();
     void showAccounts();
