@@ -13,7 +13,8 @@
 
 namespace {
 
-constexpr int SchemaVersion = 1;
+// 1: the first guide store; 2: programmes.catchup_id.
+constexpr int SchemaVersion = 2;
 const QChar NameSeparator(0x1f);
 
 // Errors that say the file is not (or no longer) a database.
@@ -40,9 +41,9 @@ bool isUnwritable(const QSqlError &e)
     return code == 8 || code == 14; // SQLITE_READONLY, SQLITE_CANTOPEN
 }
 
-QString programmeColumns()
+QString storedColumns()
 {
-    return QStringLiteral("channel, start, stop, title, sub_title, description, category");
+    return QStringLiteral("channel, start, stop, title, sub_title, description, category, catchup_id");
 }
 
 GuideStore::Programme readProgramme(const QSqlQuery &q)
@@ -55,6 +56,7 @@ GuideStore::Programme readProgramme(const QSqlQuery &q)
     p.subTitle = q.value(4).toString();
     p.description = q.value(5).toString();
     p.category = q.value(6).toString();
+    p.catchupId = q.value(7).toString();
     return p;
 }
 
@@ -196,7 +198,11 @@ bool GuideStore::ensureSchema()
     // on a power cut, and this is a cache.
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     m_failed = false;
-    if (version == SchemaVersion) {
+    m_catchupColumn = true;
+    if (version == 1)
+        upgradeFromFirstVersion();
+    if (version == 1 || version == SchemaVersion) {
+        m_catchupColumn = hasColumn(QStringLiteral("programmes"), QStringLiteral("catchup_id"));
         // Stores made before channel ids were read per source; a read-only
         // store goes on without it (lookups scan the channels).
         QSqlQuery(m_db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS channels_id ON channels(id, source)"));
@@ -214,7 +220,7 @@ bool GuideStore::ensureSchema()
                        " PRIMARY KEY(source, id))"),
         QStringLiteral("CREATE TABLE programmes(source INTEGER NOT NULL, channel TEXT NOT NULL,"
                        " start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT, sub_title TEXT,"
-                       " description TEXT, category TEXT)"),
+                       " description TEXT, category TEXT, catchup_id TEXT)"),
         QStringLiteral("CREATE INDEX programmes_channel_start ON programmes(channel, start)"),
         QStringLiteral("CREATE INDEX channels_id ON channels(id, source)"),
         QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion),
@@ -234,6 +240,45 @@ bool GuideStore::ensureSchema()
         }
     }
     return exec(QStringLiteral("COMMIT"));
+}
+
+// The guide of the first version stays: a column is added, nothing copied.
+// Another connection may have upgraded it meanwhile; a store that cannot be
+// written is read without the archive's names (see programmeColumns).
+void GuideStore::upgradeFromFirstVersion()
+{
+    if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
+        return;
+    QSqlQuery q(m_db);
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == 1) {
+        q.finish();
+        if (!exec(QStringLiteral("ALTER TABLE programmes ADD COLUMN catchup_id TEXT"))
+            || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
+            exec(QStringLiteral("ROLLBACK"));
+            return;
+        }
+    }
+    q.finish();
+    exec(QStringLiteral("COMMIT"));
+}
+
+bool GuideStore::hasColumn(const QString &table, const QString &column) const
+{
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("PRAGMA table_info(%1)").arg(table)))
+        return false;
+    while (q.next()) {
+        if (q.value(1).toString() == column)
+            return true;
+    }
+    return false;
+}
+
+QString GuideStore::programmeColumns() const
+{
+    if (m_catchupColumn)
+        return storedColumns();
+    return QStringLiteral("channel, start, stop, title, sub_title, description, category, NULL");
 }
 
 QSqlQuery &GuideStore::prepared(std::unique_ptr<QSqlQuery> &slot, const QString &sql) const
@@ -477,8 +522,8 @@ bool GuideStore::startTransaction()
     if (!m_insertChannel->prepare(QStringLiteral("INSERT OR IGNORE INTO channels(source, id, names, icon)"
                                                  " VALUES(?, ?, ?, ?)")))
         return fail(*m_insertChannel);
-    if (!m_insertProgramme->prepare(QStringLiteral("INSERT INTO programmes(source, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?)")
-                                        .arg(programmeColumns())))
+    if (!m_insertProgramme->prepare(QStringLiteral("INSERT INTO programmes(source, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+                                        .arg(storedColumns())))
         return fail(*m_insertProgramme);
     return true;
 }
@@ -517,6 +562,7 @@ bool GuideStore::addProgramme(const Programme &p)
     q.bindValue(5, p.subTitle);
     q.bindValue(6, p.description);
     q.bindValue(7, p.category);
+    q.bindValue(8, p.catchupId.isEmpty() ? QVariant() : QVariant(p.catchupId));
     if (!q.exec())
         return fail(q);
     ++m_programmeCount;

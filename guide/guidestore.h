@@ -16,9 +16,10 @@
 //   ~/.cache/vistrel/guide.sqlite
 //     sources(id, key, fetched_at, shift_hours, channels, programmes)
 //     channels(source, id, names, icon)            names joined by U+001F
-//     programmes(source, channel, start, stop, title, sub_title, description, category)
+//     programmes(source, channel, start, stop, title, sub_title, description, category, catchup_id)
 //       index (channel, start): "what runs on X around T" is one seek
-// Times are UTC seconds.
+// Times are UTC seconds. A store of an older version is upgraded in place
+// (columns added), never emptied.
 //
 // One object is one connection and belongs to the thread that made it: the
 // user interface keeps one for its queries, an ingest makes its own on the
@@ -125,6 +126,9 @@ private:
     bool open();
     bool openAs(const QString &name, const QString &options);
     bool ensureSchema();
+    void upgradeFromFirstVersion();
+    bool hasColumn(const QString &table, const QString &column) const;
+    QString programmeColumns() const;
     bool startTransaction();
     bool exec(const QString &sql);
     bool fail(const QSqlQuery &q);
@@ -137,6 +141,7 @@ private:
     bool m_brokenFile = false;
     bool m_cannotWrite = false;
     bool m_readOnly = false;
+    bool m_catchupColumn = true;
     mutable QString m_error;
 
     // Prepared once per connection.

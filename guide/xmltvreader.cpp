@@ -99,6 +99,7 @@ void Reader::startElement()
             m_in = In::Programme;
             m_programme = {};
             m_programme.channel = attrs.value(QLatin1StringView("channel")).left(MaxTextChars).toString();
+            m_programme.catchupId = attrs.value(QLatin1StringView("catchup-id")).left(MaxTextChars).toString();
             const Time start = parseTime(attrs.value(QLatin1StringView("start")).toUtf8());
             const Time stop = parseTime(attrs.value(QLatin1StringView("stop")).toUtf8());
             m_unknownZones += int(start.unknownZone) + int(stop.unknownZone);

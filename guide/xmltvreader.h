@@ -13,7 +13,7 @@
 //
 //   <tv>
 //     <channel id="one.uk"><display-name>One</display-name><icon src="..."/></channel>
-//     <programme start="20261213200000 +0100" stop="..." channel="one.uk">
+//     <programme start="20261213200000 +0100" stop="..." channel="one.uk" catchup-id="...">
 //       <title>News</title><sub-title/><desc/><category/>
 //     </programme>
 //   </tv>
@@ -42,6 +42,7 @@ struct Programme
     QString subTitle;
     QString description;
     QString category;
+    QString catchupId; // the archive's name of the programme (catchup-id="...")
 };
 
 class Reader

@@ -6,6 +6,9 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QVariant>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <condition_variable>
@@ -418,4 +421,103 @@ TEST(GuideStore, AReadOnlyCacheIsReadNotLost)
     GuideStore writable(f.db());
     EXPECT_FALSE(writable.isReadOnly());
     EXPECT_TRUE(import(writable, fixture(QStringLiteral("second.xml"))).ok);
+}
+
+namespace {
+
+// A store as the first version of the program wrote it.
+void writeFirstVersionStore(const QString &path)
+{
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("v1"));
+        db.setDatabaseName(path);
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        for (const char *sql : {
+                 "PRAGMA journal_mode=WAL",
+                 "CREATE TABLE sources(id INTEGER PRIMARY KEY, key TEXT NOT NULL UNIQUE, fetched_at INTEGER NOT NULL"
+                 " DEFAULT 0, shift_hours REAL NOT NULL DEFAULT 0, channels INTEGER NOT NULL DEFAULT 0,"
+                 " programmes INTEGER NOT NULL DEFAULT 0)",
+                 "CREATE TABLE channels(source INTEGER NOT NULL, id TEXT NOT NULL, names TEXT, icon TEXT,"
+                 " PRIMARY KEY(source, id))",
+                 "CREATE TABLE programmes(source INTEGER NOT NULL, channel TEXT NOT NULL, start INTEGER NOT NULL,"
+                 " stop INTEGER NOT NULL, title TEXT, sub_title TEXT, description TEXT, category TEXT)",
+                 "CREATE INDEX programmes_channel_start ON programmes(channel, start)",
+                 "INSERT INTO sources(id, key, fetched_at, channels, programmes) VALUES(1, 'http://old/g.xml', 1, 1, 2)",
+                 "INSERT INTO channels VALUES(1, 'alpha.tv', 'Alpha', '')",
+                 "INSERT INTO programmes VALUES(1, 'alpha.tv', 1765627200, 1765630800, 'Kept one', '', '', '')",
+                 "INSERT INTO programmes VALUES(1, 'alpha.tv', 1765630800, 1765634400, 'Kept two', '', '', '')",
+                 "PRAGMA user_version=1",
+             })
+            ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;
+        q.finish();
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("v1"));
+}
+
+} // namespace
+
+// The archive's name of a programme is kept; a store written before it was
+// is upgraded where it lies, its programmes kept, also one that can only be
+// read for now.
+TEST(GuideStore, KeepsArchiveNamesAndUpgradesAnOlderStore)
+{
+    {
+        Folder f;
+        GuideStore store(f.db());
+        ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+        const auto ps = store.programmes(QStringLiteral("alpha.tv"), utc(2026, 12, 13, 11, 0), utc(2026, 12, 13, 12, 30));
+        ASSERT_EQ(titles(ps), (QStringList{QStringLiteral("Morning"), QStringLiteral("Noon News")}));
+        EXPECT_EQ(ps[0].catchupId, QStringLiteral("alpha/morning-1100"));
+        EXPECT_TRUE(ps[1].catchupId.isEmpty());
+    }
+
+    const qint64 between = 1765630800 - 60; // 12:59 UTC on 2025-12-13: "Kept one" runs
+    {
+        Folder f;
+        writeFirstVersionStore(f.db());
+        const QFile::Permissions was = QFile::permissions(f.dir.path());
+        {
+            // Read-only first: read as it is, no column added.
+            QFile::setPermissions(f.dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+            PermissionChecksOn checks;
+            GuideStore store(f.db());
+            ASSERT_TRUE(store.isOpen()) << store.lastError().toStdString();
+            const auto nn = store.nowNext(QStringLiteral("alpha.tv"), between);
+            ASSERT_TRUE(nn.now && nn.next);
+            EXPECT_EQ(nn.now->title, QStringLiteral("Kept one"));
+            EXPECT_TRUE(nn.now->catchupId.isEmpty());
+        }
+        QFile::setPermissions(f.dir.path(), was);
+        {
+            GuideStore store(f.db());
+            ASSERT_TRUE(store.isOpen()) << store.lastError().toStdString();
+            EXPECT_FALSE(store.isReadOnly());
+            EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")),
+                      (QStringList{QStringLiteral("Kept one"), QStringLiteral("Kept two")}));
+            EXPECT_EQ(store.source(QStringLiteral("http://old/g.xml"))->programmes, 2);
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        {
+            db.setDatabaseName(f.db());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
+            EXPECT_EQ(q.value(0).toInt(), 2);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT catchup_id FROM programmes")));
+            q.finish();
+            db.close();
+        }
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        // New guides go into the upgraded store with their archive names
+        // (the old source would keep its claim on alpha.tv).
+        GuideStore store(f.db());
+        ASSERT_TRUE(store.removeSource(QStringLiteral("http://old/g.xml")));
+        ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+        const auto ps = store.programmes(QStringLiteral("alpha.tv"), utc(2026, 12, 13, 11, 0), utc(2026, 12, 13, 11, 30));
+        ASSERT_FALSE(ps.isEmpty());
+        EXPECT_EQ(ps[0].catchupId, QStringLiteral("alpha/morning-1100"));
+    }
 }
