@@ -555,6 +555,9 @@ SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtrea
     for (const xtream::Category &c : categories)
         groups.insert(c.id, cataloguefile::safeText(c.name.toUtf8()).trimmed());
     const RequestHeader agent{QByteArrayLiteral("User-Agent"), agentOf(account)};
+    // One declaration per archive length, shared by the account's channels.
+    QHash<int, std::shared_ptr<const CatchupDeclaration>> archives;
+    const QByteArray zone = info.server.zoneId();
     out->records.reserve(size_t(streams.size()));
     out->extras.reserve(size_t(streams.size()));
     out->firstRow.reserve(streams.size());
@@ -575,6 +578,12 @@ SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtrea
         x.tvgLogo = s.icon.toUtf8();
         x.channelNumber = s.number;
         x.archiveDays = s.archive ? s.archiveDays : 0;
+        if (x.archiveDays > 0) {
+            std::shared_ptr<const CatchupDeclaration> &archive = archives[x.archiveDays];
+            if (!archive)
+                archive = std::make_shared<CatchupDeclaration>(CatchupDeclaration{"xc", {}, x.archiveDays, 0, zone});
+            x.catchup = archive;
+        }
         x.headers.push_back(agent);
         out->extras.push_back(std::move(x));
     }

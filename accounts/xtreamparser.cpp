@@ -251,8 +251,34 @@ AccountInfo parseLogin(const QByteArray &json, qint64 nowUtc, QString *error)
         info.server.protocol = text(server.value(QLatin1String("server_protocol")));
         info.server.timezone = text(server.value(QLatin1String("timezone")));
         info.server.timestampNow = text(server.value(QLatin1String("timestamp_now")));
+        info.server.timeNow = text(server.value(QLatin1String("time_now")));
     }
     return info;
+}
+
+QByteArray ServerInfo::zoneId() const
+{
+    const QByteArray named = timezone.trimmed().toUtf8();
+    if (!named.isEmpty() && QTimeZone::isTimeZoneIdAvailable(named))
+        return named;
+    bool ok = false;
+    const qint64 stamp = timestampNow.toLongLong(&ok);
+    QDateTime wall = QDateTime::fromString(timeNow.trimmed(), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!ok || !wall.isValid())
+        return {};
+    wall.setTimeZone(QTimeZone::utc());
+    const qint64 ahead = wall.toSecsSinceEpoch() - stamp;
+    // Real zones are at most 14 hours off; clocks read a moment apart are
+    // a few seconds off a quarter hour.
+    const qint64 quarters = (ahead >= 0 ? ahead + 450 : ahead - 450) / 900;
+    if (qAbs(quarters) > 14 * 4)
+        return {};
+    const qint64 minutes = qAbs(quarters) * 15;
+    return QStringLiteral("UTC%1%2:%3")
+        .arg(quarters < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(minutes / 60, 2, 10, QLatin1Char('0'))
+        .arg(minutes % 60, 2, 10, QLatin1Char('0'))
+        .toLatin1();
 }
 
 QList<Category> parseCategories(const QByteArray &json, QString *error)

@@ -37,6 +37,13 @@ struct ServerInfo
     QString protocol;
     QString timezone;
     QString timestampNow;
+    QString timeNow; // the server's wall clock, "YYYY-MM-DD HH:MM:SS"
+
+    // The zone the server's archive addresses are written in: its named
+    // zone when this system knows the name, else the difference between its
+    // wall clock and its timestamp rounded to 15 minutes ("UTC+03:00");
+    // empty when neither is given.
+    QByteArray zoneId() const;
 };
 
 struct AccountInfo

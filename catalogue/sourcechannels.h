@@ -19,13 +19,17 @@ struct RequestHeader
     QByteArray value;  // printable, no line breaks
 };
 
-// A channel's archive as its source declares it (M3U catchup attributes).
+// A channel's archive as its source declares it (M3U catchup attributes,
+// an account's tv_archive).
 struct CatchupDeclaration
 {
     QByteArray kind;     // "default", "append", "shift", "flussonic", "xc", "vod", ...
     QByteArray source;   // the address pattern, as written
     int days = 0;
     double correctionHours = 0;
+    // The zone the archive's date parts are in (an account server's: an
+    // IANA name or "UTC+03:00"); empty: the viewer's.
+    QByteArray timeZone;
 };
 
 // What a channel of a source has that its catalogue record cannot carry:

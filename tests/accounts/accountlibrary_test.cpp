@@ -173,6 +173,7 @@ TEST(AccountLibrary, StreamsBecomeChannels)
                           QStringLiteral("MyPlayer/2")};
     xtream::AccountInfo info;
     info.allowedOutputFormats = {QStringLiteral("ts")};
+    info.server.timezone = QStringLiteral("Asia/Tokyo");
     QList<xtream::Category> categories{{QStringLiteral("7"), QStringLiteral("News; late"), {}}};
     QList<xtream::LiveStream> streams(3);
     streams[0].id = 11;
@@ -198,6 +199,12 @@ TEST(AccountLibrary, StreamsBecomeChannels)
     EXPECT_EQ(c->extras[0].channelNumber, 4);
     EXPECT_EQ(c->extras[0].archiveDays, 3);
     EXPECT_EQ(c->extras[1].archiveDays, 0);
+    // The archive in the panel's own form, its dates in the server's zone.
+    ASSERT_TRUE(c->extras[0].catchup);
+    EXPECT_EQ(c->extras[0].catchup->kind, QByteArray("xc"));
+    EXPECT_EQ(c->extras[0].catchup->days, 3);
+    EXPECT_EQ(c->extras[0].catchup->timeZone, QByteArray("Asia/Tokyo"));
+    EXPECT_FALSE(c->extras[1].catchup);
     ASSERT_EQ(c->extras[0].headers.size(), 1u);
     EXPECT_EQ(c->extras[0].headers[0].value, QByteArray("MyPlayer/2"));
     EXPECT_EQ(c->firstRow.value(c->records[1].address), 1);

@@ -3,6 +3,7 @@
 #include "accounts/xtreamparser.h"
 
 #include <cstdio>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 using namespace xtream;
@@ -126,6 +127,42 @@ TEST(XtreamParser, LoginFieldsAsStringsOrNumbers)
         EXPECT_EQ(info.server.timezone, QLatin1String("Europe/London"));
         EXPECT_EQ(info.server.timestampNow, QLatin1String("1800000000"));
     }
+}
+
+// Archive addresses are written in the server's zone: its name when known,
+// else its wall clock against its timestamp, to the quarter hour.
+TEST(XtreamParser, ServerZone)
+{
+    struct Case
+    {
+        const char *timezone, *timestampNow, *timeNow, *zone;
+    } cases[] = {
+        {"Europe/Berlin", "1800000000", "", "Europe/Berlin"},
+        {" Europe/Berlin ", "", "", "Europe/Berlin"},
+        // 1800000000 is 2027-01-15 08:00:00 UTC.
+        {"Mars/Olympus", "1800000000", "2027-01-15 11:00:04", "UTC+03:00"},
+        {"", "1800000000", "2027-01-15 02:29:57", "UTC-05:30"},
+        {"", "1800000000", "2027-01-15 13:45:00", "UTC+05:45"},
+        {"", "1800000000", "2027-01-15 08:00:01", "UTC+00:00"},
+        {"", "1800000000", "2027-01-17 08:00:00", ""}, // two days off: not a zone
+        {"", "soon", "2027-01-15 11:00:00", ""},
+        {"", "1800000000", "15.01.2027 11:00", ""},
+        {"", "", "", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.timezone) + " " + c.timeNow);
+        ServerInfo s;
+        s.timezone = QString::fromLatin1(c.timezone);
+        s.timestampNow = QString::fromLatin1(c.timestampNow);
+        s.timeNow = QString::fromLatin1(c.timeNow);
+        EXPECT_EQ(s.zoneId(), QByteArray(c.zone));
+        if (*c.zone) {
+            EXPECT_TRUE(QTimeZone(s.zoneId()).isValid());
+        }
+    }
+    const AccountInfo info =
+        parseLogin(login(R"("auth":1,"status":"Active")", R"("time_now":"2027-01-15 11:00:00","timestamp_now":1800000000)"), Now);
+    EXPECT_EQ(info.server.zoneId(), QByteArray("UTC+03:00"));
 }
 
 TEST(XtreamParser, LoginMissingAndNullFields)
