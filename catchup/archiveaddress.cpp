@@ -28,6 +28,13 @@ Kind kindOf(const QString &name)
 
 namespace {
 
+// {name}, {name:arg} and ${name}.
+const QRegularExpression &placeholderPattern()
+{
+    static const QRegularExpression placeholder(QStringLiteral(R"(\$\{([a-z]+)\}|\{([A-Za-z-]+)(?::([^{}]*))?\})"));
+    return placeholder;
+}
+
 // The programme's length capped at now; an hour when unknown.
 qint64 durationOf(const Programme &p, qint64 now)
 {
@@ -62,8 +69,7 @@ QString expand(const QString &pattern, const Programme &p, const Times &times, Q
     const qint64 stop = p.stop > p.start ? p.stop : p.start + 3600;
     const qint64 duration = durationOf(p, now);
     const qint64 offset = std::max<qint64>(0, now - p.start);
-    // {name}, {name:arg} and ${name}.
-    static const QRegularExpression placeholder(QStringLiteral(R"(\$\{([a-z]+)\}|\{([A-Za-z-]+)(?::([^{}]*))?\})"));
+    const QRegularExpression &placeholder = placeholderPattern();
     QString out;
     qsizetype last = 0;
     auto it = placeholder.globalMatch(pattern);
@@ -183,6 +189,52 @@ QString build(Kind kind, const QString &streamAddress, const QString &source, co
     }
     }
     return expand(pattern, p, times, problem) + options;
+}
+
+int startPrecision(Kind kind, const QString &source)
+{
+    switch (kind) {
+    case Kind::None:
+        return 0;
+    case Kind::Shift:
+    case Kind::Flussonic:
+        return 1;
+    case Kind::Xc:
+        return 60;
+    case Kind::Default:
+    case Kind::Append:
+    case Kind::Vod:
+        break;
+    }
+    // The finest start the source's placeholders give.
+    const QRegularExpression &placeholder = placeholderPattern();
+    int finest = 0;
+    auto take = [&finest](int seconds) {
+        if (seconds > 0 && (finest == 0 || seconds < finest))
+            finest = seconds;
+    };
+    auto it = placeholder.globalMatch(source);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString name = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
+        const QString arg = m.captured(3);
+        if (m.capturedLength(1) > 0) {
+            if (name == QLatin1String("start"))
+                take(1);
+        } else if (name == QLatin1String("offset")) {
+            take(arg.isEmpty() ? 1 : int(std::clamp<qint64>(arg.toLongLong(), 0, 86400)));
+        } else if (name == QLatin1String("utc")) {
+            const QString f = m.capturedStart(3) >= 0 ? arg : QStringLiteral("S");
+            take(f.contains(QLatin1Char('S')) ? 1 : f.contains(QLatin1Char('M')) ? 60 : f.contains(QLatin1Char('H')) ? 3600 : 0);
+        } else if (name == QLatin1String("S")) {
+            take(1);
+        } else if (name == QLatin1String("M")) {
+            take(60);
+        } else if (name == QLatin1String("H")) {
+            take(3600);
+        }
+    }
+    return finest;
 }
 
 } // namespace archiveaddress

@@ -52,4 +52,10 @@ QString expand(const QString &pattern, const Programme &programme, const Times &
 QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &programme,
               const Times &times, QString *problem = nullptr);
 
+// How finely an address of this kind can say where to start, in seconds:
+// 1 for epoch times and offsets, 60 for addresses with hours and minutes
+// ({duration:60}/{Y}-{m}-{d}:{H}-{M}), 0 when it names no start at all
+// (a vod source, a default kind without a source).
+int startPrecision(Kind kind, const QString &source);
+
 } // namespace archiveaddress

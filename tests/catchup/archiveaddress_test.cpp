@@ -99,3 +99,31 @@ TEST(ArchiveAddress, ZoneCorrectionAndFaults)
     for (const auto &[name, kind] : names)
         EXPECT_EQ(kindOf(QString::fromLatin1(name)), kind) << name;
 }
+
+// How precisely a new request can name where to start decides where a seek
+// lands; a source that names no start cannot be asked again at all.
+TEST(ArchiveAddress, StartPrecision)
+{
+    const struct
+    {
+        Kind kind;
+        QString source;
+        int seconds;
+    } cases[] = {
+        {Kind::Shift, "", 1},
+        {Kind::Flussonic, "", 1},
+        {Kind::Xc, "", 60},
+        {Kind::Default, "http://a/{utc}.ts", 1},
+        {Kind::Default, "http://a/${start}-${end}.ts", 1},
+        {Kind::Append, "?t={offset:60}", 60},
+        {Kind::Default, "http://a/{Y}{m}{d}/{H}{M}.ts", 60},
+        {Kind::Default, "http://a/{utc:Y-m-d H:M:S}.ts", 1},
+        {Kind::Default, "http://a/{utc:Ymd-H}.ts?d={duration}", 3600},
+        {Kind::Default, "http://a/{lutc}.ts", 0},
+        {Kind::Default, "", 0},
+        {Kind::Vod, "http://v/{catchup-id}.mp4", 0},
+        {Kind::None, "http://a/{utc}", 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(startPrecision(c.kind, c.source), c.seconds) << c.source.toStdString();
+}
