@@ -6,6 +6,9 @@
 #include "accounts/accountsettings.h"
 #include "accounts/passwordstore.h"
 
+#include "app/picturearchive.h"
+#include "catalogue/cataloguefile.h"
+#include "catchup/archiveplayer.h"
 #include "platform/bidi.h"
 #include "guide/channelmatcher.h"
 #include "catalogue/favourites.h"
@@ -68,6 +71,7 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     setupMprisConnections();
     setupPreferenceConnections();
     setupGuideConnections();
+    setupArchiveConnections();
 }
 
 Application::~Application() = default;
@@ -627,6 +631,74 @@ void Application::setupGuideConnections()
     });
 }
 
+// Catch-up: programmes of channels with an archive, from the guide windows
+// or the picture's menu; the keys move inside them and return to live.
+void Application::setupArchiveConnections()
+{
+    MainWindow *form = m_main.get();
+    m_pictureArchive = std::make_unique<PictureArchive>(form);
+    m_archive = new ArchivePlayer(m_pictureArchive.get(), this);
+    connect(m_archive, &ArchivePlayer::activeChanged, form, [this, form](bool active) {
+        form->setArchiveState(archiveDaysOf(form->currentAddress()) > 0, active);
+    });
+    connect(form, &MainWindow::channelStarted, this, [this, form](const QByteArray &address) {
+        m_archive->channelChanged();
+        form->setArchiveState(archiveDaysOf(address) > 0, false);
+    });
+    connect(form->videoSurface(), &VideoSurface::playbackEnded, this, [this](const QString &address, bool failed) {
+        if (m_archive->isActive() && address == m_pictureArchive->shownAddress())
+            m_archive->streamEnded(failed);
+    });
+    connect(form, &MainWindow::liveRequested, m_archive, &ArchivePlayer::goLive);
+    connect(form, &MainWindow::seekRequested, m_archive, [this](int seconds) { m_archive->seekBy(seconds); });
+    connect(form, &MainWindow::watchFromStartRequested, this, &Application::watchFromStart);
+}
+
+int Application::archiveDaysOf(const QByteArray &address) const
+{
+    const PlaylistLibrary::Extras *x = address.isEmpty() ? nullptr : extrasFor(address);
+    return x && x->catchup ? x->archiveDays : 0;
+}
+
+void Application::watchArchive(const QByteArray &address, const GuideStore::Programme &programme)
+{
+    const PlaylistLibrary::Extras *x = extrasFor(address);
+    if (!x || !x->catchup) {
+        showLine(tr("This channel has no archive"));
+        return;
+    }
+    // The programme's channel becomes the current one: live television
+    // afterwards is that channel.
+    MainWindow *form = m_main.get();
+    if (form->currentAddress() != address)
+        form->playAddress(address);
+    QString why;
+    if (!m_archive->watch(cataloguefile::address(address), *x->catchup, {programme.start, programme.stop, programme.catchupId},
+                          programme.title, &why))
+        showLine(why);
+}
+
+// The running programme of the playing channel, from its start.
+void Application::watchFromStart()
+{
+    MainWindow *form = m_main.get();
+    const QByteArray address = form->currentAddress();
+    if (address.isEmpty())
+        return;
+    if (archiveDaysOf(address) <= 0) {
+        showLine(tr("This channel has no archive"));
+        return;
+    }
+    const QString id = guideIdFor(address, form->currentTitle());
+    const GuideStore::NowNext nn =
+        id.isEmpty() ? GuideStore::NowNext{} : m_guide->store().nowNext(id, QDateTime::currentSecsSinceEpoch());
+    if (!nn.now) {
+        showLine(tr("The guide does not say what runs now on this channel"));
+        return;
+    }
+    watchArchive(address, *nn.now);
+}
+
 std::shared_ptr<const ChannelMatcher> Application::guideMatcher()
 {
     if (!m_matcher) {
@@ -686,13 +758,14 @@ void Application::showGuideWindow()
         m_guideWindow = new GuideWindow(&m_guide->store(), form);
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
         connect(m_guideWindow, &GuideWindow::channelActivated, form, &MainWindow::playAddress);
+        connect(m_guideWindow, &GuideWindow::archiveRequested, this, &Application::watchArchive);
         // Centred on the main window, wherever that is, not at the screen's corner.
         m_guideWindow->move(form->frameGeometry().center() - m_guideWindow->rect().center());
     }
     const QString current =
         form->currentAddress().isEmpty() ? QString() : guideIdFor(form->currentAddress(), form->currentTitle());
     if (!current.isEmpty() && m_guideWindow->channelList()->count() == 0)
-        m_guideWindow->setChannels({{form->currentTitle(), current, form->currentAddress()}});
+        m_guideWindow->setChannels({{form->currentTitle(), current, form->currentAddress(), archiveDaysOf(form->currentAddress())}});
     // Nothing playing: the channel shown last time, if any.
     m_guideWindow->showChannel(current.isEmpty() ? m_guideWindow->guideId() : current, QDateTime::currentSecsSinceEpoch());
     m_guideWindow->show();
@@ -711,14 +784,12 @@ void Application::showGridWindow()
         m_gridWindow = new GridWindow(m_guide->store().path(), form);
         GridView *view = m_gridWindow->view();
         view->setGuideIdLookup([this](const QByteArray &address, const QString &title) { return guideIdFor(address, title); });
-        view->setArchiveLookup([this](const QByteArray &address) {
-            const PlaylistLibrary::Extras *x = extrasFor(address);
-            return x ? x->archiveDays : 0;
-        });
+        view->setArchiveLookup([this](const QByteArray &address) { return archiveDaysOf(address); });
         view->setModel(form->channelModel());
         connect(m_guide, &GuideLibrary::changed, view, &GridView::reload);
         connect(form, &MainWindow::channelStarted, view, [view](const QByteArray &address) { view->setPlayingAddress(address); });
         connect(m_gridWindow, &GridWindow::channelActivated, form, &MainWindow::playAddress);
+        connect(m_gridWindow, &GridWindow::archiveRequested, this, &Application::watchArchive);
         connect(m_gridWindow, &GridWindow::channelGuideRequested, this, [this, form](const QByteArray &address) {
             form->playAddress(address);
             showGuideWindow();
@@ -760,6 +831,7 @@ struct GuideCandidate
     QByteArray address;
     QString knownId;
     QByteArray tvgId;
+    int archiveDays = 0;
     bool known = false;
 };
 
@@ -785,14 +857,16 @@ void Application::matchGuideChannels()
         c.title = row.title;
         c.address = row.address;
         const auto known = m_guideIds.constFind(row.address);
+        if (known != m_guideIds.cend() && known->isEmpty())
+            continue;
+        const PlaylistLibrary::Extras *extras = extrasFor(row.address);
         if (known != m_guideIds.cend()) {
-            if (known->isEmpty())
-                continue;
             c.knownId = *known;
             c.known = true;
-        } else if (const PlaylistLibrary::Extras *extras = extrasFor(row.address)) {
+        } else if (extras) {
             c.tvgId = extras->tvgId;
         }
+        c.archiveDays = extras && extras->catchup ? extras->archiveDays : 0;
         rows.push_back(std::move(c));
     }
     m_guideMatch.setFuture(QtConcurrent::run(
@@ -805,7 +879,7 @@ void Application::matchGuideChannels()
                 const QString title = MainWindow::titleOf(c.title); // pure: safe off the user-interface thread
                 const QString id = c.known ? c.knownId : matcher->match(QString::fromUtf8(c.tvgId), QString(), title);
                 if (!id.isEmpty())
-                    channels.append({title, id, c.address});
+                    channels.append({title, id, c.address, c.archiveDays});
             }
             promise.addResult(std::move(channels));
         }));

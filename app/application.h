@@ -14,6 +14,8 @@
 #include <memory>
 
 class AccountDialog;
+class ArchivePlayer;
+class PictureArchive;
 class AccountLibrary;
 class ChannelMatcher;
 class PasswordStore;
@@ -63,6 +65,13 @@ private:
     void setupChannelConnections();
     void setupMprisConnections();
     void setupGuideConnections();
+    void setupArchiveConnections();
+    // A programme of a channel from the channel's archive; one line when
+    // it cannot be.
+    void watchArchive(const QByteArray &address, const GuideStore::Programme &programme);
+    void watchFromStart();
+    // Days of a channel's archive; 0 when it has none.
+    int archiveDaysOf(const QByteArray &address) const;
     void setupPreferenceConnections();
     void applyPreferences(const UserPreferences &preferences);
     void showGuideWindow();
@@ -105,6 +114,8 @@ private:
     LastChannel m_lastChannel;
     MprisService *m_mpris = nullptr;
     GuideLibrary *m_guide = nullptr;
+    std::unique_ptr<PictureArchive> m_pictureArchive;
+    ArchivePlayer *m_archive = nullptr;
     GuideWindow *m_guideWindow = nullptr;
     GridWindow *m_gridWindow = nullptr;
     // Shared with a match running on a worker; replaced when the guide changes.

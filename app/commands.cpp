@@ -36,6 +36,14 @@ void define(CommandTable &t)
     t.add(Grid, QT_TRANSLATE_NOOP("CommandTable", "Grid guide…"), {K(Qt::Key_G)});
     t.add(Guide, QT_TRANSLATE_NOOP("CommandTable", "Guide…"), {K(Qt::SHIFT | Qt::Key_G)});
     t.add(Info, QT_TRANSLATE_NOOP("CommandTable", "What is on"), {K(Qt::Key_I)});
+    // A programme from the archive: moved through with the arrows, left for
+    // live television with L (or Backspace, or another channel).
+    t.add(Live, QT_TRANSLATE_NOOP("CommandTable", "Live"), {K(Qt::Key_L)});
+    t.add(WatchFromStart, QT_TRANSLATE_NOOP("CommandTable", "Watch from the start"), {});
+    t.add(SeekBack, QT_TRANSLATE_NOOP("CommandTable", "Back 10 seconds"), {K(Qt::Key_Left)});
+    t.add(SeekForward, QT_TRANSLATE_NOOP("CommandTable", "Forward 10 seconds"), {K(Qt::Key_Right)});
+    t.add(SeekBackMinute, QT_TRANSLATE_NOOP("CommandTable", "Back 1 minute"), {K(Qt::SHIFT | Qt::Key_Left)});
+    t.add(SeekForwardMinute, QT_TRANSLATE_NOOP("CommandTable", "Forward 1 minute"), {K(Qt::SHIFT | Qt::Key_Right)});
     t.add(AddGuideAddress, QT_TRANSLATE_NOOP("CommandTable", "Add guide address…"), {});
     t.add(AddPlaylistFile, QT_TRANSLATE_NOOP("CommandTable", "Add playlist file…"), {});
     t.add(AddPlaylistAddress, QT_TRANSLATE_NOOP("CommandTable", "Add playlist address…"), {});

@@ -773,6 +773,10 @@ void MainWindow::showPictureMenu(const QPoint &globalPos)
     if (!m_tuner->playing().address.isEmpty()) {
         addCommand(menu, Favourite, playingIsFavourite() ? tr("Remove from favourites") : tr("Add to favourites"));
         addCommand(menu, Info, tr("What is on"));
+        if (m_archiveOffered)
+            addCommand(menu, WatchFromStart);
+        if (m_archivePlaying)
+            addCommand(menu, Live);
     }
     addCommand(menu, Guide);
     addCommand(menu, Mute, m_videoSurface->isMuted() ? tr("Sound on") : tr("Mute"));
@@ -1025,7 +1029,19 @@ void MainWindow::connectCommands()
         if (!m_digits.isEmpty())
             digitTimer_timeout();
     });
-    on(Back, [this] { zapBack(); });
+    on(Back, [this] {
+        // From the archive, Backspace is the way back to live television.
+        if (m_archivePlaying)
+            emit liveRequested();
+        else
+            zapBack();
+    });
+    on(Live, [this] { emit liveRequested(); });
+    on(WatchFromStart, [this] { emit watchFromStartRequested(); });
+    on(SeekBack, [this] { emit seekRequested(-10); });
+    on(SeekForward, [this] { emit seekRequested(10); });
+    on(SeekBackMinute, [this] { emit seekRequested(-60); });
+    on(SeekForwardMinute, [this] { emit seekRequested(60); });
     on(PlayAgain, [this] { playAgain(); });
     on(Stop, [this] { m_videoSurface->stopStream(); });
     on(FullScreen, [this] { toggleFullScreen(); });
@@ -1186,6 +1202,12 @@ void MainWindow::refreshGuideTips()
             tip = m_guideLines(m_channels.viewTable[row].address, titleOf(m_channels.viewTable[row]), false);
         m_channelButtons[k]->setToolTip(plaintext::toolTip(tip));
     }
+}
+
+void MainWindow::setArchiveState(bool offered, bool playing)
+{
+    m_archiveOffered = offered;
+    m_archivePlaying = playing;
 }
 
 void MainWindow::zapBack()

@@ -88,6 +88,10 @@ public:
     // Request headers a channel is played with, by its address (playlists).
     using StreamOptionsLookup = std::function<MpvPlayer::FileOptions(const QByteArray &address)>;
     void setStreamOptionsLookup(StreamOptionsLookup lookup) { m_streamOptions = std::move(lookup); }
+    MpvPlayer::FileOptions streamOptionsFor(const QByteArray &address) const
+    {
+        return m_streamOptions ? m_streamOptions(address) : MpvPlayer::FileOptions{};
+    }
     // What the guide says of a channel: a tool tip for its button, or the
     // banner's lines under its name (empty: nothing known).
     using GuideLines = std::function<QString(const QByteArray &address, const QString &title, bool banner)>;
@@ -138,6 +142,11 @@ public:
     bool canZap() const;
     // Full screen on or off (the mode button's operation).
     void toggleFullScreen();
+    // The playing channel has an archive (the picture's menu offers "Watch
+    // from the start"), and a programme of it plays from there (Backspace
+    // and Live return to live television).
+    void setArchiveState(bool offered, bool playing);
+    bool archivePlaying() const { return m_archivePlaying; }
 
     // --- layout and modes -------------------------------------------------
     void escaped();
@@ -219,6 +228,11 @@ signals:
     void removeGuideRequested(const QString &address);
     void infoRequested();
     void preferencesRequested();
+    // The archive: live television again, a move inside the programme
+    // (seconds, negative: back), the running programme from its start.
+    void liveRequested();
+    void seekRequested(int seconds);
+    void watchFromStartRequested();
     // The update stored a server's reply as the catalogue file.
     void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
 
@@ -291,6 +305,8 @@ private:
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
+    bool m_archiveOffered = false;
+    bool m_archivePlaying = false;
     GuideLines m_guideLines;
     QStringList m_guideSources;
     // A list built on a worker for new sources (see setChannelSources).

@@ -60,10 +60,6 @@ QList<Cell> layRow(const QList<xmltv::Programme> &programmes, qint64 from, qint6
     return cells;
 }
 
-bool inArchive(qint64 start, qint64 now, int archiveDays)
-{
-    return archiveDays > 0 && start <= now && start >= now - qint64(archiveDays) * 86400;
-}
 
 int cellAt(const QList<Cell> &cells, int x)
 {

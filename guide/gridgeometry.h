@@ -40,10 +40,6 @@ int xOf(qint64 t, qint64 from, double pixelsPerSecond);
 QList<Cell> layRow(const QList<xmltv::Programme> &programmes, qint64 from, qint64 to, double pixelsPerSecond,
                    qint64 now);
 
-// Whether a programme can be watched again from a channel's archive of
-// archiveDays: it has begun, and began within the archive's reach.
-bool inArchive(qint64 start, qint64 now, int archiveDays);
-
 // The cell under x, or -1.
 int cellAt(const QList<Cell> &cells, int x);
 

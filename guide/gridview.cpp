@@ -316,7 +316,7 @@ void GridView::keyPressEvent(QKeyEvent *event)
     case Qt::Key_Return:
     case Qt::Key_Enter:
         if (rows > 0)
-            emit activated(currentAddress());
+            activate(true);
         break;
     default:
         if (event->key() >= Qt::Key_0 && event->key() <= Qt::Key_9 && event->modifiers() == Qt::NoModifier) {
@@ -363,8 +363,33 @@ void GridView::mousePressEvent(QMouseEvent *event)
         t = m_from + qint64(double(p.x() - ChannelColumnWidth) / pixelsPerSecond());
     setFocus();
     setCurrent(row, t);
-    if (event->button() == Qt::LeftButton)
+    // A programme in the archive is chosen with a double click; anything
+    // else plays its channel at once, as before.
+    if (event->button() == Qt::LeftButton && currentOffer() != archivemark::Offer::Replay)
         emit activated(currentAddress());
+}
+
+void GridView::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton && event->position().y() >= ScaleHeight && currentOffer() == archivemark::Offer::Replay)
+        activate(true);
+}
+
+void GridView::activate(bool fromArchive)
+{
+    const GuideStore::Programme *p = currentProgramme();
+    if (fromArchive && p && currentOffer() == archivemark::Offer::Replay)
+        emit archiveRequested(currentAddress(), *p);
+    else
+        emit activated(currentAddress());
+}
+
+archivemark::Offer GridView::currentOffer() const
+{
+    const GuideStore::Programme *p = currentProgramme();
+    if (!p || !m_archiveDaysOf)
+        return archivemark::Offer::None;
+    return archivemark::offerOf(p->start, p->stop, now(), m_archiveDaysOf(currentAddress()));
 }
 
 void GridView::contextMenuEvent(QContextMenuEvent *event)
@@ -465,12 +490,11 @@ void GridView::render()
             if (selected)
                 fill = pal.color(QPalette::Highlight);
             p.fillRect(r, fill);
-            if (c.programme >= 0 && gridgeometry::inArchive(programmes[c.programme].start, t, archiveDays)) {
-                // A corner mark: this one can be watched again.
-                const QPoint corner = r.topRight();
-                p.setPen(Qt::NoPen);
-                p.setBrush(QColor(40, 150, 90));
-                p.drawPolygon(QPolygon({corner, corner - QPoint(9, 0), corner + QPoint(0, 9)}));
+            if (c.programme >= 0
+                && archivemark::offerOf(programmes[c.programme].start, programmes[c.programme].stop, t, archiveDays)
+                       == archivemark::Offer::Replay) {
+                // A clock in the corner: this one can be watched again.
+                archivemark::paint(p, QRect(r.right() - 12, r.top() + 2, 11, 11));
             }
             p.setPen(selected ? pal.color(QPalette::HighlightedText) : c.past ? pastText : pal.color(QPalette::Text));
             QString text;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "guide/archivemark.h"
 #include "guide/gridgeometry.h"
 #include "guide/gridquery.h"
 
@@ -69,6 +70,8 @@ public:
     // The selected programme, when the selection is on one that was read.
     const GuideStore::Programme *currentProgramme() const;
     QByteArray currentAddress() const;
+    // What the selected channel's archive offers for the selected programme.
+    archivemark::Offer currentOffer() const;
     // Rows whose programmes are held, and the reads answered (tests).
     int heldRows() const { return int(m_programmes.size()); }
     int answeredReads() const { return m_answered; }
@@ -78,7 +81,10 @@ public:
     void scrollTime(qint64 seconds);
 
 signals:
+    // Enter or a click: the channel live.
     void activated(const QByteArray &address);
+    // Enter or a double click on a programme in the channel's archive.
+    void archiveRequested(const QByteArray &address, const GuideStore::Programme &programme);
     void selectionChanged();
     void contextMenuRequested(const QByteArray &address, const QPoint &globalPos);
 
@@ -88,6 +94,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void wheelEvent(QWheelEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
@@ -101,6 +108,8 @@ private:
     void requestRead();
     void query_ready(int generation, qint64 from, qint64 to, const GridQuery::Programmes &programmes);
     void stepProgramme(int direction);
+    // Plays the selection: from the archive when it is there, else live.
+    void activate(bool fromArchive);
     void invalidate();
     void render();
 

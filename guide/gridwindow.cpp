@@ -37,8 +37,16 @@ GridWindow::GridWindow(const QString &storePath, QWidget *parent)
 
     connect(m_view, &GridView::selectionChanged, this, &GridWindow::showDetails);
     connect(m_view, &GridView::activated, this, &GridWindow::channelActivated);
+    connect(m_view, &GridView::archiveRequested, this, &GridWindow::archiveRequested);
     connect(m_view, &GridView::contextMenuRequested, this, [this](const QByteArray &address, const QPoint &at) {
         QMenu menu(this);
+        const GuideStore::Programme *p = m_view->currentProgramme();
+        const archivemark::Offer offer = m_view->currentOffer();
+        if (p && offer != archivemark::Offer::None) {
+            const GuideStore::Programme programme = *p;
+            menu.addAction(offer == archivemark::Offer::Replay ? tr("Play from the archive") : tr("Watch from the start"), this,
+                           [this, address, programme] { emit archiveRequested(address, programme); });
+        }
         menu.addAction(tr("Programmes of this channel"), this, [this, address] { emit channelGuideRequested(address); });
         menu.addAction(tr("Favourite on or off"), this, [this, address] { emit favouriteRequested(address); });
         menu.exec(at);

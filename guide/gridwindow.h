@@ -37,6 +37,7 @@ public:
 signals:
     void groupChosen(const QString &group); // empty: all channels
     void channelActivated(const QByteArray &address);
+    void archiveRequested(const QByteArray &address, const GuideStore::Programme &programme);
     void channelGuideRequested(const QByteArray &address);
     void favouriteRequested(const QByteArray &address);
 

@@ -1,10 +1,13 @@
 #include "guide/guidewindow.h"
 
+#include "guide/archivemark.h"
+
 #include <QDateTime>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QListWidget>
 #include <QLocale>
 #include <QPushButton>
@@ -21,8 +24,9 @@ namespace {
 // first ones only, so a hostile guide cannot grow the model without bound.
 constexpr int MaxRows = 2000;
 constexpr int MaxTitleWidth = 320;
-// Item data of the channel list: the channel's address.
+// Item data of the channel list: the channel's address and archive days.
 constexpr int AddressRole = Qt::UserRole + 1;
+constexpr int ArchiveDaysRole = Qt::UserRole + 2;
 
 const QColor RunningBackground(255, 236, 179);
 
@@ -68,6 +72,7 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
     m_view->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_view->setSelectionMode(QAbstractItemView::SingleSelection);
     m_view->header()->setStretchLastSection(true);
+    m_view->setContextMenuPolicy(Qt::CustomContextMenu);
 
     m_description = new QTextBrowser;
     m_description->setAccessibleName(tr("Programme details"));
@@ -106,6 +111,8 @@ GuideWindow::GuideWindow(GuideStore *store, QWidget *parent)
         if (!address.isEmpty())
             emit channelActivated(address);
     });
+    connect(m_view, &QTreeView::activated, this, &GuideWindow::view_activated);
+    connect(m_view, &QTreeView::customContextMenuRequested, this, &GuideWindow::view_customContextMenuRequested);
     connect(m_earlier, &QPushButton::clicked, this, &GuideWindow::showEarlier);
     connect(m_later, &QPushButton::clicked, this, &GuideWindow::showLater);
 
@@ -129,8 +136,15 @@ void GuideWindow::setChannels(const QList<Channel> &channels)
         auto *item = new QListWidgetItem(c.title, m_channels);
         item->setData(Qt::UserRole, c.guideId);
         item->setData(AddressRole, c.address);
-        if (c.guideId == m_guideId && !m_guideId.isEmpty())
+        item->setData(ArchiveDaysRole, c.archiveDays);
+        if (c.guideId == m_guideId && !m_guideId.isEmpty()) {
             m_channels->setCurrentItem(item);
+            m_address = c.address;
+            if (m_archiveDays != c.archiveDays) {
+                m_archiveDays = c.archiveDays;
+                refresh(); // the marks follow the archive now known
+            }
+        }
     }
 }
 
@@ -144,9 +158,14 @@ void GuideWindow::showChannel(const QString &guideId, qint64 nowUtc)
 
     const QSignalBlocker block(m_channels);
     m_channels->setCurrentRow(-1);
+    m_address.clear();
+    m_archiveDays = 0;
     for (int i = 0; i < m_channels->count(); ++i) {
-        if (m_channels->item(i)->data(Qt::UserRole).toString() == guideId) {
+        const QListWidgetItem *item = m_channels->item(i);
+        if (item->data(Qt::UserRole).toString() == guideId) {
             m_channels->setCurrentRow(i);
+            m_address = item->data(AddressRole).toByteArray();
+            m_archiveDays = item->data(ArchiveDaysRole).toInt();
             break;
         }
     }
@@ -186,6 +205,53 @@ void GuideWindow::channels_currentRowChanged(int row)
     if (row < 0)
         return;
     showChannel(m_channels->item(row)->data(Qt::UserRole).toString(), now());
+}
+
+const GuideStore::Programme *GuideWindow::programmeAt(const QModelIndex &index) const
+{
+    const QVariant programme = m_model->index(index.row(), TimeColumn).data(ProgrammeRole);
+    const int i = programme.isValid() ? programme.toInt() : -1;
+    return i >= 0 && i < m_programmes.size() ? &m_programmes[i] : nullptr;
+}
+
+// Enter or a double click: a programme in the archive plays from there, the
+// running one is the channel live.
+void GuideWindow::view_activated(const QModelIndex &index)
+{
+    const GuideStore::Programme *p = programmeAt(index);
+    if (!p || m_address.isEmpty())
+        return;
+    switch (archivemark::offerOf(p->start, p->stop, now(), m_archiveDays)) {
+    case archivemark::Offer::Replay:
+        emit archiveRequested(m_address, *p);
+        break;
+    case archivemark::Offer::FromStart:
+    case archivemark::Offer::None:
+        if (p->start <= now() && now() < p->stop)
+            emit channelActivated(m_address);
+        break;
+    }
+}
+
+void GuideWindow::view_customContextMenuRequested(const QPoint &pos)
+{
+    const GuideStore::Programme *p = programmeAt(m_view->indexAt(pos));
+    if (!p || m_address.isEmpty())
+        return;
+    const GuideStore::Programme programme = *p;
+    QMenu menu(this);
+    switch (archivemark::offerOf(programme.start, programme.stop, now(), m_archiveDays)) {
+    case archivemark::Offer::Replay:
+        menu.addAction(tr("Play from the archive"), this, [this, programme] { emit archiveRequested(m_address, programme); });
+        break;
+    case archivemark::Offer::FromStart:
+        menu.addAction(tr("Watch from the start"), this, [this, programme] { emit archiveRequested(m_address, programme); });
+        break;
+    case archivemark::Offer::None:
+        break;
+    }
+    menu.addAction(tr("Play channel"), this, [this] { emit channelActivated(m_address); });
+    menu.exec(m_view->viewport()->mapToGlobal(pos));
 }
 
 void GuideWindow::view_currentChanged(const QModelIndex &current)
@@ -255,6 +321,14 @@ void GuideWindow::load(qint64 keepSelectedStart)
         QList<QStandardItem *> row{new QStandardItem(time), new QStandardItem(p.title), new QStandardItem(details)};
         row[TimeColumn]->setData(p.start, StartRole);
         row[TimeColumn]->setData(i, ProgrammeRole);
+        const archivemark::Offer offer = archivemark::offerOf(p.start, p.stop, t, m_archiveDays);
+        if (offer == archivemark::Offer::Replay) {
+            row[TimeColumn]->setIcon(archivemark::icon());
+            row[TimeColumn]->setToolTip(tr("In the archive: Enter plays it"));
+            row[TimeColumn]->setData(tr("%1, in the archive").arg(time), Qt::AccessibleTextRole);
+        } else if (offer == archivemark::Offer::FromStart) {
+            row[TimeColumn]->setToolTip(tr("Running: \"Watch from the start\" is in the menu"));
+        }
         if (p.start <= t && t < p.stop) {
             running = m_model->rowCount();
             for (QStandardItem *item : row) {

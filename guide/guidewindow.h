@@ -21,6 +21,7 @@ class QTreeView;
 //   +-----------+---------------------------------------+
 //   | channels  |  [◀ Earlier]     Today     [Later ▶]  |
 //   |           |  time         title        details    |
+//   |           |  (o)11:00-12:00 Film                  |  in the archive: a clock
 //   |           |  12:00-13:00  News         Part 1 ·.. |  running: bold, tinted
 //   |           |  Tomorrow                             |  heading in the first view
 //   |           |  00:00-03:00  ...                     |
@@ -41,6 +42,7 @@ public:
         QString title;
         QString guideId;
         QByteArray address; // what a double click or Enter tunes to
+        int archiveDays = 0; // days of its archive; its past programmes are marked
     };
 
     // Columns of the programme list.
@@ -71,9 +73,15 @@ public:
     QPushButton *laterButton() const { return m_later; }
     QTextBrowser *descriptionView() const { return m_description; }
 
+    QByteArray shownAddress() const { return m_address; }
+
 signals:
-    // Double click or Enter on a channel of the list: tune to it.
+    // Double click or Enter on a channel of the list (or on its running
+    // programme): tune to it.
     void channelActivated(const QByteArray &address);
+    // Double click or Enter on a programme in the channel's archive, or
+    // "Watch from the start" on the running one.
+    void archiveRequested(const QByteArray &address, const GuideStore::Programme &programme);
 
 public slots:
     // Queries again (the guide changed), keeping channel, day and selection.
@@ -87,6 +95,8 @@ protected:
 private slots:
     void channels_currentRowChanged(int row);
     void view_currentChanged(const QModelIndex &current);
+    void view_activated(const QModelIndex &index);
+    void view_customContextMenuRequested(const QPoint &pos);
 
 private:
     qint64 now() const;
@@ -104,7 +114,11 @@ private:
     QStandardItemModel *m_model = nullptr;
     QTextBrowser *m_description = nullptr;
 
+    const GuideStore::Programme *programmeAt(const QModelIndex &index) const;
+
     QString m_guideId;
+    QByteArray m_address; // the channel shown
+    int m_archiveDays = 0;
     // The now given to showChannel, moved on by the real time since, so a
     // window left open keeps its running programme right.
     qint64 m_now = 0;

@@ -273,6 +273,16 @@ void MpvPlayer::stop()
     m_api->command(m_handle, args);
 }
 
+bool MpvPlayer::seek(double seconds)
+{
+    if (!m_running)
+        return false;
+    const QByteArray target = QByteArray::number(seconds, 'f', 3);
+    // Exact: an archive's position bar must land where it says.
+    const char *args[] = { "seek", target.constData(), "absolute+exact", nullptr };
+    return m_api->command(m_handle, args) >= 0;
+}
+
 bool MpvPlayer::setProperty(const QString &name, const QString &value)
 {
     if (!m_running)

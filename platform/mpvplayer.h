@@ -57,6 +57,8 @@ public:
     };
     qint64 load(const QString &address, const FileOptions &options);
     void stop();
+    // To seconds from the start of the file playing.
+    bool seek(double seconds);
 
     bool setProperty(const QString &name, const QString &value);
     QString propertyString(const QString &name) const;

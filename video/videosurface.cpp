@@ -58,6 +58,8 @@ constexpr int BannerOverlay = 2;
 constexpr int NoteOverlay = 3;
 // The mute mark, top left, for as long as the sound is off.
 constexpr int MuteOverlay = 4;
+// Where a programme from the archive is, top centre; its bar at the bottom.
+constexpr int PositionOverlay = 5;
 const char MuteMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "Muted");
 
 // How long after a failure the log may still explain it.
@@ -179,6 +181,62 @@ void VideoSurface::clearNote()
     m_noteTimer->stop();
     if (m_player)
         m_player->removeOverlay(NoteOverlay);
+}
+
+double VideoSurface::streamPosition() const
+{
+    if (!m_player || !m_showing)
+        return -1;
+    bool ok = false;
+    const double at = m_player->propertyString(QStringLiteral("time-pos")).toDouble(&ok);
+    return ok ? at : -1;
+}
+
+bool VideoSurface::canSeekStream() const
+{
+    // Seekable only thanks to the cache is no seek into what was never read.
+    return m_player && m_showing && m_player->propertyString(QStringLiteral("seekable")) == u"yes"
+        && m_player->propertyString(QStringLiteral("partially-seekable")) != u"yes";
+}
+
+void VideoSurface::seekStream(double seconds)
+{
+    if (m_player)
+        m_player->seek(seconds);
+}
+
+void VideoSurface::showPosition(const QString &text, double fraction, const QString &barText)
+{
+    m_positionText = text;
+    if (!m_player)
+        return;
+    QByteArray events = QByteArray("{\\an8\\fs30\\bord2\\shad0\\1c&HFFFFFF&\\3c&H000000&}") + MpvPlayer::assText(text);
+    if (fraction >= 0 && height() > 0) {
+        // The overlay is 720 high and as wide as the picture's shape.
+        //   12:34 / 1:00:00
+        //   [##########-------------------]   10 % in from each side
+        const int resX = 720 * width() / height();
+        const int x0 = resX / 10, w = resX * 8 / 10, y = 670, h = 12;
+        const int done = int(w * std::clamp(fraction, 0.0, 1.0));
+        auto box = [&](int x, int width, const char *colour) {
+            return QStringLiteral("\n{\\an7\\pos(%1,%2)\\p1\\bord0\\shad0\\1c&H%3&}m 0 0 l %4 0 %4 %5 0 %5{\\p0}")
+                .arg(x).arg(y).arg(QLatin1String(colour)).arg(width).arg(h).toLatin1();
+        };
+        events += box(x0, w, "505050");
+        if (done > 0)
+            events += box(x0, done, "40C0FF");
+        events += QStringLiteral("\n{\\an1\\pos(%1,%2)\\fs26\\bord2\\shad0\\1c&HFFFFFF&\\3c&H000000&}")
+                      .arg(x0).arg(y - 6).toLatin1()
+                  + MpvPlayer::assText(barText);
+    }
+    m_player->setOverlay(PositionOverlay, events);
+}
+
+void VideoSurface::clearPosition()
+{
+    m_positionText.clear();
+    if (m_player)
+        m_player->removeOverlay(PositionOverlay);
 }
 
 void VideoSurface::setMuted(bool muted)
@@ -517,6 +575,8 @@ void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const Prepa
     old->removeOverlay(BannerOverlay);
     old->removeOverlay(NoteOverlay);
     old->removeOverlay(MuteOverlay);
+    old->removeOverlay(PositionOverlay);
+    m_positionText.clear();
     old->clearOsdText();
 
     m_player = taken.player;

@@ -50,6 +50,18 @@ public:
     void showNote(const QString &text, int ms);
     void clearNote();
 
+    // The stream playing: seconds from its start (negative before its
+    // picture), whether it can seek beyond what was read, and a seek.
+    double streamPosition() const;
+    bool canSeekStream() const;
+    void seekStream(double seconds);
+    // A line at the top of the picture until cleared (a programme from the
+    // archive) and, when fraction is 0..1, a position bar with barText
+    // over it at the bottom.
+    void showPosition(const QString &text, double fraction = -1, const QString &barText = {});
+    void clearPosition();
+    QString positionText() const { return m_positionText; }
+
     // Sound of the player itself (the system volume is elsewhere); both
     // hold across channel changes.
     void setMuted(bool muted);
@@ -149,6 +161,7 @@ private:
     bool m_volumeSet = false;
     bool m_soundSet = false;
     QString m_address;
+    QString m_positionText;
     QString m_status;
     QString m_reason;
     // What the players' logs said of the stream being opened, and since when

@@ -1,6 +1,7 @@
 // The grid's arithmetic: where programmes lie in a row, which rows are read,
 // where the time scale's marks go, across midnight and a daylight-saving
 // change.
+#include "guide/archivemark.h"
 #include "guide/gridgeometry.h"
 
 #include <QDateTime>
@@ -102,27 +103,33 @@ TEST(GridGeometry, PastRunningAndCellUnderThePointer)
 // The night the clocks go forward (02:00 becomes 03:00): a programme from
 // 01:30 to 03:30 lasts an hour and is drawn an hour wide; the marks stay on
 // the local half hours and skip the missing hour.
-TEST(GridGeometry, WhatTheArchiveHolds)
+// What a channel's archive offers: programmes that began within its reach,
+// played again once ended, from their start while they run.
+TEST(ArchiveMark, WhatTheArchiveOffers)
 {
+    using archivemark::Offer;
     const qint64 now = 1'800'000'000;
     const qint64 day = 86400;
     struct Case
     {
         qint64 start;
+        qint64 stop;
         int days;
-        bool held;
+        Offer offer;
     } cases[] = {
-        {now - 3600, 1, true},          // earlier today
-        {now, 1, true},                 // just begun
-        {now + 60, 7, false},           // not yet begun
-        {now - day, 1, true},           // exactly at the reach
-        {now - day - 1, 1, false},      // beyond it
-        {now - 6 * day, 7, true},
-        {now - 3600, 0, false},         // no archive
+        {now - 3600, now - 60, 1, Offer::Replay},        // earlier today
+        {now - 3600, now, 1, Offer::Replay},             // just ended
+        {now - 60, now + 60, 1, Offer::FromStart},       // running
+        {now, now + 3600, 1, Offer::FromStart},          // just begun
+        {now + 60, now + 3600, 7, Offer::None},          // not yet begun
+        {now - day, now - day + 3600, 1, Offer::Replay}, // exactly at the reach
+        {now - day - 1, now - 3600, 1, Offer::None},     // beyond it
+        {now - 6 * day, now - 6 * day + 60, 7, Offer::Replay},
+        {now - 3600, now - 60, 0, Offer::None},          // no archive
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(now - c.start);
-        EXPECT_EQ(inArchive(c.start, now, c.days), c.held);
+        EXPECT_EQ(archivemark::offerOf(c.start, c.stop, now, c.days), c.offer);
     }
 }
 

@@ -1,0 +1,82 @@
+#include "app/picturearchive.h"
+
+#include "app/mainwindow.h"
+#include "platform/bidi.h"
+#include "video/videosurface.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+
+PictureArchive::PictureArchive(MainWindow *window)
+    : m_window(window)
+    , m_video(window->videoSurface())
+{
+}
+
+QString PictureArchive::stateLine(const State &s)
+{
+    auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("HH:mm")); };
+    QString line = QCoreApplication::translate("PictureArchive", "Archive") + QStringLiteral(" · ") + hm(s.start);
+    if (s.stop > s.start)
+        line += QLatin1Char('-') + hm(s.stop);
+    if (!s.title.isEmpty())
+        line += QStringLiteral(" · ") + bidi::isolate(s.title);
+    return line;
+}
+
+QString PictureArchive::positionLine(qint64 position, qint64 length)
+{
+    auto clock = [](qint64 t) {
+        t = std::max<qint64>(0, t);
+        const QString ms = QStringLiteral("%1:%2").arg(t / 60 % 60, t >= 3600 ? 2 : 1, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0'));
+        return t >= 3600 ? QString::number(t / 3600) + QLatin1Char(':') + ms : ms;
+    };
+    return clock(position) + QStringLiteral(" / ") + clock(length);
+}
+
+void PictureArchive::playArchive(const QString &address)
+{
+    // The channel's own request headers go with its archive.
+    m_video->setNextStreamOptions(m_window->streamOptionsFor(m_window->currentAddress()));
+    m_video->play(address);
+    m_shown = m_video->currentAddress();
+}
+
+void PictureArchive::playLive()
+{
+    m_shown.clear();
+    m_window->playAgain();
+}
+
+double PictureArchive::streamPosition() const
+{
+    return m_video->currentAddress() == m_shown ? m_video->streamPosition() : -1;
+}
+
+bool PictureArchive::canSeekStream() const
+{
+    return m_video->currentAddress() == m_shown && m_video->canSeekStream();
+}
+
+void PictureArchive::seekStream(double seconds)
+{
+    m_video->seekStream(seconds);
+}
+
+void PictureArchive::showArchiveState(const State &s)
+{
+    const double fraction = s.bar && s.length > 0 ? double(s.position) / double(s.length) : -1;
+    m_video->showPosition(stateLine(s), fraction, positionLine(s.position, s.length));
+}
+
+void PictureArchive::clearArchiveState()
+{
+    m_shown.clear();
+    m_video->clearPosition();
+}
+
+void PictureArchive::showMessage(const QString &line)
+{
+    m_window->setStatusText(line, true);
+    m_video->showNote(line, 5000);
+}
