@@ -40,7 +40,8 @@ void LocalHttpServer::server_newConnection()
                     r.headers.insert(line.left(colon).trimmed().toLower(), line.mid(colon + 1).trimmed());
             }
             requests << r;
-            if (const auto endless = m_endless.constFind(r.path); endless != m_endless.cend()) {
+            const QByteArray path = m_route ? m_route(r.path) : r.path;
+            if (const auto endless = m_endless.constFind(path); endless != m_endless.cend()) {
                 const QByteArray piece = endless->second;
                 s->write("HTTP/1.0 200 X\r\nConnection: close\r\n\r\n" + endless->first);
                 // Topped up as the client takes it, never queued faster.
@@ -51,7 +52,7 @@ void LocalHttpServer::server_newConnection()
                 s->write(piece);
                 return;
             }
-            const auto found = m_bodies.constFind(r.path);
+            const auto found = m_bodies.constFind(path);
             const int status = found == m_bodies.cend() ? 404 : found->first;
             const QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
             s->write("HTTP/1.0 " + QByteArray::number(status) + " X\r\nContent-Length: " +

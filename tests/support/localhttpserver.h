@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QString>
 #include <QTcpServer>
+#include <functional>
 
 namespace testsupport {
 
@@ -28,6 +29,9 @@ public:
     // as the client reads.
     void serveEndless(const QByteArray &path, const QByteArray &head, const QByteArray &piece);
     void stop() { m_server.close(); }
+    // Decides which served path answers a request (its path and query as
+    // asked); empty: 404. Paths it returns unchanged are served as usual.
+    void setRoute(std::function<QByteArray(const QByteArray &path)> route) { m_route = std::move(route); }
     QList<Request> requests;
 
 private:
@@ -35,6 +39,7 @@ private:
     QTcpServer m_server;
     QHash<QByteArray, QPair<int, QByteArray>> m_bodies;
     QHash<QByteArray, QPair<QByteArray, QByteArray>> m_endless;
+    std::function<QByteArray(const QByteArray &)> m_route;
 };
 
 } // namespace testsupport
