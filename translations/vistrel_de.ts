@@ -203,6 +203,29 @@
       <source>The account's password could not be kept; it is used for this run only.</source>
       <translation>Das Passwort des Kontos konnte nicht gespeichert werden; es gilt nur für diese Sitzung.</translation>
     </message>
+    <message>
+      <source>This channel has no archive</source>
+      <translation>Dieser Sender hat kein Archiv</translation>
+    </message>
+    <message>
+      <source>The guide does not say what runs now on this channel</source>
+      <translation>Das Programm sagt nicht, was jetzt auf diesem Sender läuft</translation>
+    </message>
+  </context>
+  <context>
+    <name>ArchivePlayer</name>
+    <message>
+      <source>Archive unavailable for this programme</source>
+      <translation>Archiv für diese Sendung nicht verfügbar</translation>
+    </message>
+    <message>
+      <source>This channel has no archive</source>
+      <translation>Dieser Sender hat kein Archiv</translation>
+    </message>
+    <message>
+      <source>This programme is not in the channel's archive</source>
+      <translation>Diese Sendung ist nicht im Archiv des Senders</translation>
+    </message>
   </context>
   <context>
     <name>ChannelTuner</name>
@@ -353,6 +376,30 @@
       <source>Grid guide…</source>
       <translation>Rasterprogramm …</translation>
     </message>
+    <message>
+      <source>Live</source>
+      <translation>Live</translation>
+    </message>
+    <message>
+      <source>Watch from the start</source>
+      <translation>Von Anfang an ansehen</translation>
+    </message>
+    <message>
+      <source>Back 10 seconds</source>
+      <translation>10 Sekunden zurück</translation>
+    </message>
+    <message>
+      <source>Forward 10 seconds</source>
+      <translation>10 Sekunden vor</translation>
+    </message>
+    <message>
+      <source>Back 1 minute</source>
+      <translation>1 Minute zurück</translation>
+    </message>
+    <message>
+      <source>Forward 1 minute</source>
+      <translation>1 Minute vor</translation>
+    </message>
   </context>
   <context>
     <name>GridView</name>
@@ -390,6 +437,14 @@
     <message>
       <source>No information</source>
       <translation>Keine Angaben</translation>
+    </message>
+    <message>
+      <source>Play from the archive</source>
+      <translation>Aus dem Archiv abspielen</translation>
+    </message>
+    <message>
+      <source>Watch from the start</source>
+      <translation>Von Anfang an ansehen</translation>
     </message>
   </context>
   <context>
@@ -468,6 +523,30 @@
     <message>
       <source>Today</source>
       <translation>Heute</translation>
+    </message>
+    <message>
+      <source>Play from the archive</source>
+      <translation>Aus dem Archiv abspielen</translation>
+    </message>
+    <message>
+      <source>Watch from the start</source>
+      <translation>Von Anfang an ansehen</translation>
+    </message>
+    <message>
+      <source>Play channel</source>
+      <translation>Sender abspielen</translation>
+    </message>
+    <message>
+      <source>In the archive: Enter plays it</source>
+      <translation>Im Archiv: Eingabetaste spielt sie ab</translation>
+    </message>
+    <message>
+      <source>%1, in the archive</source>
+      <translation>%1, im Archiv</translation>
+    </message>
+    <message>
+      <source>Running: "Watch from the start" is in the menu</source>
+      <translation>Läuft: „Von Anfang an ansehen“ steht im Menü</translation>
     </message>
   </context>
   <context>
@@ -639,6 +718,13 @@
     <message>
       <source>Keys can be changed in Preferences (Ctrl+,)</source>
       <translation>Tasten lassen sich in den Einstellungen ändern (Strg+,)</translation>
+    </message>
+  </context>
+  <context>
+    <name>PictureArchive</name>
+    <message>
+      <source>Archive</source>
+      <translation>Archiv</translation>
     </message>
   </context>
   <context>
