@@ -8,6 +8,7 @@
 #include "app/lastchannel.h"
 #include "app/mainwindow.h"
 #include "app/statusline.h"
+#include "guide/gridwindow.h"
 #include "guide/guidewindow.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
@@ -339,6 +340,28 @@ TEST_F(CatchupEndToEnd, ThreeKindsPlaySeekAndReturnToLive)
         }
     }
     g->close();
+
+    // The grid: from the running programme one to the left, Enter.
+    f->playAddress(addressOf(f, 0));
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 15000));
+    run(f, commands::Grid);
+    GridWindow *grid = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        grid = grid ? grid : qobject_cast<GridWindow *>(w);
+    ASSERT_TRUE(grid);
+    GridView *view = grid->view();
+    ASSERT_TRUE(waitUntil([&] { return view->currentProgramme() && view->currentProgramme()->title == u"Running News"; }, 10000));
+    EXPECT_EQ(view->currentOffer(), archivemark::Offer::FromStart);
+    QTest::keyClick(view, Qt::Key_Left);
+    ASSERT_TRUE(view->currentProgramme());
+    EXPECT_EQ(view->currentProgramme()->title, QStringLiteral("Earlier Film"));
+    EXPECT_EQ(view->currentOffer(), archivemark::Offer::Replay);
+    const qsizetype asked = archiveStarts.size();
+    QTest::keyClick(view, Qt::Key_Return);
+    ASSERT_TRUE(waitUntil([&] { return archiveStarts.size() == asked + 1; }, 10000));
+    EXPECT_EQ(archiveStarts.last(), film.start);
+    grid->close(); // it stands over the picture
+    ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == u"red"; }, 15000)) << qPrintable(colourOnScreen(f));
 }
 
 // An archive that answers 404: one line, the live channel plays on, and
