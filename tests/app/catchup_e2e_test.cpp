@@ -62,27 +62,11 @@ QByteArray asTransportStream(const QString &mp4)
     return readFile(ts);
 }
 
-// The colour filling most of the picture: "red", "green", "blue" or "none"
-// (the live channel's test pattern).
+// The colour filling most of the picture: an archive's, or "none" for the
+// live channel's test pattern.
 QString colourOnScreen(MainWindow *f)
 {
-    const QImage img = grabScreenArea(f->videoSurface());
-    int counts[3] = {};
-    int n = 0;
-    for (int y = 0; y < img.height(); y += 4) {
-        for (int x = 0; x < img.width(); x += 4, ++n) {
-            const QColor c = img.pixelColor(x, y);
-            counts[0] += near(c, 255, 0, 0, 70);
-            counts[1] += near(c, 0, 255, 0, 70);
-            counts[2] += near(c, 0, 0, 255, 70);
-        }
-    }
-    const char *names[] = {"red", "green", "blue"};
-    for (int i = 0; i < 3; ++i) {
-        if (n > 0 && counts[i] * 3 > n)
-            return QString::fromLatin1(names[i]);
-    }
-    return QStringLiteral("none");
+    return dominantColour(grabScreenArea(f->videoSurface()));
 }
 
 class CatchupEndToEnd : public ::testing::Test

@@ -93,28 +93,7 @@ protected:
         return f;
     }
 
-    static QString colourOnScreen(MainWindow *f)
-    {
-        // The colour that fills most of the picture, wherever the picture's
-        // shape puts black bars.
-        const QImage img = grabScreenArea(f->videoSurface());
-        int counts[3] = {};
-        int n = 0;
-        for (int y = 0; y < img.height(); y += 4) {
-            for (int x = 0; x < img.width(); x += 4, ++n) {
-                const QColor c = img.pixelColor(x, y);
-                counts[0] += near(c, 255, 0, 0, 70);
-                counts[1] += near(c, 0, 255, 0, 70);
-                counts[2] += near(c, 0, 0, 255, 70);
-            }
-        }
-        const char *names[] = { "red", "green", "blue" };
-        for (int i = 0; i < 3; ++i) {
-            if (n > 0 && counts[i] * 3 > n)
-                return QString::fromLatin1(names[i]);
-        }
-        return QStringLiteral("none");
-    }
+    static QString colourOnScreen(MainWindow *f) { return dominantColour(grabScreenArea(f->videoSurface())); }
 
     static bool readyFor(MainWindow *f, const QStringList &addresses)
     {

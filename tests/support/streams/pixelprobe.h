@@ -79,3 +79,25 @@ inline double colourShare(const QImage &img)
     }
     return n ? double(coloured) / n : 0.0;
 }
+
+// The colour that fills most of a picture of the colour channels, wherever
+// the picture's shape puts black bars: "red", "green", "blue" or "none".
+inline QString dominantColour(const QImage &img)
+{
+    int counts[3] = {};
+    int n = 0;
+    for (int y = 0; y < img.height(); y += 4) {
+        for (int x = 0; x < img.width(); x += 4, ++n) {
+            const QColor c = img.pixelColor(x, y);
+            counts[0] += near(c, 255, 0, 0, 70);
+            counts[1] += near(c, 0, 255, 0, 70);
+            counts[2] += near(c, 0, 0, 255, 70);
+        }
+    }
+    const char *names[] = { "red", "green", "blue" };
+    for (int i = 0; i < 3; ++i) {
+        if (n > 0 && counts[i] * 3 > n)
+            return QString::fromLatin1(names[i]);
+    }
+    return QStringLiteral("none");
+}
