@@ -59,6 +59,7 @@ bool ArchivePlayer::watch(const QString &liveAddress, const CatchupDeclaration &
     m_programme = programme;
     m_title = title;
     m_precision = archiveaddress::startPrecision(kind, m_source);
+    m_loggedProblem.clear();
     if (!request(0, why))
         return false;
     const bool was = m_active;
@@ -86,8 +87,10 @@ bool ArchivePlayer::request(qint64 offset, QString *why)
             *why = unavailableText();
         return false;
     }
-    if (!problem.isEmpty())
+    // Once, not at every seek of the same programme.
+    if (!problem.isEmpty() && problem != m_loggedProblem)
         qCWarning(lcArchive).noquote() << "archive address:" << problem;
+    m_loggedProblem = problem;
     m_offset = offset;
     m_address = address;
     m_surface->playArchive(address);

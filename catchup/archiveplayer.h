@@ -116,4 +116,5 @@ private:
     QString m_address;
     qint64 m_offset = 0;       // where the request playing begins, in the programme
     qint64 m_barUntil = 0;
+    QString m_loggedProblem;
 };

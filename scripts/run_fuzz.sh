@@ -12,13 +12,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     # fuzz/ configures on its own: only Qt Core, and no g++ build dir involved.
     flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja || exit 2
 fi
-flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream -j2 || exit 2
-for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream; do
+flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup -j2 || exit 2
+for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup; do
     [ -x "$BUILD/$t" ] || { echo "$t was not built (clang with -fsanitize=fuzzer needed)"; exit 2; }
 done
 
 # Seeds: the shipped animation and the local server's sample catalogue.
-mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/corpus/xtream" "$BUILD/artifacts"
+mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/corpus/xtream" "$BUILD/corpus/catchup" "$BUILD/artifacts"
 cp "$ROOT/assets/progress_bar.gif" "$BUILD/corpus/anigif/seed-progress_bar.gif"
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import catalogue_server as c; \
 sys.stdout.buffer.write(c.sample_catalogue('http://127.0.0.1:8000') + b'\r\n')" "$ROOT/scripts" \
@@ -36,6 +36,11 @@ printf '{"user_info":{"auth":"1","status":"Active","exp_date":"1900000000","max_
 printf '[{"num":1,"name":"One","stream_id":"7","category_id":3,"tv_archive":"1","tv_archive_duration":"3","epg_channel_id":null}]' \
     > "$BUILD/corpus/xtream/seed-streams"
 
+# Kind, times, zone and correction bytes, then the stream address and the source.
+printf '\001\000\020\000\200\001\001\004http://h/ch/index.m3u8\nhttp://a/{utc:Y-m-d H:M:S}/{offset:60}-${end}?d={duration:60}' \
+    > "$BUILD/corpus/catchup/seed-default"
+printf '\005\000\020\000\200\001\002\370http://p:80/live/u/p/42.ts\n' > "$BUILD/corpus/catchup/seed-xc"
+
 # Two at a time: each fuzzer keeps one core busy.
 fuzz_one() {
     local t=$1
@@ -52,7 +57,7 @@ report() {
     fi
 }
 status=0
-set -- catalogue anigif m3u xmltv gzip xtream
+set -- catalogue anigif m3u xmltv gzip xtream catchup
 while [ $# -gt 0 ]; do
     a=$1; b=${2:-}
     fuzz_one "$a" & pa=$!

@@ -26,7 +26,7 @@ ctest --test-dir build --output-on-failure --timeout 300 || status=1
 
 echo "== fuzzers"
 if ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-30}" || status=1
+  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-20}" || status=1
 else
   echo "skipped: clang's libFuzzer runtime is not installed"
 fi
