@@ -6,7 +6,9 @@
 #include "accounts/accountsettings.h"
 #include "accounts/passwordstore.h"
 
+#include "app/channelmemory.h"
 #include "app/picturearchive.h"
+#include "app/playercontrols.h"
 #include "catalogue/cataloguefile.h"
 #include "catchup/archiveplayer.h"
 #include "platform/bidi.h"
@@ -72,6 +74,7 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     setupPreferenceConnections();
     setupGuideConnections();
     setupArchiveConnections();
+    setupPlayerControlConnections();
 }
 
 Application::~Application() = default;
@@ -122,6 +125,8 @@ void Application::applyPreferences(const UserPreferences &p)
                                                {QStringLiteral("alang"), audio},
                                                {QStringLiteral("slang"), p.subtitleLanguages}});
     m_main->setPreparedChannels(p.preparedChannels);
+    m_main->videoSurface()->setBackBuffer(p.backBufferMinutes, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
+                                                                   + QStringLiteral("/vistrel/timeshift"));
     m_main->setPlaylistFolder(p.playlistFolder);
     if (m_playlistsWindow)
         m_playlistsWindow->setPlaylistFolder(p.playlistFolder);
@@ -565,6 +570,8 @@ void Application::setupMprisConnections()
         m_mpris->setFullscreen(form->fullScreenOn());
     });
     connect(form, &MainWindow::fullScreenChanged, m_mpris, &MprisService::setFullscreen);
+    connect(form, &MainWindow::pausedChanged, m_mpris,
+            [this](bool paused) { m_mpris->setPlaybackStatus(paused ? Status::Paused : Status::Playing); });
     connect(m_mpris, &MprisService::raiseRequested, form, [form] {
         form->setWindowState(form->windowState() & ~Qt::WindowMinimized);
         form->show();
@@ -649,9 +656,39 @@ void Application::setupArchiveConnections()
         if (m_archive->isActive() && address == m_pictureArchive->shownAddress())
             m_archive->streamEnded(failed);
     });
-    connect(form, &MainWindow::liveRequested, m_archive, &ArchivePlayer::goLive);
-    connect(form, &MainWindow::seekRequested, m_archive, [this](int seconds) { m_archive->seekBy(seconds); });
+    // The same keys move through the archive's programme or, on live
+    // television, through what the pause buffer kept.
+    VideoSurface *video = form->videoSurface();
+    connect(form, &MainWindow::liveRequested, this, [this, video] {
+        if (m_archive->isActive())
+            m_archive->goLive();
+        else
+            video->returnToLive();
+    });
+    connect(form, &MainWindow::seekRequested, this, [this, video](int seconds) {
+        if (m_archive->isActive())
+            m_archive->seekBy(seconds);
+        else
+            video->seekLive(seconds);
+    });
+    connect(video, &VideoSurface::message, this, &Application::showLine);
     connect(form, &MainWindow::watchFromStartRequested, this, &Application::watchFromStart);
+}
+
+// Tracks, the picture's shape and stream information of the channel
+// playing: in the picture's menu and on keys, kept per channel.
+void Application::setupPlayerControlConnections()
+{
+    MainWindow *form = m_main.get();
+    m_channelMemory = std::make_unique<ChannelMemory>();
+    m_controls = new PlayerControls(form->videoSurface(), m_channelMemory.get(), this);
+    form->setPictureMenuExtras([this](QMenu &menu) { m_controls->fillMenu(menu); });
+    connect(form, &MainWindow::channelStarted, m_controls, [this](const QByteArray &address) { m_controls->channelStarted(address); });
+    connect(form, &MainWindow::subtitlesToggleRequested, m_controls, &PlayerControls::toggleSubtitles);
+    connect(form, &MainWindow::streamInfoToggleRequested, m_controls, &PlayerControls::toggleStreamInfo);
+    connect(m_controls, &PlayerControls::message, this, &Application::showLine);
+    m_controls->setStreamInfoSink([this] { return m_playlistsWindow && m_playlistsWindow->isVisible(); },
+                                  [this](const QString &text) { m_playlistsWindow->setStreamInfo(text); });
 }
 
 int Application::archiveDaysOf(const QByteArray &address) const

@@ -16,6 +16,8 @@
 class AccountDialog;
 class ArchivePlayer;
 class PictureArchive;
+class PlayerControls;
+class ChannelMemory;
 class AccountLibrary;
 class ChannelMatcher;
 class PasswordStore;
@@ -66,6 +68,7 @@ private:
     void setupMprisConnections();
     void setupGuideConnections();
     void setupArchiveConnections();
+    void setupPlayerControlConnections();
     // A programme of a channel from the channel's archive; one line when
     // it cannot be.
     void watchArchive(const QByteArray &address, const GuideStore::Programme &programme);
@@ -116,6 +119,8 @@ private:
     GuideLibrary *m_guide = nullptr;
     std::unique_ptr<PictureArchive> m_pictureArchive;
     ArchivePlayer *m_archive = nullptr;
+    std::unique_ptr<ChannelMemory> m_channelMemory;
+    PlayerControls *m_controls = nullptr;
     GuideWindow *m_guideWindow = nullptr;
     GridWindow *m_gridWindow = nullptr;
     // Shared with a match running on a worker; replaced when the guide changes.

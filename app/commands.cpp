@@ -36,14 +36,20 @@ void define(CommandTable &t)
     t.add(Grid, QT_TRANSLATE_NOOP("CommandTable", "Grid guide…"), {K(Qt::Key_G)});
     t.add(Guide, QT_TRANSLATE_NOOP("CommandTable", "Guide…"), {K(Qt::SHIFT | Qt::Key_G)});
     t.add(Info, QT_TRANSLATE_NOOP("CommandTable", "What is on"), {K(Qt::Key_I)});
-    // A programme from the archive: moved through with the arrows, left for
-    // live television with L (or Backspace, or another channel).
+    // Live television is kept a while behind the picture: Space pauses it,
+    // the arrows move through what is kept, L returns to live. A programme
+    // from the archive is moved through the same way (Backspace or another
+    // channel also leave it).
+    t.add(Pause, QT_TRANSLATE_NOOP("CommandTable", "Pause or play"), {K(Qt::Key_Space)});
     t.add(Live, QT_TRANSLATE_NOOP("CommandTable", "Live"), {K(Qt::Key_L)});
     t.add(WatchFromStart, QT_TRANSLATE_NOOP("CommandTable", "Watch from the start"), {});
     t.add(SeekBack, QT_TRANSLATE_NOOP("CommandTable", "Back 10 seconds"), {K(Qt::Key_Left)});
     t.add(SeekForward, QT_TRANSLATE_NOOP("CommandTable", "Forward 10 seconds"), {K(Qt::Key_Right)});
     t.add(SeekBackMinute, QT_TRANSLATE_NOOP("CommandTable", "Back 1 minute"), {K(Qt::SHIFT | Qt::Key_Left)});
     t.add(SeekForwardMinute, QT_TRANSLATE_NOOP("CommandTable", "Forward 1 minute"), {K(Qt::SHIFT | Qt::Key_Right)});
+    t.add(Tracks, QT_TRANSLATE_NOOP("CommandTable", "Audio and subtitles…"), {K(Qt::Key_T)});
+    t.add(Subtitles, QT_TRANSLATE_NOOP("CommandTable", "Subtitles on or off"), {K(Qt::Key_V)});
+    t.add(StreamInfo, QT_TRANSLATE_NOOP("CommandTable", "Stream information"), {K(Qt::Key_O)});
     t.add(AddGuideAddress, QT_TRANSLATE_NOOP("CommandTable", "Add guide address…"), {});
     t.add(AddPlaylistFile, QT_TRANSLATE_NOOP("CommandTable", "Add playlist file…"), {});
     t.add(AddPlaylistAddress, QT_TRANSLATE_NOOP("CommandTable", "Add playlist address…"), {});

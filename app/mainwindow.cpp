@@ -777,6 +777,10 @@ void MainWindow::showPictureMenu(const QPoint &globalPos)
             addCommand(menu, WatchFromStart);
         if (m_archivePlaying)
             addCommand(menu, Live);
+        if (m_menuExtras) {
+            menu.addSeparator();
+            m_menuExtras(menu);
+        }
     }
     addCommand(menu, Guide);
     addCommand(menu, Mute, m_videoSurface->isMuted() ? tr("Sound on") : tr("Mute"));
@@ -1036,7 +1040,26 @@ void MainWindow::connectCommands()
         else
             zapBack();
     });
+    on(Pause, [this] {
+        m_videoSurface->setPaused(!m_videoSurface->isPaused());
+        emit pausedChanged(m_videoSurface->isPaused());
+    });
     on(Live, [this] { emit liveRequested(); });
+    on(Tracks, [this] {
+        if (!m_menuExtras)
+            return;
+        // Over the picture's middle; it goes when closed.
+        auto *menu = new QMenu(this);
+        menu->setAttribute(Qt::WA_DeleteOnClose);
+        m_menuExtras(*menu);
+        if (menu->isEmpty()) {
+            delete menu;
+            return;
+        }
+        menu->popup(m_videoSurface->mapToGlobal(m_videoSurface->rect().center()));
+    });
+    on(Subtitles, [this] { emit subtitlesToggleRequested(); });
+    on(StreamInfo, [this] { emit streamInfoToggleRequested(); });
     on(WatchFromStart, [this] { emit watchFromStartRequested(); });
     on(SeekBack, [this] { emit seekRequested(-10); });
     on(SeekForward, [this] { emit seekRequested(10); });

@@ -142,6 +142,11 @@ public:
     bool canZap() const;
     // Full screen on or off (the mode button's operation).
     void toggleFullScreen();
+    // Entries the owner adds to the picture's menu (audio and subtitle
+    // tracks, the picture's shape, stream information); also the menu the
+    // tracks key opens over the picture.
+    using MenuExtras = std::function<void(QMenu &menu)>;
+    void setPictureMenuExtras(MenuExtras extras) { m_menuExtras = std::move(extras); }
     // The playing channel has an archive (the picture's menu offers "Watch
     // from the start"), and a programme of it plays from there (Backspace
     // and Live return to live television).
@@ -232,6 +237,10 @@ signals:
     // (seconds, negative: back), the running programme from its start.
     void liveRequested();
     void seekRequested(int seconds);
+    // Space paused or resumed the picture.
+    void pausedChanged(bool paused);
+    void subtitlesToggleRequested();
+    void streamInfoToggleRequested();
     void watchFromStartRequested();
     // The update stored a server's reply as the catalogue file.
     void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
@@ -305,6 +314,7 @@ private:
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
+    MenuExtras m_menuExtras;
     bool m_archiveOffered = false;
     bool m_archivePlaying = false;
     GuideLines m_guideLines;

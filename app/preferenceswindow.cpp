@@ -197,6 +197,13 @@ QWidget *PreferencesWindow::buildPlaybackPage()
     m_preparedChannels->setToolTip(tr("Channels kept open beside the shown one, so that changing to them is "
                                       "instant. 0 for metered connections."));
 
+    m_backBuffer = new QComboBox(page);
+    m_backBuffer->setObjectName(QStringLiteral("backBuffer"));
+    for (int minutes : UserPreferences::backBufferChoices())
+        m_backBuffer->addItem(minutes == 0 ? tr("Off") : tr("%n minute(s)", nullptr, minutes), minutes);
+    m_backBuffer->setToolTip(tr("How much of the channel playing is kept on disk for pausing and going back "
+                                "(Space, Left, Right); it starts anew with every channel."));
+
     m_hardwareDecoding = new QComboBox(page);
     m_hardwareDecoding->setObjectName(QStringLiteral("hardwareDecoding"));
     for (const QString &value : UserPreferences::hardwareDecodingChoices())
@@ -212,6 +219,7 @@ QWidget *PreferencesWindow::buildPlaybackPage()
     addRow(form, tr("Preferred a&udio languages:"), m_audioLanguages);
     addRow(form, tr("&Subtitle languages:"), m_subtitleLanguages);
     addRow(form, tr("&Prepared channels:"), m_preparedChannels);
+    addRow(form, tr("Pause &buffer:"), m_backBuffer);
     addRow(form, tr("&Hardware decoding:"), m_hardwareDecoding);
     addRow(form, tr("&Network time-out:"), m_networkTimeout);
     return page;
@@ -280,6 +288,7 @@ UserPreferences PreferencesWindow::preferences() const
     p.audioLanguages = UserPreferences::normalizedLanguages(m_audioLanguages->text());
     p.subtitleLanguages = UserPreferences::normalizedLanguages(m_subtitleLanguages->text());
     p.preparedChannels = m_preparedChannels->value();
+    p.backBufferMinutes = m_backBuffer->currentData().toInt();
     p.hardwareDecoding = m_hardwareDecoding->currentData().toString();
     p.networkTimeout = m_networkTimeout->value();
     p.playlistFolder = m_playlistFolder->text().trimmed();
@@ -291,6 +300,7 @@ void PreferencesWindow::setPreferences(const UserPreferences &preferences)
     m_audioLanguages->setText(preferences.audioLanguages);
     m_subtitleLanguages->setText(preferences.subtitleLanguages);
     m_preparedChannels->setValue(preferences.preparedChannels);
+    m_backBuffer->setCurrentIndex(std::max(0, m_backBuffer->findData(preferences.backBufferMinutes)));
     int hwdec = m_hardwareDecoding->findData(preferences.hardwareDecoding);
     if (hwdec < 0) {
         // A value the installation set that this list lacks stays as it is.

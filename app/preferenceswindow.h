@@ -61,6 +61,7 @@ private:
     QLineEdit *m_audioLanguages;
     QLineEdit *m_subtitleLanguages;
     QSpinBox *m_preparedChannels;
+    QComboBox *m_backBuffer;
     QComboBox *m_hardwareDecoding;
     QSpinBox *m_networkTimeout;
     QLineEdit *m_playlistFolder;

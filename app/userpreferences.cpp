@@ -1,5 +1,7 @@
 #include "app/userpreferences.h"
 
+#include "video/livebuffer.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
@@ -11,6 +13,7 @@ namespace {
 const QString audioKey = QStringLiteral("player/audioLanguages");
 const QString subtitleKey = QStringLiteral("player/subtitleLanguages");
 const QString preparedKey = QStringLiteral("player/preparedChannels");
+const QString backBufferKey = QStringLiteral("player/backBufferMinutes");
 const QString hwdecKey = QStringLiteral("player/hwdec");
 const QString timeoutKey = QStringLiteral("player/networkTimeout");
 const QString folderKey = QStringLiteral("playlists/fileFolder");
@@ -76,6 +79,8 @@ UserPreferences UserPreferences::load(const Defaults &defaults, QSettings &setti
     p.hardwareDecoding = hardwareDecodingChoices().contains(hwdec) ? hwdec : defaults.hardwareDecoding;
     p.networkTimeout =
         loadInt(settings, timeoutKey, minNetworkTimeout, maxNetworkTimeout, defaults.networkTimeout);
+    const int minutes = settings.value(backBufferKey, LiveBuffer::DefaultMinutes).toInt();
+    p.backBufferMinutes = backBufferChoices().contains(minutes) ? minutes : LiveBuffer::DefaultMinutes;
     p.playlistFolder = settings.value(folderKey).toString();
     return p;
 }
@@ -89,7 +94,13 @@ void UserPreferences::save(const Defaults &defaults, QSettings &settings) const
     store(settings, preparedKey, preparedChannels, int(defaultPreparedChannels));
     store(settings, hwdecKey, hardwareDecoding, defaults.hardwareDecoding);
     store(settings, timeoutKey, networkTimeout, defaults.networkTimeout);
+    store(settings, backBufferKey, backBufferMinutes, int(LiveBuffer::DefaultMinutes));
     store(settings, folderKey, playlistFolder, QString());
+}
+
+QList<int> UserPreferences::backBufferChoices()
+{
+    return {std::begin(LiveBuffer::Choices), std::end(LiveBuffer::Choices)};
 }
 
 QString UserPreferences::systemLanguages()

@@ -36,6 +36,8 @@ struct UserPreferences
     int preparedChannels = defaultPreparedChannels;
     QString hardwareDecoding = QStringLiteral("auto-safe");
     int networkTimeout = 7; // seconds
+    // Minutes of the shown channel kept for pause and rewind (0: off).
+    int backBufferMinutes = 30;
     // Where the playlist file dialog opens; empty: the home folder.
     QString playlistFolder;
 
@@ -50,6 +52,7 @@ struct UserPreferences
     // A valid list as the player takes it: "De, en" -> "de,en".
     static QString normalizedLanguages(const QString &list);
     static QStringList hardwareDecodingChoices();
+    static QList<int> backBufferChoices();
 
     bool operator==(const UserPreferences &) const = default;
 };

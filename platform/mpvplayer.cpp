@@ -13,7 +13,7 @@ namespace {
 
 // Properties whose changes are reported as signals; declared once here so
 // observing and routing cannot drift apart.
-enum class Observed : uint64_t { IdleActive = 1, VoConfigured };
+enum class Observed : uint64_t { IdleActive = 1, VoConfigured, TrackList };
 
 struct ObservedProperty {
     Observed id;
@@ -24,6 +24,8 @@ struct ObservedProperty {
 constexpr ObservedProperty kObserved[] = {
     { Observed::IdleActive, "idle-active", MPV_FORMAT_FLAG },
     { Observed::VoConfigured, "vo-configured", MPV_FORMAT_FLAG },
+    // Only that it changed: the list is read when someone wants it.
+    { Observed::TrackList, "track-list", MPV_FORMAT_NONE },
 };
 
 constexpr int64_t kStatusOverlayId = 1;
@@ -455,6 +457,9 @@ void MpvPlayer::handlePropertyChange(const mpv_event &event)
         break;
     case Observed::VoConfigured:
         emit videoOutputChanged(flagValue(p, false));
+        break;
+    case Observed::TrackList:
+        emit tracksChanged();
         break;
     }
 }

@@ -86,6 +86,8 @@ signals:
     void fileEnded(qint64 entryId, MpvPlayer::EndReason reason, int error, qint64 insertedId);
     void idleChanged(bool idle);
     void videoOutputChanged(bool configured);
+    // The stream's tracks changed (read "track-list").
+    void tracksChanged();
     void logMessage(const QString &level, const QString &prefix, const QString &text);
     void shutdown();
 

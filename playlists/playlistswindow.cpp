@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -13,6 +14,7 @@
 PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     : QDialog(parent)
     , m_list(new QListWidget(this))
+    , m_streamInfo(new QLabel(this))
     , m_remove(new QPushButton(tr("Remove"), this))
     , m_refresh(new QPushButton(tr("Refresh"), this))
 {
@@ -31,8 +33,15 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
+    // Stream texts are outside input: never read as markup.
+    m_streamInfo->setObjectName(QStringLiteral("streamInfo"));
+    m_streamInfo->setTextFormat(Qt::PlainText);
+    m_streamInfo->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    m_streamInfo->setAccessibleName(tr("The channel playing"));
+    m_streamInfo->setWordWrap(true);
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(m_list);
+    layout->addWidget(m_streamInfo);
     layout->addLayout(buttons);
 
     connect(addFile, &QPushButton::clicked, this, &PlaylistsWindow::addFile_clicked);
@@ -53,6 +62,16 @@ void PlaylistsWindow::setSources(const QStringList &addresses)
 {
     m_sources = addresses;
     fill();
+}
+
+void PlaylistsWindow::setStreamInfo(const QString &text)
+{
+    m_streamInfo->setText(text);
+}
+
+QString PlaylistsWindow::streamInfo() const
+{
+    return m_streamInfo->text();
 }
 
 void PlaylistsWindow::setAccounts(const QList<AccountRow> &accounts)

@@ -3,6 +3,7 @@
 #include <QDialog>
 #include <QStringList>
 
+class QLabel;
 class QListWidget;
 class QPushButton;
 
@@ -26,6 +27,10 @@ public:
         QString details;
     };
     void setAccounts(const QList<AccountRow> &accounts);
+    // What the channel playing is (resolution, codecs, rates, its address
+    // masked), under the list; plain text.
+    void setStreamInfo(const QString &text);
+    QString streamInfo() const;
 
     // The standard dialogs that ask for a playlist; empty when cancelled.
     static QString askForFile(QWidget *parent, const QString &folder = {});
@@ -53,6 +58,7 @@ private:
     void fill();
 
     QListWidget *m_list;
+    QLabel *m_streamInfo;
     QPushButton *m_remove;
     QPushButton *m_refresh;
     QString m_folder;

@@ -1,8 +1,6 @@
 #include "video/videosurface.h"
 
-#include <algorithm>
-#include <utility>
-
+#include "platform/logging.h"
 #include "video/streamaddress.h"
 
 #include <QDir>
@@ -11,7 +9,11 @@
 #include <QPainterPath>
 #include <QPalette>
 #include <QResizeEvent>
+#include <QStandardPaths>
+#include <QStorageInfo>
 #include <QTimer>
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -60,6 +62,8 @@ constexpr int NoteOverlay = 3;
 constexpr int MuteOverlay = 4;
 // Where a programme from the archive is, top centre; its bar at the bottom.
 constexpr int PositionOverlay = 5;
+// Stream information, at the left.
+constexpr int InfoOverlay = 6;
 const char MuteMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "Muted");
 
 // How long after a failure the log may still explain it.
@@ -132,6 +136,11 @@ VideoSurface::VideoSurface(QWidget *parent)
     m_noteTimer = new QTimer(this);
     m_noteTimer->setSingleShot(true);
     connect(m_noteTimer, &QTimer::timeout, this, &VideoSurface::clearNote);
+    m_bufferFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel/timeshift");
+    m_bufferTimer = new QTimer(this);
+    m_bufferTimer->setInterval(1000);
+    connect(m_bufferTimer, &QTimer::timeout, this, &VideoSurface::bufferTimer_timeout);
+    m_bufferTimer->start();
     m_logSink = new QObject(this);
 }
 
@@ -207,6 +216,7 @@ void VideoSurface::seekStream(double seconds)
 
 void VideoSurface::showPosition(const QString &text, double fraction, const QString &barText)
 {
+    m_positionOwned = true;
     m_positionText = text;
     if (!m_player)
         return;
@@ -234,9 +244,151 @@ void VideoSurface::showPosition(const QString &text, double fraction, const QStr
 
 void VideoSurface::clearPosition()
 {
+    m_positionOwned = false;
     m_positionText.clear();
     if (m_player)
         m_player->removeOverlay(PositionOverlay);
+}
+
+void VideoSurface::showInfo(const QString &text)
+{
+    m_infoText = text;
+    if (!m_player)
+        return;
+    QByteArray events;
+    for (const QString &line : text.split(QLatin1Char('\n'))) {
+        if (!events.isEmpty())
+            events += "\\N";
+        events += MpvPlayer::assText(line);
+    }
+    m_player->setOverlay(InfoOverlay, QByteArray("{\\an4\\fs22\\bord2\\shad0\\1c&HFFFFFF&\\3c&H000000&}") + events);
+}
+
+void VideoSurface::clearInfo()
+{
+    m_infoText.clear();
+    if (m_player)
+        m_player->removeOverlay(InfoOverlay);
+}
+
+QList<tracklist::Track> VideoSurface::tracks() const
+{
+    if (!m_player)
+        return {};
+    return tracklist::parse(m_player->propertyString(QStringLiteral("track-list")).toUtf8());
+}
+
+void VideoSurface::selectTrack(const QString &type, int id)
+{
+    if (!m_player || (type != u"audio" && type != u"sub"))
+        return;
+    m_player->setProperty(type == u"audio" ? QStringLiteral("aid") : QStringLiteral("sid"),
+                          id > 0 ? QString::number(id) : QStringLiteral("no"));
+}
+
+void VideoSurface::setPlayerProperty(const QString &name, const QString &value)
+{
+    if (m_player)
+        m_player->setProperty(name, value);
+}
+
+QString VideoSurface::playerProperty(const QString &name) const
+{
+    return m_player ? m_player->propertyString(name) : QString();
+}
+
+void VideoSurface::setBackBuffer(int minutes, const QString &folder)
+{
+    m_buffer.setMinutes(minutes);
+    m_bufferFolder = folder;
+    if (m_buffer.enabled())
+        QDir().mkpath(folder);
+    // The shown player takes it from its next channel on.
+    if (m_player) {
+        for (const auto &o : m_buffer.playerOptions(folder))
+            m_player->setProperty(o.first, o.second);
+    }
+}
+
+bool VideoSurface::readCache()
+{
+    m_cache = {};
+    if (!m_player || !m_showing)
+        return false;
+    bool ok = false;
+    m_cache.position = m_player->propertyString(QStringLiteral("time-pos")).toDouble(&ok);
+    if (!ok || !LiveBuffer::readCacheState(m_player->propertyString(QStringLiteral("demuxer-cache-state")).toUtf8(), &m_cache)) {
+        m_cache = {};
+        return false;
+    }
+    if (m_buffer.enabled() && !m_bufferFolder.isEmpty())
+        m_cache.freeDisk = QStorageInfo(m_bufferFolder).bytesAvailable();
+    return m_cache.valid();
+}
+
+// Every second while a channel shows: the byte bound follows the channel's
+// rate, and the picture says how far behind live it is.
+void VideoSurface::bufferTimer_timeout()
+{
+    if (!m_buffer.enabled() || !readCache())
+        return;
+    const LiveBuffer::Step step = m_buffer.update(m_cache);
+    if (step.bound > 0) {
+        m_player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(step.bound));
+        m_player->setProperty(QStringLiteral("demuxer-max-bytes"), QString::number(step.bound));
+    }
+    if (step.diskFull) {
+        const QString line = tr("The disk is full: the pause buffer stops growing");
+        qCWarning(lcPlayer).noquote() << line;
+        emit message(line);
+    }
+    showLivePosition();
+}
+
+void VideoSurface::showLivePosition()
+{
+    if (m_positionOwned || !m_player)
+        return;
+    const bool bar = m_barShown.isValid() && m_barShown.elapsed() < 4000;
+    if (!m_cache.valid() || (!m_paused && !bar && LiveBuffer::isLive(m_cache))) {
+        if (!m_positionText.isEmpty()) {
+            m_positionText.clear();
+            m_player->removeOverlay(PositionOverlay);
+        }
+        return;
+    }
+    const double behind = LiveBuffer::behind(m_cache);
+    const QString text = LiveBuffer::isLive(m_cache) ? tr("Live") : LiveBuffer::behindText(behind);
+    const double span = m_cache.end - m_cache.start;
+    const double fraction = bar && span > 0 ? (m_cache.position - m_cache.start) / span : -1;
+    showPosition(text, fraction, tr("%1 kept").arg(LiveBuffer::behindText(span).mid(1)));
+    m_positionOwned = false; // the buffer's own line: an archive may take the place
+}
+
+void VideoSurface::seekLive(double seconds)
+{
+    if (!readCache())
+        return;
+    const double target = LiveBuffer::seekTarget(m_cache, seconds);
+    if (target < 0)
+        return;
+    m_player->seek(target);
+    m_cache.position = target;
+    m_barShown.start();
+    showLivePosition();
+}
+
+void VideoSurface::returnToLive()
+{
+    if (m_paused)
+        setPaused(false);
+    if (!readCache())
+        return;
+    // Just inside what was read: at the very end the demuxer would wait.
+    m_player->seek(std::max(m_cache.start, m_cache.end - 1.0));
+    m_cache.position = m_cache.end;
+    m_barShown.invalidate();
+    showLivePosition();
 }
 
 void VideoSurface::setMuted(bool muted)
@@ -455,6 +607,12 @@ void VideoSurface::play(const QString &given)
     m_retried = false;
     m_loggedReason.clear();
     m_loadStarted.start();
+    // A new channel: its own buffer, from nothing.
+    m_buffer.reset();
+    m_cache = {};
+    m_barShown.invalidate();
+    if (!m_positionOwned && !m_positionText.isEmpty())
+        clearPosition();
     if (m_prepared && m_player && m_player->isRunning() && value != before.address) {
         const PreparedPlayers::Taken taken = m_prepared->take(value, options);
         if (taken.player) {
@@ -542,6 +700,10 @@ MpvPlayer *VideoSurface::createPlayer(QWidget *window, MpvPlayer *own)
         m_vo = resolveVideoOutput(vo);
     }
     player->setOption(QStringLiteral("vo"), m_vo);
+    if (m_buffer.enabled())
+        QDir().mkpath(m_bufferFolder);
+    for (const auto &o : m_buffer.playerOptions(m_bufferFolder))
+        player->setOption(o.first, o.second);
     const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
     if (kLogLevels.contains(log)) {
         player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));
@@ -556,6 +718,7 @@ MpvPlayer *VideoSurface::createPlayer(QWidget *window, MpvPlayer *own)
 
 void VideoSurface::connectPlayer(MpvPlayer *player)
 {
+    connect(player, &MpvPlayer::tracksChanged, this, &VideoSurface::tracksChanged);
     connect(player, &MpvPlayer::fileStarted, this, &VideoSurface::player_fileStarted);
     connect(player, &MpvPlayer::playbackRestarted, this, &VideoSurface::player_playbackRestarted);
     connect(player, &MpvPlayer::fileEnded, this, &VideoSurface::player_fileEnded);
@@ -576,6 +739,7 @@ void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const Prepa
     old->removeOverlay(NoteOverlay);
     old->removeOverlay(MuteOverlay);
     old->removeOverlay(PositionOverlay);
+    old->removeOverlay(InfoOverlay);
     m_positionText.clear();
     old->clearOsdText();
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "video/livebuffer.h"
 #include "video/moviesettings.h"
+#include "video/tracklist.h"
 #include "platform/mpvplayer.h"
 #include "video/preparedplayers.h"
 
@@ -62,6 +64,34 @@ public:
     void clearPosition();
     QString positionText() const { return m_positionText; }
 
+    // The shown stream's audio and subtitle tracks, and a choice among them
+    // (type "audio" or "sub"; id 0: none).
+    QList<tracklist::Track> tracks() const;
+    void selectTrack(const QString &type, int id);
+    // A property of the shown player as text (the picture's shape and the
+    // like); empty when nothing plays.
+    void setPlayerProperty(const QString &name, const QString &value);
+    QString playerProperty(const QString &name) const;
+
+    // Lines of stream information at the left of the picture until cleared.
+    void showInfo(const QString &text);
+    void clearInfo();
+    QString infoText() const { return m_infoText; }
+
+    // Pause and rewind live television: the shown channel's back buffer,
+    // minutes long (0: off), in folder; players made later take it too.
+    void setBackBuffer(int minutes, const QString &folder);
+    int backBufferMinutes() const { return m_buffer.minutes(); }
+    // Moves by seconds within the buffer (back: negative); at the end, live.
+    void seekLive(double seconds);
+    // The live edge again, playing.
+    void returnToLive();
+    // Seconds behind live, and what the buffer holds (seconds).
+    double behindLive() const { return LiveBuffer::behind(m_cache); }
+    double bufferedSeconds() const { return m_cache.valid() ? m_cache.end - m_cache.start : 0; }
+    // The cache as last read (tests, the information overlay).
+    const LiveBuffer::Cache &liveCache() const { return m_cache; }
+
     // Sound of the player itself (the system volume is elsewhere); both
     // hold across channel changes.
     void setMuted(bool muted);
@@ -110,6 +140,10 @@ signals:
     void statusChanged(const QString &text);
     // One line for the log's reader: preparing stopped for a host.
     void preparingStopped(const QString &message);
+    // One line for the viewer (the disk under the pause buffer is full).
+    void message(const QString &line);
+    // The shown stream's tracks changed (also when one is chosen).
+    void tracksChanged();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -139,6 +173,9 @@ private:
     void setStatus(const QString &text, const QString &detail = {});
 
     void applySound();
+    void bufferTimer_timeout();
+    bool readCache();
+    void showLivePosition();
 
     MovieSettings m_settings;
     MpvPlayer *m_player = nullptr;
@@ -162,6 +199,14 @@ private:
     bool m_soundSet = false;
     QString m_address;
     QString m_positionText;
+    QString m_infoText;
+    // The archive's place is shown by its owner; the buffer's only when not.
+    bool m_positionOwned = false;
+    LiveBuffer m_buffer;
+    QString m_bufferFolder;
+    LiveBuffer::Cache m_cache;
+    QTimer *m_bufferTimer = nullptr;
+    QElapsedTimer m_barShown;
     QString m_status;
     QString m_reason;
     // What the players' logs said of the stream being opened, and since when

@@ -68,14 +68,14 @@ TEST(Commands, KeysRunTheCommandTheTableNamesNow)
     QTest::keyClick(&w.widget, Qt::Key_F, Qt::ShiftModifier);
     EXPECT_EQ(full.count(), 1);
 
-    // The viewer moves the grid to O and the next channel to N.
-    ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::Grid), {QKeySequence(Qt::Key_O)}));
+    // The viewer moves the grid to Y and the next channel to N.
+    ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::Grid), {QKeySequence(Qt::Key_Y)}));
     ASSERT_TRUE(w.table.setKeys(QLatin1String(commands::NextChannel), {QKeySequence(Qt::Key_N)}));
     QTest::keyClick(&w.widget, Qt::Key_G);
     QTest::keyClick(&w.widget, Qt::Key_Down);
     EXPECT_EQ(grid.count(), 1);
     EXPECT_EQ(steps.count(), 1);
-    QTest::keyClick(&w.widget, Qt::Key_O);
+    QTest::keyClick(&w.widget, Qt::Key_Y);
     QTest::keyClick(&w.widget, Qt::Key_N);
     EXPECT_EQ(grid.count(), 2);
     ASSERT_EQ(steps.count(), 2);
@@ -83,7 +83,7 @@ TEST(Commands, KeysRunTheCommandTheTableNamesNow)
 
     // Taken or reserved keys are refused with a line, and nothing changes.
     QString why;
-    EXPECT_FALSE(w.table.setKeys(QLatin1String(commands::Mute), {QKeySequence(Qt::Key_O)}, &why));
+    EXPECT_FALSE(w.table.setKeys(QLatin1String(commands::Mute), {QKeySequence(Qt::Key_Y)}, &why));
     EXPECT_FALSE(why.isEmpty());
     EXPECT_FALSE(w.table.setKeys(QLatin1String(commands::Mute), {QKeySequence(Qt::Key_Escape)}, &why));
     EXPECT_FALSE(w.table.setKeys(QLatin1String(commands::Mute), {QKeySequence(Qt::Key_5)}, &why));

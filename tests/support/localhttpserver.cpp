@@ -53,10 +53,22 @@ void LocalHttpServer::server_newConnection()
                 return;
             }
             const auto found = m_bodies.constFind(path);
-            const int status = found == m_bodies.cend() ? 404 : found->first;
-            const QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
+            int status = found == m_bodies.cend() ? 404 : found->first;
+            QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
+            // "Range: bytes=N-": the rest from N, so a player can seek.
+            QByteArray extra = status == 200 ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray();
+            const QByteArray range = r.headers.value("range");
+            if (status == 200 && range.startsWith("bytes=") && range.endsWith('-')) {
+                const qsizetype from = range.mid(6, range.size() - 7).toLongLong();
+                if (from >= 0 && from < body.size()) {
+                    extra += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1) + '/'
+                             + QByteArray::number(body.size()) + "\r\n";
+                    body = body.mid(from);
+                    status = 206;
+                }
+            }
             s->write("HTTP/1.0 " + QByteArray::number(status) + " X\r\nContent-Length: " +
-                     QByteArray::number(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+                     QByteArray::number(body.size()) + "\r\n" + extra + "Connection: close\r\n\r\n" + body);
             s->disconnectFromHost();
         });
     }

@@ -11,7 +11,8 @@
 namespace testsupport {
 
 // A small HTTP/1.0 server on 127.0.0.1 inside the test's own event loop:
-// serves fixed bodies by path and records each request's path and headers.
+// serves fixed bodies by path (from a byte offset when asked: "Range:
+// bytes=N-", so players can seek) and records each request's path and headers.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT

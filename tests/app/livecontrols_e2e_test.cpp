@@ -1,0 +1,360 @@
+// Live television controls end to end: a live HLS channel served as a
+// sliding playlist on 127.0.0.1 (its grey level tells the second it shows),
+// a file channel with two audio tracks of different pitch and subtitles, the real application object and
+// player under Xvfb, the sound server's monitor, and the real program
+// killed with SIGKILL.
+#include "app/application.h"
+#include "app/commands.h"
+#include "app/commandtable.h"
+#include "app/mainwindow.h"
+#include "localhttpserver.h"
+#include "localstreams.h"
+#include "pixelprobe.h"
+#include "startupprocess.h"
+#include "testsupport.h"
+#include "video/videosurface.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QMenu>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QTest>
+#include <QTemporaryDir>
+#include <cmath>
+#include <csignal>
+#include <unistd.h>
+#include <gtest/gtest.h>
+
+using namespace testsupport;
+
+namespace {
+
+const bool homeIsolated = isolateUserFolders();
+
+constexpr int SegmentSeconds = 2;
+constexpr int WindowSegments = 4;
+
+// A live channel: the playlist names the last few segments of a stream that
+// moves on with the clock, as a live server's does.
+class LiveChannel
+{
+public:
+    LiveChannel(LocalHttpServer &server, const QString &folder)
+    {
+        for (int i = 0;; ++i) {
+            const QString name = QStringLiteral("seg%1.ts").arg(i, 3, 10, QLatin1Char('0'));
+            QFile f(folder + QStringLiteral("/live/") + name);
+            if (!f.open(QIODevice::ReadOnly))
+                break;
+            server.serve("/live/" + name.toUtf8(), f.readAll());
+            m_segments = i + 1;
+        }
+        m_clock.start();
+        server.setRoute([this, &server](const QByteArray &path) {
+            if (path == "/live/index.m3u8")
+                server.serve(path, playlist());
+            else if (path.startsWith("/live/seg"))
+                ++segmentRequests;
+            return path;
+        });
+    }
+
+    QByteArray playlist() const
+    {
+        // Begins a window in, so the first playlist already holds a few.
+        const int last = std::min(m_segments - 1, WindowSegments + int(m_clock.elapsed() / 1000 / SegmentSeconds));
+        const int first = std::max(0, last - WindowSegments + 1);
+        QByteArray m3u = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(SegmentSeconds)
+                         + "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
+        for (int i = first; i <= last; ++i)
+            m3u += "#EXTINF:" + QByteArray::number(SegmentSeconds) + ".0,\nseg" + QByteArray::number(i).rightJustified(3, '0') + ".ts\n";
+        return m3u;
+    }
+
+    int segmentRequests = 0;
+
+private:
+    int m_segments = 0;
+    QElapsedTimer m_clock;
+};
+
+// The second the picture shows, modulo 32, from its grey level.
+int shownSecond(MainWindow *f)
+{
+    const QColor c = patch(grabScreenArea(f->videoSurface()), 0.5, 0.5);
+    return int(std::lround(c.green() / 8.0)) % 32;
+}
+
+// Seconds from a to b going back, on the 32-second dial.
+int backBy(int from, int to)
+{
+    return ((from - to) % 32 + 32) % 32;
+}
+
+// The pitch the sound server plays now: zero crossings of half a second of
+// its monitor.
+double playedPitch()
+{
+    QProcess rec;
+    rec.start(QStringLiteral("parec"), {QStringLiteral("-d"), QStringLiteral("@DEFAULT_MONITOR@"), QStringLiteral("--raw"),
+                                        QStringLiteral("--format=s16le"), QStringLiteral("--channels=1"),
+                                        QStringLiteral("--rate=16000"), QStringLiteral("--latency-msec=20")});
+    if (!rec.waitForStarted(5000))
+        return -1;
+    QByteArray pcm;
+    QElapsedTimer t;
+    t.start();
+    // The first moments may be the sound of before.
+    while (pcm.size() < 16000 * 2 * 7 / 10 && t.elapsed() < 5000) {
+        pump(20);
+        pcm += rec.readAllStandardOutput();
+    }
+    rec.kill();
+    rec.waitForFinished(2000);
+    const qsizetype skip = 16000 * 2 / 5;
+    if (pcm.size() <= skip + 2000)
+        return -1;
+    const auto *s = reinterpret_cast<const qint16 *>(pcm.constData() + skip);
+    const qsizetype n = (pcm.size() - skip) / 2;
+    int crossings = 0;
+    int sign = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int now = s[i] > 300 ? 1 : s[i] < -300 ? -1 : 0; // a little hysteresis against noise
+        if (now != 0 && sign != 0 && now != sign)
+            ++crossings;
+        if (now != 0)
+            sign = now;
+    }
+    return crossings / 2.0 / (double(n) / 16000);
+}
+
+// Whether process pid holds a file open under folder (one already removed
+// from it included).
+bool holdsFileIn(const QString &pid, const QString &folder)
+{
+    const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    // Every entry: a removed file's link still reads as a file.
+    for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
+        char target[4096];
+        const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target - 1);
+        if (n > 0 && QFile::decodeName(QByteArray(target, n)).startsWith(folder))
+            return true;
+    }
+    return false;
+}
+
+QMenu *openMenu()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (auto *m = qobject_cast<QMenu *>(w); m && m->isVisible())
+            return m;
+    }
+    return nullptr;
+}
+
+class LiveControls : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { streams = new LocalStreams(sourceDir() + QStringLiteral("/scripts/make_live_channel.sh"), 90); }
+    static void TearDownTestSuite()
+    {
+        delete streams;
+        streams = nullptr;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(homeIsolated);
+        ASSERT_TRUE(streams->isReady()) << qPrintable(streams->error());
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).clear();
+        QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).setValue(QStringLiteral("player/resumeLastChannel"), false);
+        QFile::copy(sourceDir() + QStringLiteral("/assets/progress_bar.gif"), dir.file(QStringLiteral("progress_bar.gif")));
+        dir.write(QStringLiteral("uninit.dll"), "\r\n");
+        live = std::make_unique<LiveChannel>(server, streams->folder());
+        // A file the player can seek in: a track chosen later is read from
+        // where the picture is.
+        QFile mkv(streams->folder() + QStringLiteral("/subtitled.mkv"));
+        ASSERT_TRUE(mkv.open(QIODevice::ReadOnly));
+        server.serve("/subtitled.mkv", mkv.readAll());
+        dir.write(QStringLiteral("list.m3u"), "#EXTM3U\n#EXTINF:-1,Live One\n" + server.base().toUtf8() + "/live/index.m3u8\n"
+                                                  "#EXTINF:-1,Subtitled\n" + server.base().toUtf8() + "/subtitled.mkv\n");
+        settings.playlists = {dir.file(QStringLiteral("list.m3u"))};
+    }
+
+    MainWindow *start()
+    {
+        app = std::make_unique<Application>(settings, nullptr);
+        app->start();
+        MainWindow *f = app->mainWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
+        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount == 2; }, 15000)) << f->channels().viewCount;
+        return f;
+    }
+
+    static void run(MainWindow *f, const char *command) { f->commands()->action(QLatin1String(command))->trigger(); }
+
+    static QByteArray addressOf(MainWindow *f, int row) { return f->channelModel()->channel(row).address; }
+
+    static LocalStreams *streams;
+    WorkDir dir;
+    MessageCatcher messages;
+    LocalHttpServer server;
+    std::unique_ptr<LiveChannel> live;
+    AppSettings settings;
+    std::unique_ptr<Application> app;
+};
+
+LocalStreams *LiveControls::streams = nullptr;
+
+} // namespace
+
+// Space pauses while the stream is still read, resumes behind live, L is
+// live again; Left goes back ten seconds of what was shown.
+TEST_F(LiveControls, PauseRewindAndBackToLive)
+{
+    MainWindow *f = start();
+    VideoSurface *video = f->videoSurface();
+    EXPECT_EQ(video->backBufferMinutes(), 30) << "on by default";
+    f->playAddress(addressOf(f, 0));
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo(); }, 20000));
+
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel/timeshift");
+    EXPECT_TRUE(holdsFileIn(QStringLiteral("self"), folder)) << "the buffer is on disk";
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty()) << "and in no folder";
+
+    run(f, commands::Pause);
+    ASSERT_TRUE(video->isPaused());
+    pump(500);
+    const int frozen = shownSecond(f);
+    const int fetched = live->segmentRequests;
+    // Two more segments fetched while the picture stands still.
+    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 2; }, 15000)) << live->segmentRequests;
+    EXPECT_EQ(shownSecond(f), frozen);
+    EXPECT_TRUE(waitUntil([&] { return video->positionText().startsWith(u"\u2212"); }, 3000)) << qPrintable(video->positionText());
+    EXPECT_GE(video->behindLive(), 3);
+
+    run(f, commands::Pause);
+    EXPECT_FALSE(video->isPaused());
+    ASSERT_TRUE(waitUntil([&] { return shownSecond(f) != frozen; }, 5000));
+    pump(1500);
+    EXPECT_GE(video->behindLive(), 3) << "resumed where it stood, behind live";
+
+    run(f, commands::Live);
+    ASSERT_TRUE(waitUntil([&] { return video->liveCache().valid() && video->behindLive() < 3; }, 10000)) << video->behindLive();
+
+    // Enough kept to go back ten seconds, then Left.
+    ASSERT_TRUE(waitUntil([&] { return video->bufferedSeconds() >= 14; }, 30000)) << video->bufferedSeconds();
+    const int before = shownSecond(f);
+    QElapsedTimer between;
+    between.start();
+    run(f, commands::SeekBack);
+    pump(700); // the seek lands and its picture shows
+    const int after = shownSecond(f);
+    // What played meanwhile counts forward: the jump itself is the rest.
+    const int back = backBy(before + int(std::lround(between.elapsed() / 1000.0)), after);
+    EXPECT_GE(back, 8) << before << " -> " << after << " in " << between.elapsed() << " ms";
+    EXPECT_LE(back, 12) << before << " -> " << after << " in " << between.elapsed() << " ms";
+    EXPECT_GE(video->behindLive(), 8);
+}
+
+// The audio menu switches to the English track (its pitch is heard), the
+// choice holds after a restart, and subtitles go on and off.
+TEST_F(LiveControls, TracksChosenKeptAndSubtitles)
+{
+    auto selected = [](VideoSurface *video, const char *lang) {
+        for (const auto &t : video->tracks()) {
+            if (t.selected && t.type == u"audio" && t.lang == QLatin1String(lang))
+                return true;
+        }
+        return false;
+    };
+    {
+        MainWindow *f = start();
+        VideoSurface *video = f->videoSurface();
+        f->playAddress(addressOf(f, 1));
+        ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && video->tracks().size() == 3; }, 20000));
+        EXPECT_TRUE(selected(video, "deu"));
+        EXPECT_NEAR(playedPitch(), 440, 40);
+
+        run(f, commands::Tracks);
+        QMenu *menu = nullptr;
+        ASSERT_TRUE(waitUntil([&] { return (menu = openMenu()) != nullptr; }, 3000));
+        QAction *english = nullptr;
+        for (QAction *sub : menu->actions()) {
+            if (sub->menu() && sub->text() == u"Audio") {
+                for (QAction *a : sub->menu()->actions())
+                    english = a->text().startsWith(u"English") ? a : english;
+            }
+        }
+        ASSERT_TRUE(english) << qPrintable([&] {
+            QStringList all;
+            for (const auto &t : video->tracks())
+                all << t.type + QLatin1Char(':') + tracklist::label(t);
+            return all.join(QLatin1String(" | "));
+        }());
+        english->trigger();
+        menu->close();
+        ASSERT_TRUE(waitUntil([&] { return selected(video, "eng"); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return std::abs(playedPitch() - 880) < 60; }, 8000)) << playedPitch();
+        app.reset();
+    }
+    {
+        SCOPED_TRACE("after a restart");
+        MainWindow *f = start();
+        VideoSurface *video = f->videoSurface();
+        f->playAddress(addressOf(f, 1));
+        ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && selected(video, "eng"); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return std::abs(playedPitch() - 880) < 60; }, 8000)) << playedPitch();
+
+        EXPECT_EQ(video->playerProperty(QStringLiteral("sid")), QStringLiteral("no")) << "no subtitle language asked for";
+        run(f, commands::Subtitles);
+        ASSERT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sid")) != u"no"; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sub-text")).startsWith(u"Untertitel"); }, 5000));
+        run(f, commands::Subtitles);
+        EXPECT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sid")) == u"no"; }, 5000));
+    }
+}
+
+// The buffer's file is gone from the folder while it is in use, so a
+// program killed outright leaves nothing behind.
+TEST_F(LiveControls, NothingLeftAfterSigkill)
+{
+    QTemporaryDir home;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    for (const char *v : {"XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "XDG_RUNTIME_DIR"}) {
+        const QString path = home.path() + QLatin1Char('/') + QLatin1String(v);
+        QDir().mkpath(path);
+        env.insert(QString::fromLatin1(v), path);
+    }
+    QFile::setPermissions(home.path() + QStringLiteral("/XDG_RUNTIME_DIR"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    // The program starts the live channel as the one it played last.
+    {
+        QSettings state(home.path() + QStringLiteral("/XDG_CONFIG_HOME/vistrel/state.conf"), QSettings::IniFormat);
+        state.setValue(QStringLiteral("player/lastChannel"), server.base() + QStringLiteral("/live/index.m3u8"));
+    }
+    const QString folder = home.path() + QStringLiteral("/XDG_CACHE_HOME/vistrel/timeshift");
+    startup::Program program(env);
+    ASSERT_TRUE(program.start(dir.path(), {QStringLiteral("--playlist"), dir.file(QStringLiteral("list.m3u"))}));
+
+    // The player holds its buffer open in the folder, removed from it.
+    auto openInFolder = [&] { return holdsFileIn(QString::number(program.pid()), folder); };
+    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= 3 && openInFolder(); }, 30000))
+        << "segments fetched: " << live->segmentRequests << "; open: " << qPrintable([&] {
+               QStringList targets;
+               const QString fds = QStringLiteral("/proc/%1/fd").arg(program.pid());
+               for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot))
+                   targets << QFile::symLinkTarget(fds + QLatin1Char('/') + fd);
+               return targets.join(u' ');
+           }()) << "; folder: " << qPrintable(folder);
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty());
+    ::kill(pid_t(program.pid()), SIGKILL);
+    ASSERT_TRUE(program.finish(10000));
+    EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty())
+        << qPrintable(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).join(u' '));
+}
