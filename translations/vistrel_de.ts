@@ -400,6 +400,22 @@
       <source>Forward 1 minute</source>
       <translation>1 Minute vor</translation>
     </message>
+    <message>
+      <source>Pause or play</source>
+      <translation>Pause oder Wiedergabe</translation>
+    </message>
+    <message>
+      <source>Audio and subtitles…</source>
+      <translation>Ton und Untertitel …</translation>
+    </message>
+    <message>
+      <source>Subtitles on or off</source>
+      <translation>Untertitel ein oder aus</translation>
+    </message>
+    <message>
+      <source>Stream information</source>
+      <translation>Stream-Informationen</translation>
+    </message>
   </context>
   <context>
     <name>GridView</name>
@@ -728,6 +744,85 @@
     </message>
   </context>
   <context>
+    <name>PlayerControls</name>
+    <message>
+      <source>This channel has no subtitles</source>
+      <translation>Dieser Sender hat keine Untertitel</translation>
+    </message>
+    <message>
+      <source>Audio</source>
+      <translation>Ton</translation>
+    </message>
+    <message>
+      <source>Subtitles</source>
+      <translation>Untertitel</translation>
+    </message>
+    <message>
+      <source>Off</source>
+      <translation>Aus</translation>
+    </message>
+    <message>
+      <source>Picture</source>
+      <translation>Bild</translation>
+    </message>
+    <message>
+      <source>Shape of the stream</source>
+      <translation>Seitenverhältnis des Streams</translation>
+    </message>
+    <message>
+      <source>Fill the picture</source>
+      <translation>Bild ausfüllen</translation>
+    </message>
+    <message>
+      <source>Deinterlace: as the stream comes</source>
+      <translation>Deinterlacing: wie der Stream kommt</translation>
+    </message>
+    <message>
+      <source>Deinterlace: on</source>
+      <translation>Deinterlacing: ein</translation>
+    </message>
+    <message>
+      <source>Deinterlace: off</source>
+      <translation>Deinterlacing: aus</translation>
+    </message>
+    <message>
+      <source>Stream information</source>
+      <translation>Stream-Informationen</translation>
+    </message>
+    <message>
+      <source>Nothing plays</source>
+      <translation>Es läuft nichts</translation>
+    </message>
+    <message>
+      <source>Picture: %1×%2, %3 frames/s</source>
+      <translation>Bild: %1×%2, %3 Bilder/s</translation>
+    </message>
+    <message>
+      <source>Video: %1, %2, decoded by %3</source>
+      <translation>Video: %1, %2, dekodiert von %3</translation>
+    </message>
+    <message>
+      <source>the processor</source>
+      <translation>dem Prozessor</translation>
+    </message>
+    <message>
+      <source>Audio: none</source>
+      <translation>Ton: keiner</translation>
+    </message>
+    <message>
+      <source>Audio: %1, %2</source>
+      <translation>Ton: %1, %2</translation>
+    </message>
+    <message>
+      <source>Buffered: %1 s ahead, %2 s behind</source>
+      <translation>Gepuffert: %1 s voraus, %2 s zurück</translation>
+    </message>
+    <message>
+      <source>Dropped frames: %1</source>
+      <translation>Verworfene Bilder: %1</translation>
+    </message>
+  </context>
+  <context>
     <name>PlaylistLibrary</name>
     <message>
       <source>; using the saved copy.</source>
@@ -803,6 +898,10 @@
     <message>
       <source>Add account…</source>
       <translation>Konto hinzufügen …</translation>
+    </message>
+    <message>
+      <source>The channel playing</source>
+      <translation>Der laufende Sender</translation>
     </message>
   </context>
   <context>
@@ -971,6 +1070,25 @@
       <source>%1: language codes of two or three letters, separated by commas, such as de,en</source>
       <translation>%1: Sprachcodes aus zwei oder drei Buchstaben, durch Kommas getrennt, etwa de,en</translation>
     </message>
+    <message>
+      <source>Off</source>
+      <translation>Aus</translation>
+    </message>
+    <message numerus="yes">
+      <source>%n minute(s)</source>
+      <translation>
+        <numerusform>%n Minute</numerusform>
+        <numerusform>%n Minuten</numerusform>
+      </translation>
+    </message>
+    <message>
+      <source>How much of the channel playing is kept on disk for pausing and going back (Space, Left, Right); it starts anew with every channel.</source>
+      <translation>Wie viel vom laufenden Sender zum Anhalten und Zurückgehen auf der Festplatte gehalten wird (Leertaste, Links, Rechts); es beginnt mit jedem Sender neu.</translation>
+    </message>
+    <message>
+      <source>Pause &amp;buffer:</source>
+      <translation>Pausen&amp;puffer:</translation>
+    </message>
   </context>
   <context>
     <name>SearchField</name>
@@ -1010,6 +1128,18 @@
     <message>
       <source>Stopped</source>
       <translation>Angehalten</translation>
+    </message>
+    <message>
+      <source>The disk is full: the pause buffer stops growing</source>
+      <translation>Die Festplatte ist voll: Der Pausenpuffer wächst nicht weiter</translation>
+    </message>
+    <message>
+      <source>Live</source>
+      <translation>Live</translation>
+    </message>
+    <message>
+      <source>%1 kept</source>
+      <translation>%1 gehalten</translation>
     </message>
   </context>
   <context>
@@ -1073,6 +1203,36 @@
     <message>
       <source>Provider server answered HTTP %1</source>
       <translation>Der Anbieterserver antwortete mit HTTP %1</translation>
+    </message>
+  </context>
+  <context>
+    <name>tracklist</name>
+    <message>
+      <source>Unknown language</source>
+      <translation>Unbekannte Sprache</translation>
+    </message>
+    <message numerus="yes">
+      <source>%n channels</source>
+      <translation>
+        <numerusform>%n Kanal</numerusform>
+        <numerusform>%n Kanäle</numerusform>
+      </translation>
+    </message>
+    <message>
+      <source>audio description</source>
+      <translation>Audiodeskription</translation>
+    </message>
+    <message>
+      <source>for the hard of hearing</source>
+      <translation>für Hörgeschädigte</translation>
+    </message>
+    <message>
+      <source>forced</source>
+      <translation>erzwungen</translation>
+    </message>
+    <message>
+      <source>default</source>
+      <translation>Standard</translation>
     </message>
   </context>
 </TS>

@@ -132,7 +132,8 @@ int main(int argc, char **argv)
                            QStringLiteral("libx264"), QStringLiteral("-preset"), QStringLiteral("ultrafast"), QStringLiteral("-g"),
                            QStringLiteral("50"), QStringLiteral("-b:v"), QStringLiteral("2900k"), QStringLiteral("-minrate"),
                            QStringLiteral("2900k"), QStringLiteral("-maxrate"), QStringLiteral("2900k"), QStringLiteral("-bufsize"),
-                           QStringLiteral("1000k"), QStringLiteral("-c:a"), QStringLiteral("aac"), QStringLiteral("-b:a"),
+                           QStringLiteral("1000k"), QStringLiteral("-x264-params"), QStringLiteral("nal-hrd=cbr"), QStringLiteral("-c:a"),
+                           QStringLiteral("aac"), QStringLiteral("-b:a"),
                            QStringLiteral("96k"), QStringLiteral("-f"), QStringLiteral("mpegts"), base})
         != 0) {
         std::fprintf(stderr, "ffmpeg could not make the channel\n");
