@@ -182,6 +182,7 @@ protected:
         QFile mkv(streams->folder() + QStringLiteral("/subtitled.mkv"));
         ASSERT_TRUE(mkv.open(QIODevice::ReadOnly));
         server.serve("/subtitled.mkv", mkv.readAll());
+        server.setRangeRequests(true);
         dir.write(QStringLiteral("list.m3u"), "#EXTM3U\n#EXTINF:-1,Live One\n" + server.base().toUtf8() + "/live/index.m3u8\n"
                                                   "#EXTINF:-1,Subtitled\n" + server.base().toUtf8() + "/subtitled.mkv\n");
         settings.playlists = {dir.file(QStringLiteral("list.m3u"))};

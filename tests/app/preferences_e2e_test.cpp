@@ -70,7 +70,7 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
         ASSERT_TRUE(waitUntil([] { return preferencesWindow() != nullptr; }, 5000));
         QWidget *prefs = preferencesWindow();
 
-        // The grid moves from G to O.
+        // The grid moves from G to Y.
         auto *table = prefs->findChild<QTableWidget *>(QStringLiteral("keysTable"));
         ASSERT_NE(table, nullptr);
         int gridRow = -1;
@@ -81,8 +81,8 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
         table->setCurrentCell(gridRow, 0);
         auto *edit = prefs->findChild<QKeySequenceEdit *>(QStringLiteral("keyEdit"));
         edit->setFocus();
-        QTest::keyClick(edit, Qt::Key_O);
-        EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
+        QTest::keyClick(edit, Qt::Key_Y);
+        EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_Y)});
 
         // Player values: fewer prepared channels, a shorter time-out.
         prefs->findChild<QSpinBox *>(QStringLiteral("preparedChannels"))->setValue(0);
@@ -95,12 +95,12 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
         ASSERT_TRUE(waitUntil([f] { return QApplication::activeWindow() == f; }, 5000));
         press(f, Qt::Key_G);
         EXPECT_EQ(grid.count(), 0);
-        press(f, Qt::Key_O);
+        press(f, Qt::Key_Y);
         EXPECT_EQ(grid.count(), 1);
     }
     {
         QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
-        EXPECT_EQ(settings.value(QStringLiteral("keys/grid")).toString(), QStringLiteral("O"));
+        EXPECT_EQ(settings.value(QStringLiteral("keys/grid")).toString(), QStringLiteral("Y"));
         EXPECT_EQ(settings.value(QStringLiteral("player/preparedChannels")).toInt(), 0);
         EXPECT_EQ(settings.value(QStringLiteral("player/networkTimeout")).toInt(), 3);
         // The installation's own defaults are not copied into the viewer's file.
@@ -110,9 +110,9 @@ TEST(PreferencesEndToEnd, KeysAndPlayerValuesAreTheViewersAndStay)
     auto app = startApp();
     ASSERT_TRUE(app);
     MainWindow *f = app->mainWindow();
-    EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_O)});
+    EXPECT_EQ(f->commands()->keys(QLatin1String(commands::Grid)), QList<QKeySequence>{QKeySequence(Qt::Key_Y)});
     EXPECT_EQ(f->videoSurface()->movieSettings().value(QStringLiteral("network-timeout")), QStringLiteral("3"));
     QSignalSpy grid(f, &MainWindow::gridRequested);
-    press(f, Qt::Key_O);
+    press(f, Qt::Key_Y);
     EXPECT_EQ(grid.count(), 1);
 }

@@ -56,9 +56,9 @@ void LocalHttpServer::server_newConnection()
             int status = found == m_bodies.cend() ? 404 : found->first;
             QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
             // "Range: bytes=N-": the rest from N, so a player can seek.
-            QByteArray extra = status == 200 ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray();
+            QByteArray extra = status == 200 && m_ranges ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray();
             const QByteArray range = r.headers.value("range");
-            if (status == 200 && range.startsWith("bytes=") && range.endsWith('-')) {
+            if (status == 200 && m_ranges && range.startsWith("bytes=") && range.endsWith('-')) {
                 const qsizetype from = range.mid(6, range.size() - 7).toLongLong();
                 if (from >= 0 && from < body.size()) {
                     extra += "Content-Range: bytes " + QByteArray::number(from) + '-' + QByteArray::number(body.size() - 1) + '/'

@@ -11,8 +11,7 @@
 namespace testsupport {
 
 // A small HTTP/1.0 server on 127.0.0.1 inside the test's own event loop:
-// serves fixed bodies by path (from a byte offset when asked: "Range:
-// bytes=N-", so players can seek) and records each request's path and headers.
+// serves fixed bodies by path and records each request's path and headers.
 class LocalHttpServer : public QObject
 {
     Q_OBJECT
@@ -30,6 +29,9 @@ public:
     // as the client reads.
     void serveEndless(const QByteArray &path, const QByteArray &head, const QByteArray &piece);
     void stop() { m_server.close(); }
+    // Bodies from a byte offset when asked ("Range: bytes=N-"), so players
+    // can seek in them; off by default, as on many live servers.
+    void setRangeRequests(bool on) { m_ranges = on; }
     // Decides which served path answers a request (its path and query as
     // asked); empty: 404. Paths it returns unchanged are served as usual.
     void setRoute(std::function<QByteArray(const QByteArray &path)> route) { m_route = std::move(route); }
@@ -41,6 +43,7 @@ private:
     QHash<QByteArray, QPair<int, QByteArray>> m_bodies;
     QHash<QByteArray, QPair<QByteArray, QByteArray>> m_endless;
     std::function<QByteArray(const QByteArray &)> m_route;
+    bool m_ranges = false;
 };
 
 } // namespace testsupport
