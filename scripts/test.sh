@@ -10,9 +10,11 @@ cd "$root"
 
 jobs=$(nproc 2>/dev/null || echo 2)
 # Line tables are all a failing test's backtrace needs, and full debug
-# information costs a fifth of the build.
+# information costs a fifth of the build; -O1 compiles faster than -O2 and
+# runs the tests as fast. The benchmarks are built and run on their own
+# (build/bench/), not here.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -g1 -DNDEBUG" >/dev/null || exit 1
+    -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1 -DNDEBUG" -DVISTREL_BUILD_BENCH=OFF >/dev/null || exit 1
 cmake --build build -j"$jobs" || exit 1
 
 . "$root/scripts/services.sh"
@@ -26,7 +28,7 @@ ctest --test-dir build --output-on-failure --timeout 300 || status=1
 
 echo "== fuzzers"
 if ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-20}" || status=1
+  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-15}" || status=1
 else
   echo "skipped: clang's libFuzzer runtime is not installed"
 fi

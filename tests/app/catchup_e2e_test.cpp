@@ -2,6 +2,7 @@
 // archive in a different way, a guide, and a local archive server that
 // checks every address it is asked for and answers with a stream of its
 // own colour; the real application object, windows and player under Xvfb.
+#include "applicationrun.h"
 #include "app/application.h"
 #include "app/commands.h"
 #include "app/commandtable.h"
@@ -35,6 +36,7 @@
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using applicationrun::run;
 
 namespace {
 
@@ -184,17 +186,7 @@ protected:
         return asked;
     }
 
-    MainWindow *start()
-    {
-        app = std::make_unique<Application>(settings, nullptr);
-        app->start();
-        MainWindow *f = app->mainWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount == 3; }, 15000)) << f->channels().viewCount;
-        return f;
-    }
-
-    static void run(MainWindow *f, const char *command) { f->commands()->action(QLatin1String(command))->trigger(); }
+    MainWindow *start() { return applicationrun::start(app, settings, 3); }
 
     static QByteArray addressOf(MainWindow *f, int row) { return f->channelModel()->channel(row).address; }
 

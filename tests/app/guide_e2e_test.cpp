@@ -1,6 +1,7 @@
 // The programme guide end to end: a playlist and the gzip guide its header
 // names, served over HTTP on 127.0.0.1; the real application object, windows
 // and player under Xvfb; the guide kept in the real SQLite file across runs.
+#include "applicationrun.h"
 #include "app/application.h"
 #include "app/mainwindow.h"
 #include "guidefixtures.h"
@@ -135,15 +136,7 @@ protected:
         settings.playlists = {server.base() + QStringLiteral("/list.m3u")};
     }
 
-    MainWindow *start()
-    {
-        app = std::make_unique<Application>(settings, nullptr);
-        app->start();
-        MainWindow *f = app->mainWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount == 3; }, 15000)) << f->channels().viewCount;
-        return f;
-    }
+    MainWindow *start() { return applicationrun::start(app, settings, 3); }
 
     // What the page's tool tips should say while the good guide is stored.
     QStringList expectedTips() const

@@ -3,6 +3,7 @@
 // a file channel with two audio tracks of different pitch and subtitles, the real application object and
 // player under Xvfb, the sound server's monitor, and the real program
 // killed with SIGKILL.
+#include "applicationrun.h"
 #include "app/application.h"
 #include "app/commands.h"
 #include "app/commandtable.h"
@@ -32,6 +33,7 @@
 #include <gtest/gtest.h>
 
 using namespace testsupport;
+using applicationrun::run;
 
 namespace {
 
@@ -188,17 +190,7 @@ protected:
         settings.playlists = {dir.file(QStringLiteral("list.m3u"))};
     }
 
-    MainWindow *start()
-    {
-        app = std::make_unique<Application>(settings, nullptr);
-        app->start();
-        MainWindow *f = app->mainWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowExposed(f));
-        EXPECT_TRUE(waitUntil([&] { return f->channels().viewCount == 2; }, 15000)) << f->channels().viewCount;
-        return f;
-    }
-
-    static void run(MainWindow *f, const char *command) { f->commands()->action(QLatin1String(command))->trigger(); }
+    MainWindow *start() { return applicationrun::start(app, settings, 2); }
 
     static QByteArray addressOf(MainWindow *f, int row) { return f->channelModel()->channel(row).address; }
 
