@@ -19,6 +19,7 @@
 #include <QTimeZone>
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
+#include <algorithm>
 
 namespace {
 
@@ -208,7 +209,9 @@ QList<AccountLibrary::Status> AccountLibrary::statuses() const
 
 bool AccountLibrary::busy() const
 {
-    return !m_current.isEmpty() || !m_queue.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty();
+    // A copy still being kept counts: its files are not all there yet.
+    const bool keeping = std::any_of(m_keeping.cbegin(), m_keeping.cend(), [](const QFuture<void> &f) { return !f.isFinished(); });
+    return keeping || !m_current.isEmpty() || !m_queue.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty();
 }
 
 void AccountLibrary::refreshAll()

@@ -62,6 +62,7 @@ public:
     // Asks every account's panel once per run, one account after another.
     void refreshAll();
     void refresh(const QString &id);
+    // Work under way: a login, a list read, or a copy being kept on disk.
     bool busy() const;
     // One line of an account's state: status, expiry, connections, or what
     // is wrong.
