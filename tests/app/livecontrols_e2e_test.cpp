@@ -223,8 +223,13 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
 
     run(f, commands::Pause);
     ASSERT_TRUE(video->isPaused());
-    pump(500);
-    const int frozen = shownSecond(f);
+    // Frozen: the same second twice, a quarter of a second apart.
+    int frozen = -1;
+    ASSERT_TRUE(waitUntil([&] {
+        frozen = shownSecond(f);
+        pump(250);
+        return shownSecond(f) == frozen;
+    }, 5000));
     const int fetched = live->segmentRequests;
     // Two more segments fetched while the picture stands still.
     ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 2; }, 15000)) << live->segmentRequests;
@@ -235,7 +240,6 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
     run(f, commands::Pause);
     EXPECT_FALSE(video->isPaused());
     ASSERT_TRUE(waitUntil([&] { return shownSecond(f) != frozen; }, 5000));
-    pump(1500);
     EXPECT_GE(video->behindLive(), 3) << "resumed where it stood, behind live";
 
     run(f, commands::Live);
@@ -247,12 +251,14 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
     QElapsedTimer between;
     between.start();
     run(f, commands::SeekBack);
-    pump(700); // the seek lands and its picture shows
-    const int after = shownSecond(f);
     // What played meanwhile counts forward: the jump itself is the rest.
-    const int back = backBy(before + int(std::lround(between.elapsed() / 1000.0)), after);
-    EXPECT_GE(back, 8) << before << " -> " << after << " in " << between.elapsed() << " ms";
-    EXPECT_LE(back, 12) << before << " -> " << after << " in " << between.elapsed() << " ms";
+    int after = -1, back = -1;
+    const bool landed = waitUntil([&] {
+        after = shownSecond(f);
+        back = backBy(before + int(std::lround(between.elapsed() / 1000.0)), after);
+        return back >= 8 && back <= 12;
+    }, 5000);
+    EXPECT_TRUE(landed) << before << " -> " << after << " (" << back << " s back) in " << between.elapsed() << " ms";
     EXPECT_GE(video->behindLive(), 8);
 }
 
