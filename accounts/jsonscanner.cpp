@@ -241,13 +241,16 @@ bool JsonScanner::number(QJsonValue *out)
     };
     if (i < size && data[i] == '-')
         ++i;
-    if (!digits())
-        return fail();
+    const bool integerDigits = digits();
     bool whole = true;
     if (i < size && data[i] == '.') {
         ++i;
         whole = false;
-        digits(); // "1." is taken, as by a document reader
+        // "1." and ".5" are taken and "." is not, as by a document reader.
+        if (!digits() && !integerDigits)
+            return fail();
+    } else if (!integerDigits) {
+        return fail();
     }
     if (i < size && (data[i] == 'e' || data[i] == 'E')) {
         ++i;
@@ -305,7 +308,7 @@ QJsonValue JsonScanner::value()
         skip();
         return QJsonValue(QJsonValue::Undefined);
     default:
-        if (c == '-' || (c >= '0' && c <= '9')) {
+        if (c == '-' || c == '.' || (c >= '0' && c <= '9')) {
             QJsonValue n;
             if (number(&n))
                 return n;

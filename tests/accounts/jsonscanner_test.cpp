@@ -55,6 +55,10 @@ const Case Cases[] = {
     {"[01x]", false},
     {"[-]", false},
     {"[1.]", true},
+    {"[.5, -.25]", true}, // the document reader takes a number without its whole part
+    {R"({"a":.5})", true},
+    {"[.]", false},
+    {"[.e1]", false},
     {"[1e]", false},
     {"[tru]", false},
     {"[nul", false},
