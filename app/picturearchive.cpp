@@ -2,6 +2,7 @@
 
 #include "app/mainwindow.h"
 #include "platform/bidi.h"
+#include "video/livebuffer.h"
 #include "video/videosurface.h"
 
 #include <QCoreApplication>
@@ -26,12 +27,7 @@ QString PictureArchive::stateLine(const State &s)
 
 QString PictureArchive::positionLine(qint64 position, qint64 length)
 {
-    auto clock = [](qint64 t) {
-        t = std::max<qint64>(0, t);
-        const QString ms = QStringLiteral("%1:%2").arg(t / 60 % 60, t >= 3600 ? 2 : 1, 10, QLatin1Char('0')).arg(t % 60, 2, 10, QLatin1Char('0'));
-        return t >= 3600 ? QString::number(t / 3600) + QLatin1Char(':') + ms : ms;
-    };
-    return clock(position) + QStringLiteral(" / ") + clock(length);
+    return LiveBuffer::clockText(double(position)) + QStringLiteral(" / ") + LiveBuffer::clockText(double(length));
 }
 
 void PictureArchive::playArchive(const QString &address)

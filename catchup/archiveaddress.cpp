@@ -35,12 +35,6 @@ const QRegularExpression &placeholderPattern()
     return placeholder;
 }
 
-// The programme's length capped at now; an hour when unknown.
-qint64 durationOf(const Programme &p, qint64 now)
-{
-    const qint64 stop = p.stop > p.start ? p.stop : p.start + 3600;
-    return std::max<qint64>(0, std::min(stop, std::max(now, p.start)) - p.start);
-}
 
 QString dateParts(const QString &format, qint64 t, const Times &times)
 {
@@ -189,6 +183,12 @@ QString build(Kind kind, const QString &streamAddress, const QString &source, co
     }
     }
     return expand(pattern, p, times, problem) + options;
+}
+
+qint64 durationOf(const Programme &p, qint64 now)
+{
+    const qint64 stop = p.stop > p.start ? p.stop : p.start + 3600;
+    return std::max<qint64>(0, std::min(stop, std::max(now, p.start)) - p.start);
 }
 
 int startPrecision(Kind kind, const QString &source)

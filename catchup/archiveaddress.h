@@ -42,6 +42,10 @@ struct Times
     double correctionHours = 0;
 };
 
+// What can be watched of a programme at now: its length capped at now (an
+// hour when its end is not known), never below 0.
+qint64 durationOf(const Programme &programme, qint64 now);
+
 // Every placeholder of pattern replaced, every occurrence. A placeholder
 // with a bad divisor ({offset:0}, {duration:x}) stays as text and is named
 // in *problem.

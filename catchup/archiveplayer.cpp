@@ -99,9 +99,7 @@ bool ArchivePlayer::request(qint64 offset, QString *why)
 
 qint64 ArchivePlayer::length() const
 {
-    const qint64 t = now();
-    const qint64 stop = m_programme.stop > m_programme.start ? m_programme.stop : m_programme.start + 3600;
-    return std::max<qint64>(0, std::min(stop, t) - m_programme.start);
+    return archiveaddress::durationOf(m_programme, now());
 }
 
 qint64 ArchivePlayer::position() const

@@ -93,13 +93,18 @@ double LiveBuffer::seekTarget(const Cache &c, double seconds)
     return std::clamp(c.position + seconds, c.start, c.end);
 }
 
-QString LiveBuffer::behindText(double seconds)
+QString LiveBuffer::clockText(double seconds)
 {
     const qint64 s = qint64(std::llround(std::max(0.0, seconds)));
     const QString ms = QStringLiteral("%1:%2")
                            .arg(s / 60 % 60, s >= 3600 ? 2 : 1, 10, QLatin1Char('0'))
                            .arg(s % 60, 2, 10, QLatin1Char('0'));
-    return QStringLiteral("\u2212") + (s >= 3600 ? QString::number(s / 3600) + QLatin1Char(':') + ms : ms);
+    return s >= 3600 ? QString::number(s / 3600) + QLatin1Char(':') + ms : ms;
+}
+
+QString LiveBuffer::behindText(double seconds)
+{
+    return QStringLiteral("\u2212") + clockText(seconds);
 }
 
 bool LiveBuffer::readCacheState(const QByteArray &json, Cache *c)

@@ -71,6 +71,8 @@ public:
     // (or past it) the live edge.
     static double seekTarget(const Cache &cache, double seconds);
     static bool isLive(const Cache &cache) { return behind(cache) < LiveMarginSeconds; }
+    // "2:35", "1:02:07": a length or a place, whole seconds.
+    static QString clockText(double seconds);
     // "−2:35", "−1:02:07"
     static QString behindText(double seconds);
     // Reads mpv's demuxer-cache-state (JSON) into start, end and bytes.

@@ -361,7 +361,7 @@ void VideoSurface::showLivePosition()
     const QString text = LiveBuffer::isLive(m_cache) ? tr("Live") : LiveBuffer::behindText(behind);
     const double span = m_cache.end - m_cache.start;
     const double fraction = bar && span > 0 ? (m_cache.position - m_cache.start) / span : -1;
-    showPosition(text, fraction, tr("%1 kept").arg(LiveBuffer::behindText(span).mid(1)));
+    showPosition(text, fraction, tr("%1 kept").arg(LiveBuffer::clockText(span)));
     m_positionOwned = false; // the buffer's own line: an archive may take the place
 }
 
