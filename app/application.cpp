@@ -11,6 +11,9 @@
 #include "app/playercontrols.h"
 #include "catalogue/cataloguefile.h"
 #include "catchup/archiveplayer.h"
+#include "recording/recordings.h"
+#include "recording/recordingswindow.h"
+#include "video/streamaddress.h"
 #include "platform/bidi.h"
 #include "guide/channelmatcher.h"
 #include "catalogue/favourites.h"
@@ -75,9 +78,15 @@ Application::Application(const AppSettings &settings, SingleInstance *instance)
     setupGuideConnections();
     setupArchiveConnections();
     setupPlayerControlConnections();
+    setupRecordingConnections();
 }
 
-Application::~Application() = default;
+// The recordings end (their rows say so) before the windows go.
+Application::~Application()
+{
+    delete m_recordings;
+    m_recordings = nullptr;
+}
 
 void Application::start()
 {
@@ -112,6 +121,8 @@ void Application::start()
     applyPreferences(UserPreferences::load(m_preferenceDefaults, settings));
     m_main->show();
     startuptrace::markFirstExpose(m_main->windowHandle());
+    // What came due while the program was closed starts now, late.
+    m_recordings->begin();
 }
 
 // The viewer's choices over the player settings file's.
@@ -128,6 +139,10 @@ void Application::applyPreferences(const UserPreferences &p)
     m_main->videoSurface()->setBackBuffer(p.backBufferMinutes, QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation)
                                                                    + QStringLiteral("/vistrel/timeshift"));
     m_main->setPlaylistFolder(p.playlistFolder);
+    m_recordings->setFolder(p.recordingFolderOrDefault());
+    m_recordings->setPadding(p.padBeforeMinutes * 60, p.padAfterMinutes * 60);
+    if (m_recordingsWindow)
+        m_recordingsWindow->setFolder(p.recordingFolderOrDefault());
     if (m_playlistsWindow)
         m_playlistsWindow->setPlaylistFolder(p.playlistFolder);
 }
@@ -245,16 +260,13 @@ void Application::setupPlaylistConnections()
     });
     form->setStreamOptionsLookup([this](const QByteArray &address) {
         MpvPlayer::FileOptions options;
-        const PlaylistLibrary::Extras *extras = extrasFor(address);
-        if (!extras)
-            return options;
-        for (const m3u::Header &h : extras->headers) {
-            if (h.name == "User-Agent")
-                options.userAgent = h.value;
-            else if (h.name == "Referer")
-                options.referrer = h.value;
+        for (const auto &[name, value] : requestHeadersFor(address)) {
+            if (name == "User-Agent")
+                options.userAgent = value;
+            else if (name == "Referer")
+                options.referrer = value;
             else
-                options.headerFields << h.name + ": " + h.value;
+                options.headerFields << name + ": " + value;
         }
         return options;
     });
@@ -691,6 +703,132 @@ void Application::setupPlayerControlConnections()
                                   [this](const QString &text) { m_playlistsWindow->setStreamInfo(text); });
 }
 
+QList<QPair<QByteArray, QByteArray>> Application::requestHeadersFor(const QByteArray &address) const
+{
+    QList<QPair<QByteArray, QByteArray>> headers;
+    if (const PlaylistLibrary::Extras *extras = extrasFor(address)) {
+        for (const m3u::Header &h : extras->headers)
+            headers.append({h.name, h.value});
+    }
+    return headers;
+}
+
+QString Application::channelTitleOf(const QByteArray &address) const
+{
+    const ChannelListModel *model = m_main->channelModel();
+    const int row = model->rowOf(address);
+    if (row >= 0)
+        return MainWindow::titleOf(model->channel(row));
+    return address == m_main->currentAddress() ? m_main->currentTitle() : QString();
+}
+
+// Recording now (R) and from the guide; each recording copies its channel
+// on a connection of its own, so it goes on whatever plays.
+void Application::setupRecordingConnections()
+{
+    MainWindow *form = m_main.get();
+    m_recordingStore = std::make_unique<RecordingStore>();
+    m_recordings = new Recordings(m_recordingStore.get(), this);
+    if (!m_recordingStore->isOpen())
+        qCWarning(lcCatalogue) << "recordings list not opened:" << m_recordingStore->lastError();
+    m_recordings->setTargetLookup([this](const QByteArray &address) -> std::optional<Recordings::Target> {
+        Recordings::Target target;
+        target.streamAddress = StreamAddress::normalised(cataloguefile::address(address));
+        if (!StreamAddress::isPlayable(target.streamAddress))
+            return std::nullopt;
+        target.headers = requestHeadersFor(address);
+        // An account's channel: its recordings share the account's connections.
+        if (m_accounts->extrasFor(address)) {
+            const QUrl stream(target.streamAddress);
+            for (const AccountLibrary::Status &s : m_accounts->statuses()) {
+                const QUrl server(s.account.server);
+                if (server.host() == stream.host() && server.port(80) == stream.port(80)
+                    && stream.path().contains(QLatin1Char('/') + s.account.user + QLatin1Char('/'))) {
+                    target.limitKey = AccountLibrary::idOf(s.account);
+                    target.connectionLimit = s.info.maxConnections;
+                    break;
+                }
+            }
+        }
+        return target;
+    });
+    m_recordings->setSeriesLookup([this](const QByteArray &address, const QString &title, qint64 from) {
+        QList<Recordings::Programme> out;
+        const QString id = guideIdFor(address, channelTitleOf(address));
+        if (id.isEmpty())
+            return out;
+        constexpr qint64 Ahead = 14 * 86400;
+        for (const GuideStore::Programme &p : m_guide->store().programmes(id, from, from + Ahead)) {
+            if (p.title == title && p.stop > from)
+                out.append({p.start, p.stop, p.title});
+        }
+        return out;
+    });
+    connect(m_guide, &GuideLibrary::changed, m_recordings, &Recordings::refreshSeries);
+    connect(m_recordings, &Recordings::message, this, &Application::showLine);
+    connect(m_recordings, &Recordings::activeChanged, form->videoSurface(), &VideoSurface::setRecordingMark);
+    auto syncState = [this, form] {
+        form->setRecordingState(m_recordings->isRecording(form->currentAddress()));
+        if (m_recordingsWindow)
+            m_recordingsWindow->setRecordings(m_recordings->list());
+    };
+    connect(m_recordings, &Recordings::changed, this, syncState);
+    connect(form, &MainWindow::channelStarted, this, syncState);
+    connect(form, &MainWindow::recordRequested, this, &Application::recordOrStop);
+    connect(form, &MainWindow::recordingsRequested, this, &Application::showRecordingsWindow);
+}
+
+void Application::recordOrStop()
+{
+    MainWindow *form = m_main.get();
+    const QByteArray address = form->currentAddress();
+    if (address.isEmpty()) {
+        showLine(tr("Choose a channel to record"));
+        return;
+    }
+    if (m_recordings->isRecording(address)) {
+        m_recordings->stopChannel(address);
+        return;
+    }
+    QString why;
+    if (!m_recordings->recordNow(address, form->currentTitle(), &why))
+        showLine(why);
+}
+
+void Application::recordProgramme(const QByteArray &address, const GuideStore::Programme &programme, bool series)
+{
+    QString title = channelTitleOf(address);
+    if (title.isEmpty())
+        title = tr("Channel");
+    QString why;
+    const bool done = series ? m_recordings->scheduleSeries(address, title, programme.title, &why)
+                             : m_recordings->schedule(address, title, {programme.start, programme.stop, programme.title}, &why);
+    if (!done) {
+        showLine(why);
+        return;
+    }
+    const auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("HH:mm")); };
+    showLine(series ? tr("Every \"%1\" on %2 will be recorded").arg(programme.title, title)
+                    : tr("\"%1\" will be recorded, %2-%3").arg(programme.title, hm(programme.start), hm(programme.stop)));
+}
+
+void Application::showRecordingsWindow()
+{
+    MainWindow *form = m_main.get();
+    if (!m_recordingsWindow) {
+        m_recordingsWindow = new RecordingsWindow(form);
+        m_recordingsWindow->setFolder(m_preferences.recordingFolderOrDefault());
+        connect(m_recordingsWindow, &RecordingsWindow::playRequested, form, &MainWindow::playRecording);
+        connect(m_recordingsWindow, &RecordingsWindow::stopRequested, m_recordings, &Recordings::stop);
+        connect(m_recordingsWindow, &RecordingsWindow::removeRequested, m_recordings, &Recordings::remove);
+        m_recordingsWindow->move(form->frameGeometry().center() - m_recordingsWindow->rect().center());
+    }
+    m_recordingsWindow->setRecordings(m_recordings->list());
+    m_recordingsWindow->show();
+    m_recordingsWindow->raise();
+    m_recordingsWindow->activateWindow();
+}
+
 int Application::archiveDaysOf(const QByteArray &address) const
 {
     const PlaylistLibrary::Extras *x = address.isEmpty() ? nullptr : extrasFor(address);
@@ -796,6 +934,10 @@ void Application::showGuideWindow()
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
         connect(m_guideWindow, &GuideWindow::channelActivated, form, &MainWindow::playAddress);
         connect(m_guideWindow, &GuideWindow::archiveRequested, this, &Application::watchArchive);
+        connect(m_guideWindow, &GuideWindow::recordRequested, this,
+                [this](const QByteArray &address, const GuideStore::Programme &p) { recordProgramme(address, p, false); });
+        connect(m_guideWindow, &GuideWindow::recordSeriesRequested, this,
+                [this](const QByteArray &address, const GuideStore::Programme &p) { recordProgramme(address, p, true); });
         // Centred on the main window, wherever that is, not at the screen's corner.
         m_guideWindow->move(form->frameGeometry().center() - m_guideWindow->rect().center());
     }
@@ -827,6 +969,10 @@ void Application::showGridWindow()
         connect(form, &MainWindow::channelStarted, view, [view](const QByteArray &address) { view->setPlayingAddress(address); });
         connect(m_gridWindow, &GridWindow::channelActivated, form, &MainWindow::playAddress);
         connect(m_gridWindow, &GridWindow::archiveRequested, this, &Application::watchArchive);
+        connect(m_gridWindow, &GridWindow::recordRequested, this,
+                [this](const QByteArray &address, const GuideStore::Programme &p) { recordProgramme(address, p, false); });
+        connect(m_gridWindow, &GridWindow::recordSeriesRequested, this,
+                [this](const QByteArray &address, const GuideStore::Programme &p) { recordProgramme(address, p, true); });
         connect(m_gridWindow, &GridWindow::channelGuideRequested, this, [this, form](const QByteArray &address) {
             form->playAddress(address);
             showGuideWindow();

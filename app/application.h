@@ -17,6 +17,9 @@ class AccountDialog;
 class ArchivePlayer;
 class PictureArchive;
 class PlayerControls;
+class RecordingStore;
+class Recordings;
+class RecordingsWindow;
 class ChannelMemory;
 class AccountLibrary;
 class ChannelMatcher;
@@ -75,6 +78,14 @@ private:
     void watchFromStart();
     // Days of a channel's archive; 0 when it has none.
     int archiveDaysOf(const QByteArray &address) const;
+    void setupRecordingConnections();
+    void recordOrStop();
+    void recordProgramme(const QByteArray &address, const GuideStore::Programme &programme, bool series);
+    void showRecordingsWindow();
+    // A channel of the list by address: its title as shown, else empty.
+    QString channelTitleOf(const QByteArray &address) const;
+    // The request headers a channel's source asks for (User-Agent, ...).
+    QList<QPair<QByteArray, QByteArray>> requestHeadersFor(const QByteArray &address) const;
     void setupPreferenceConnections();
     void applyPreferences(const UserPreferences &preferences);
     void showGuideWindow();
@@ -121,6 +132,9 @@ private:
     ArchivePlayer *m_archive = nullptr;
     std::unique_ptr<ChannelMemory> m_channelMemory;
     PlayerControls *m_controls = nullptr;
+    std::unique_ptr<RecordingStore> m_recordingStore;
+    Recordings *m_recordings = nullptr;
+    QPointer<RecordingsWindow> m_recordingsWindow;
     GuideWindow *m_guideWindow = nullptr;
     GridWindow *m_gridWindow = nullptr;
     // Shared with a match running on a worker; replaced when the guide changes.

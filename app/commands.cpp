@@ -50,6 +50,10 @@ void define(CommandTable &t)
     t.add(Tracks, QT_TRANSLATE_NOOP("CommandTable", "Audio and subtitles…"), {K(Qt::Key_T)});
     t.add(Subtitles, QT_TRANSLATE_NOOP("CommandTable", "Subtitles on or off"), {K(Qt::Key_V)});
     t.add(StreamInfo, QT_TRANSLATE_NOOP("CommandTable", "Stream information"), {K(Qt::Key_O)});
+    // R records the channel playing from now on, and stops it again; the
+    // recordings and what is scheduled are Shift+R.
+    t.add(Record, QT_TRANSLATE_NOOP("CommandTable", "Record or stop recording"), {K(Qt::Key_R)});
+    t.add(Recordings, QT_TRANSLATE_NOOP("CommandTable", "Recordings…"), {K(Qt::SHIFT | Qt::Key_R)});
     t.add(AddGuideAddress, QT_TRANSLATE_NOOP("CommandTable", "Add guide address…"), {});
     t.add(AddPlaylistFile, QT_TRANSLATE_NOOP("CommandTable", "Add playlist file…"), {});
     t.add(AddPlaylistAddress, QT_TRANSLATE_NOOP("CommandTable", "Add playlist address…"), {});

@@ -777,12 +777,14 @@ void MainWindow::showPictureMenu(const QPoint &globalPos)
             addCommand(menu, WatchFromStart);
         if (m_archivePlaying)
             addCommand(menu, Live);
+        addCommand(menu, Record, m_recordingThis ? tr("Stop recording") : tr("Record"));
         if (m_menuExtras) {
             menu.addSeparator();
             m_menuExtras(menu);
         }
     }
     addCommand(menu, Guide);
+    addCommand(menu, Recordings);
     addCommand(menu, Mute, m_videoSurface->isMuted() ? tr("Sound on") : tr("Mute"));
     menu.addAction(tr("Keys"), this, &MainWindow::showKeys);
     addCommand(menu, Preferences);
@@ -1061,6 +1063,8 @@ void MainWindow::connectCommands()
     on(Subtitles, [this] { emit subtitlesToggleRequested(); });
     on(StreamInfo, [this] { emit streamInfoToggleRequested(); });
     on(WatchFromStart, [this] { emit watchFromStartRequested(); });
+    on(Record, [this] { emit recordRequested(); });
+    on(Recordings, [this] { emit recordingsRequested(); });
     on(SeekBack, [this] { emit seekRequested(-10); });
     on(SeekForward, [this] { emit seekRequested(10); });
     on(SeekBackMinute, [this] { emit seekRequested(-60); });
@@ -1231,6 +1235,12 @@ void MainWindow::setArchiveState(bool offered, bool playing)
 {
     m_archiveOffered = offered;
     m_archivePlaying = playing;
+}
+
+void MainWindow::playRecording(const QString &file, const QString &title)
+{
+    m_videoSurface->playFile(file);
+    setStatusText(tr("Recording: %1").arg(title));
 }
 
 void MainWindow::zapBack()

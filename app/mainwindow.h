@@ -151,6 +151,10 @@ public:
     // from the start"), and a programme of it plays from there (Backspace
     // and Live return to live television).
     void setArchiveState(bool offered, bool playing);
+    // Whether the channel playing is being recorded (the menu's wording).
+    void setRecordingState(bool recordingThisChannel) { m_recordingThis = recordingThisChannel; }
+    // A finished recording in the picture; any channel change leaves it.
+    void playRecording(const QString &file, const QString &title);
     bool archivePlaying() const { return m_archivePlaying; }
 
     // --- layout and modes -------------------------------------------------
@@ -242,6 +246,8 @@ signals:
     void subtitlesToggleRequested();
     void streamInfoToggleRequested();
     void watchFromStartRequested();
+    void recordRequested();
+    void recordingsRequested();
     // The update stored a server's reply as the catalogue file.
     void catalogueReplyStored(const QByteArray &reply, const QUrl &from);
 
@@ -316,6 +322,7 @@ private:
     StreamOptionsLookup m_streamOptions;
     MenuExtras m_menuExtras;
     bool m_archiveOffered = false;
+    bool m_recordingThis = false;
     bool m_archivePlaying = false;
     GuideLines m_guideLines;
     QStringList m_guideSources;

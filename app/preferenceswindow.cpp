@@ -245,7 +245,36 @@ QWidget *PreferencesWindow::buildFilesPage()
     auto *form = new QFormLayout(page);
     addRow(form, tr("&Folder for playlist files:"), row, m_playlistFolder);
 
+    m_recordingFolder = new QLineEdit(page);
+    m_recordingFolder->setObjectName(QStringLiteral("recordingFolder"));
+    m_recordingFolder->setPlaceholderText(UserPreferences::defaultRecordingFolder());
+    m_recordingFolder->setToolTip(tr("Where recordings are saved. Empty: %1").arg(UserPreferences::defaultRecordingFolder()));
+    auto *chooseRecordings = new QPushButton(tr("Choose…"), page);
+    chooseRecordings->setObjectName(QStringLiteral("chooseRecordingFolder"));
+    chooseRecordings->setAccessibleName(tr("Choose the folder for recordings"));
+    auto *recordingRow = new QWidget(page);
+    auto *recordingLayout = new QHBoxLayout(recordingRow);
+    recordingLayout->setContentsMargins(0, 0, 0, 0);
+    recordingLayout->addWidget(m_recordingFolder, 1);
+    recordingLayout->addWidget(chooseRecordings);
+    addRow(form, tr("Folder for &recordings:"), recordingRow, m_recordingFolder);
+
+    auto minutes = [page](const char *name, int max) {
+        auto *box = new QSpinBox(page);
+        box->setObjectName(QLatin1String(name));
+        box->setRange(0, max);
+        box->setSuffix(tr(" min"));
+        return box;
+    };
+    m_padBefore = minutes("padBefore", UserPreferences::maxPadBefore);
+    m_padBefore->setToolTip(tr("A scheduled recording begins this long before its programme."));
+    m_padAfter = minutes("padAfter", UserPreferences::maxPadAfter);
+    m_padAfter->setToolTip(tr("A scheduled recording ends this long after its programme."));
+    addRow(form, tr("Record &before a programme:"), m_padBefore);
+    addRow(form, tr("Record &after a programme:"), m_padAfter);
+
     connect(choose, &QPushButton::clicked, this, &PreferencesWindow::chooseFolder_clicked);
+    connect(chooseRecordings, &QPushButton::clicked, this, &PreferencesWindow::chooseRecordingFolder_clicked);
     return page;
 }
 
@@ -292,6 +321,9 @@ UserPreferences PreferencesWindow::preferences() const
     p.hardwareDecoding = m_hardwareDecoding->currentData().toString();
     p.networkTimeout = m_networkTimeout->value();
     p.playlistFolder = m_playlistFolder->text().trimmed();
+    p.recordingFolder = m_recordingFolder->text().trimmed();
+    p.padBeforeMinutes = m_padBefore->value();
+    p.padAfterMinutes = m_padAfter->value();
     return p;
 }
 
@@ -310,6 +342,9 @@ void PreferencesWindow::setPreferences(const UserPreferences &preferences)
     m_hardwareDecoding->setCurrentIndex(hwdec);
     m_networkTimeout->setValue(preferences.networkTimeout);
     m_playlistFolder->setText(preferences.playlistFolder);
+    m_recordingFolder->setText(preferences.recordingFolder);
+    m_padBefore->setValue(preferences.padBeforeMinutes);
+    m_padAfter->setValue(preferences.padAfterMinutes);
     m_message->clear();
 }
 
@@ -363,6 +398,15 @@ void PreferencesWindow::commands_keysChanged(const QString &id)
             return;
         }
     }
+}
+
+void PreferencesWindow::chooseRecordingFolder_clicked()
+{
+    const QString current = m_recordingFolder->text().trimmed();
+    const QString folder = QFileDialog::getExistingDirectory(this, tr("Folder for recordings"),
+                                                             current.isEmpty() ? UserPreferences::defaultRecordingFolder() : current);
+    if (!folder.isEmpty())
+        m_recordingFolder->setText(folder);
 }
 
 void PreferencesWindow::chooseFolder_clicked()

@@ -40,6 +40,7 @@ private slots:
     void resetKeys_clicked();
     void commands_keysChanged(const QString &id);
     void chooseFolder_clicked();
+    void chooseRecordingFolder_clicked();
     void buttons_clicked(QAbstractButton *button);
     void languages_textEdited();
 
@@ -65,6 +66,9 @@ private:
     QComboBox *m_hardwareDecoding;
     QSpinBox *m_networkTimeout;
     QLineEdit *m_playlistFolder;
+    QLineEdit *m_recordingFolder;
+    QSpinBox *m_padBefore;
+    QSpinBox *m_padAfter;
     QLabel *m_message;
     QDialogButtonBox *m_buttons;
 };

@@ -5,6 +5,7 @@
 #include <QLocale>
 #include <QRegularExpression>
 #include <QSettings>
+#include <QStandardPaths>
 
 #include <algorithm>
 
@@ -17,6 +18,9 @@ const QString backBufferKey = QStringLiteral("player/backBufferMinutes");
 const QString hwdecKey = QStringLiteral("player/hwdec");
 const QString timeoutKey = QStringLiteral("player/networkTimeout");
 const QString folderKey = QStringLiteral("playlists/fileFolder");
+const QString recordingFolderKey = QStringLiteral("recording/folder");
+const QString padBeforeKey = QStringLiteral("recording/padBeforeMinutes");
+const QString padAfterKey = QStringLiteral("recording/padAfterMinutes");
 
 QStringList languageCodes(const QString &list)
 {
@@ -82,6 +86,9 @@ UserPreferences UserPreferences::load(const Defaults &defaults, QSettings &setti
     const int minutes = settings.value(backBufferKey, LiveBuffer::DefaultMinutes).toInt();
     p.backBufferMinutes = backBufferChoices().contains(minutes) ? minutes : LiveBuffer::DefaultMinutes;
     p.playlistFolder = settings.value(folderKey).toString();
+    p.recordingFolder = settings.value(recordingFolderKey).toString();
+    p.padBeforeMinutes = loadInt(settings, padBeforeKey, 0, maxPadBefore, defaultPadBefore);
+    p.padAfterMinutes = loadInt(settings, padAfterKey, 0, maxPadAfter, defaultPadAfter);
     return p;
 }
 
@@ -96,6 +103,9 @@ void UserPreferences::save(const Defaults &defaults, QSettings &settings) const
     store(settings, timeoutKey, networkTimeout, defaults.networkTimeout);
     store(settings, backBufferKey, backBufferMinutes, int(LiveBuffer::DefaultMinutes));
     store(settings, folderKey, playlistFolder, QString());
+    store(settings, recordingFolderKey, recordingFolder, QString());
+    store(settings, padBeforeKey, padBeforeMinutes, int(defaultPadBefore));
+    store(settings, padAfterKey, padAfterMinutes, int(defaultPadAfter));
 }
 
 QList<int> UserPreferences::backBufferChoices()
@@ -131,4 +141,9 @@ QString UserPreferences::normalizedLanguages(const QString &list)
 QStringList UserPreferences::hardwareDecodingChoices()
 {
     return playeroptions::hardwareDecodingChoices();
+}
+
+QString UserPreferences::defaultRecordingFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::MoviesLocation) + QStringLiteral("/Vistrel");
 }

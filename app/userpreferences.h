@@ -40,6 +40,16 @@ struct UserPreferences
     int backBufferMinutes = 30;
     // Where the playlist file dialog opens; empty: the home folder.
     QString playlistFolder;
+    // Where recordings are written; empty: Vistrel in the videos folder.
+    QString recordingFolder;
+    // Minutes recorded before and after a scheduled programme: guides are
+    // rarely on the minute.
+    static constexpr int defaultPadBefore = 2;
+    static constexpr int defaultPadAfter = 5;
+    static constexpr int maxPadBefore = 60;
+    static constexpr int maxPadAfter = 180;
+    int padBeforeMinutes = defaultPadBefore;
+    int padAfterMinutes = defaultPadAfter;
 
     // Values stored out of range or unknown are passed over: the default stays.
     static UserPreferences load(const Defaults &defaults, QSettings &settings);
@@ -53,6 +63,12 @@ struct UserPreferences
     static QString normalizedLanguages(const QString &list);
     static QStringList hardwareDecodingChoices();
     static QList<int> backBufferChoices();
+    // Vistrel in the viewer's videos folder (XDG_VIDEOS_DIR).
+    static QString defaultRecordingFolder();
+    QString recordingFolderOrDefault() const
+    {
+        return recordingFolder.isEmpty() ? defaultRecordingFolder() : recordingFolder;
+    }
 
     bool operator==(const UserPreferences &) const = default;
 };

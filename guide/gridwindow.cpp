@@ -47,6 +47,12 @@ GridWindow::GridWindow(const QString &storePath, QWidget *parent)
             menu.addAction(offer == archivemark::Offer::Replay ? tr("Play from the archive") : tr("Watch from the start"), this,
                            [this, address, programme] { emit archiveRequested(address, programme); });
         }
+        if (p && p->stop > QDateTime::currentSecsSinceEpoch()) {
+            const GuideStore::Programme programme = *p;
+            menu.addAction(tr("Record"), this, [this, address, programme] { emit recordRequested(address, programme); });
+            menu.addAction(tr("Record series"), this,
+                           [this, address, programme] { emit recordSeriesRequested(address, programme); });
+        }
         menu.addAction(tr("Programmes of this channel"), this, [this, address] { emit channelGuideRequested(address); });
         menu.addAction(tr("Favourite on or off"), this, [this, address] { emit favouriteRequested(address); });
         menu.exec(at);

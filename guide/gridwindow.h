@@ -38,6 +38,8 @@ signals:
     void groupChosen(const QString &group); // empty: all channels
     void channelActivated(const QByteArray &address);
     void archiveRequested(const QByteArray &address, const GuideStore::Programme &programme);
+    void recordRequested(const QByteArray &address, const GuideStore::Programme &programme);
+    void recordSeriesRequested(const QByteArray &address, const GuideStore::Programme &programme);
     void channelGuideRequested(const QByteArray &address);
     void favouriteRequested(const QByteArray &address);
 

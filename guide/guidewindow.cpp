@@ -250,6 +250,10 @@ void GuideWindow::view_customContextMenuRequested(const QPoint &pos)
     case archivemark::Offer::None:
         break;
     }
+    if (programme.stop > now()) {
+        menu.addAction(tr("Record"), this, [this, programme] { emit recordRequested(m_address, programme); });
+        menu.addAction(tr("Record series"), this, [this, programme] { emit recordSeriesRequested(m_address, programme); });
+    }
     menu.addAction(tr("Play channel"), this, [this] { emit channelActivated(m_address); });
     menu.exec(m_view->viewport()->mapToGlobal(pos));
 }

@@ -82,6 +82,9 @@ signals:
     // Double click or Enter on a programme in the channel's archive, or
     // "Watch from the start" on the running one.
     void archiveRequested(const QByteArray &address, const GuideStore::Programme &programme);
+    // "Record" and "Record series" on a programme that has not ended.
+    void recordRequested(const QByteArray &address, const GuideStore::Programme &programme);
+    void recordSeriesRequested(const QByteArray &address, const GuideStore::Programme &programme);
 
 public slots:
     // Queries again (the guide changed), keeping channel, day and selection.

@@ -120,6 +120,11 @@ bool Fetch::takeBody(QNetworkReply *reply)
 {
     const QByteArray data = reply->readAll();
     m_received += data.size();
+    if (m_streamed) {
+        if (!data.isEmpty())
+            emit received(data);
+        return true;
+    }
     if (!m_bodyFile) {
         m_body += data;
         return true;
@@ -148,8 +153,15 @@ void Fetch::reply_metaDataChanged()
     m_connectTimer.stop();
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
     // Refused before a byte of the body is read.
-    if (contentLength() > m_maxReplySize)
+    if (contentLength() > m_maxReplySize) {
         fail(QStringLiteral("reply too large"));
+        return;
+    }
+    // A stream's error page is not a piece of the stream.
+    const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (m_streamed && status.isValid() && (status.toInt() < 200 || status.toInt() > 299)
+        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+        fail(QStringLiteral("HTTP status %1").arg(status.toInt()));
 }
 
 void Fetch::reply_readyRead()
@@ -160,7 +172,8 @@ void Fetch::reply_readyRead()
         fail(QStringLiteral("reply too large"));
         return;
     }
-    if (!takeBody(m_reply))
+    QNetworkReply *reply = m_reply;
+    if (!takeBody(reply) && m_reply == reply)
         fail(QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
 }
 
@@ -193,10 +206,13 @@ void Fetch::reply_finished()
         result.error = reply->errorString();
     else if (result.status < 200 || result.status > 299)
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
+    const quint64 generation = m_generation;
     if (result.error.isEmpty() && !takeBody(reply))
         result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
     if (result.error.isEmpty() && m_bodyFile && !m_bodyFile->flush())
         result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+    if (generation != m_generation)
+        return; // aborted by the receiver of the last piece
     result.failed = !result.error.isEmpty();
     result.size = m_received;
     if (!result.failed) {

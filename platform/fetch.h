@@ -68,6 +68,10 @@ public:
     // created anew at start() and removed again when the request fails or is
     // aborted, so it exists afterwards only with a whole body. Empty: memory.
     void setBodyFile(const QString &path) { m_bodyFilePath = path; }
+    // Hands the body out as it arrives (received()) instead of keeping it:
+    // for streams without an end. A response other than 2xx fails before
+    // any of its body is handed out. The size bound still applies.
+    void setStreamed(bool on) { m_streamed = on; }
     QString bodyFile() const { return m_bodyFilePath; }
 
     int connectTimeout() const { return m_connectTimeoutMs; }
@@ -80,6 +84,9 @@ signals:
     void finished(const Fetch::Result &result);
     // Bytes of the body so far; total is -1 while the length is unknown.
     void progress(qint64 received, qint64 total);
+    // The next piece of a streamed body (setStreamed()). A receiver may
+    // abort() from here.
+    void received(const QByteArray &data);
 
 private slots:
     void reply_metaDataChanged();
@@ -105,6 +112,7 @@ private:
     QTimer m_transferTimer;
     QTimer m_inactivityTimer;
     bool m_running = false;
+    bool m_streamed = false;
     quint64 m_generation = 0; // tells a stale queued failure from the current request
     QUrl m_url;
     QByteArray m_body;

@@ -4,6 +4,7 @@
 #include "video/streamaddress.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QPainterPath>
@@ -64,6 +65,9 @@ constexpr int MuteOverlay = 4;
 constexpr int PositionOverlay = 5;
 // Stream information, at the left.
 constexpr int InfoOverlay = 6;
+// The recording mark, top left under the mute mark.
+constexpr int RecordOverlay = 7;
+const char RecordMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "REC");
 const char MuteMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "Muted");
 
 // How long after a failure the log may still explain it.
@@ -395,7 +399,7 @@ void VideoSurface::setMuted(bool muted)
 {
     m_muted = muted;
     m_soundSet = true;
-    applySound();
+    applySoundAndMarks();
     update();
 }
 
@@ -405,7 +409,7 @@ void VideoSurface::setVolume(double volume)
         volume = 0.0;
     m_volume = std::min(volume, 1.0);
     m_volumeSet = true;
-    applySound();
+    applySoundAndMarks();
 }
 
 double VideoSurface::volume() const
@@ -418,7 +422,7 @@ double VideoSurface::volume() const
     return ok ? std::clamp(v / 100.0, 0.0, 1.0) : 1.0;
 }
 
-void VideoSurface::applySound()
+void VideoSurface::applySoundAndMarks()
 {
     // Until the viewer changes them, the settings file's values stand.
     if (!m_player || !m_player->isRunning())
@@ -428,6 +432,15 @@ void VideoSurface::applySound()
                                               MpvPlayer::assText(tr(MuteMarkText)));
     else
         m_player->removeOverlay(MuteOverlay);
+    if (m_recordingMark) {
+        //   Muted        <- the mute mark, when on
+        //   ● REC        red
+        const int y = m_muted ? 46 : 8;
+        m_player->setOverlay(RecordOverlay, QStringLiteral("{\\an7\\pos(14,%1)\\fs30\\bord2\\1c&H2020FF&\\3c&H000000&}").arg(y).toLatin1()
+                                                + MpvPlayer::assText(QStringLiteral("\u25CF ") + tr(RecordMarkText)));
+    } else {
+        m_player->removeOverlay(RecordOverlay);
+    }
     if (m_soundSet)
         m_player->setProperty(QStringLiteral("mute"), m_muted ? QStringLiteral("yes") : QStringLiteral("no"));
     if (m_volumeSet)
@@ -592,6 +605,24 @@ void VideoSurface::applyUserSettings(const QList<MovieSettings::Option> &options
     }
 }
 
+bool VideoSurface::playFile(const QString &path)
+{
+    const QFileInfo file(path);
+    if (!file.isAbsolute() || !file.isFile())
+        return false;
+    m_ownFile = file.absoluteFilePath();
+    play(m_ownFile);
+    return true;
+}
+
+void VideoSurface::setRecordingMark(bool on)
+{
+    if (m_recordingMark == on)
+        return;
+    m_recordingMark = on;
+    applySoundAndMarks();
+}
+
 void VideoSurface::play(const QString &given)
 {
     const QString value = StreamAddress::normalised(given);
@@ -620,7 +651,8 @@ void VideoSurface::play(const QString &given)
             return;
         }
     }
-    if (!ensurePlayer() || !StreamAddress::isPlayable(value)) {
+    const bool ownFile = !m_ownFile.isEmpty() && value == m_ownFile;
+    if (!ensurePlayer() || !(StreamAddress::isPlayable(value) || ownFile)) {
         if (m_player)
             m_player->stop();
         fail();
@@ -663,7 +695,7 @@ bool VideoSurface::ensurePlayer()
     // A player that failed to start is kept: one handle per surface, and
     // every later channel simply reports itself unavailable.
     const bool started = createPlayer(m_window, m_player) != nullptr;
-    applySound();
+    applySoundAndMarks();
     return started;
 }
 
@@ -740,6 +772,7 @@ void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const Prepa
     old->removeOverlay(MuteOverlay);
     old->removeOverlay(PositionOverlay);
     old->removeOverlay(InfoOverlay);
+    old->removeOverlay(RecordOverlay);
     m_positionText.clear();
     old->clearOsdText();
 
@@ -755,7 +788,7 @@ void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const Prepa
     m_prepared->makeShown(m_player);
     m_paused = false;
     m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
-    applySound();
+    applySoundAndMarks();
     m_entryId = taken.entryId;
     m_started = true;
     m_showing = true;

@@ -40,6 +40,12 @@ public:
     void applyUserSettings(const QList<MovieSettings::Option> &options);
     // Plays a stream address in place of the current channel.
     void play(const QString &address);
+    // A file of this machine the program wrote itself (a recording): the
+    // one local file the surface plays. False when it is not a file.
+    bool playFile(const QString &path);
+    // The red recording mark over the picture, for as long as anything records.
+    void setRecordingMark(bool on);
+    bool recordingMark() const { return m_recordingMark; }
     // Request headers the next play() is played with (a playlist's user agent,
     // referrer and header lines), for that channel only.
     void setNextStreamOptions(const MpvPlayer::FileOptions &options) { m_nextOptions = options; }
@@ -172,7 +178,7 @@ private:
     void fail();
     void setStatus(const QString &text, const QString &detail = {});
 
-    void applySound();
+    void applySoundAndMarks();
     void bufferTimer_timeout();
     bool readCache();
     void showLivePosition();
@@ -193,6 +199,8 @@ private:
     QTimer *m_bannerTimer = nullptr;
     QTimer *m_noteTimer = nullptr;
     bool m_muted = false;
+    bool m_recordingMark = false;
+    QString m_ownFile; // the recording playFile() allowed
     bool m_paused = false;
     double m_volume = 1.0;
     bool m_volumeSet = false;

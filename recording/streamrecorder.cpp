@@ -1,0 +1,401 @@
+#include "recording/streamrecorder.h"
+
+#include "platform/fetch.h"
+#include "recording/recordingfile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QStorageInfo>
+
+namespace {
+
+constexpr int RoomCheckMs = 1000;
+constexpr int MinPollMs = 1000;
+constexpr int MaxPollMs = 10000;
+constexpr qint64 Unbounded = qint64(1) << 50;
+constexpr char SyncByte = 0x47;
+constexpr int TsPacket = 188;
+constexpr int MaxDroppedSegments = 3;
+
+bool isPlaylistText(const QByteArray &head)
+{
+    qsizetype i = head.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    while (i < head.size() && (head[i] == ' ' || head[i] == '\r' || head[i] == '\n' || head[i] == '\t'))
+        ++i;
+    return head.mid(i, 7) == "#EXTM3U";
+}
+
+} // namespace
+
+StreamRecorder::StreamRecorder(QObject *parent)
+    : QObject(parent)
+{
+    qRegisterMetaType<StreamRecorder::Source>();
+    qRegisterMetaType<StreamRecorder::End>();
+    // Members move with the recorder to its thread only as its children.
+    for (QObject *member : std::initializer_list<QObject *>{&m_retryTimer, &m_pollTimer, &m_segmentRetryTimer, &m_roomTimer, &m_file})
+        member->setParent(this);
+    m_retryTimer.setSingleShot(true);
+    m_pollTimer.setSingleShot(true);
+    m_segmentRetryTimer.setSingleShot(true);
+    m_roomTimer.setInterval(RoomCheckMs);
+    connect(&m_retryTimer, &QTimer::timeout, this, &StreamRecorder::connectStream);
+    connect(&m_pollTimer, &QTimer::timeout, this, &StreamRecorder::loadPlaylist);
+    connect(&m_segmentRetryTimer, &QTimer::timeout, this, &StreamRecorder::nextSegment);
+    connect(&m_roomTimer, &QTimer::timeout, this, &StreamRecorder::checkRoom);
+}
+
+StreamRecorder::~StreamRecorder() = default;
+
+void StreamRecorder::setRetries(int attempts, int pauseMs)
+{
+    m_attempts = std::max(0, attempts);
+    m_pauseMs = std::max(0, pauseMs);
+}
+
+void StreamRecorder::setTimeout(int ms)
+{
+    m_timeoutMs = std::max(1, ms);
+}
+
+void StreamRecorder::start(const Source &source, const QString &path)
+{
+    if (m_running)
+        return;
+    m_source = source;
+    m_path = path;
+    m_files.clear();
+    m_file.close();
+    m_mode = Mode::Sniffing;
+    m_playlistUrl.clear();
+    m_queue.clear();
+    m_lastSequence = -1;
+    m_ended = false;
+    m_lostSome = false;
+    m_part = 0;
+    m_failures = 0;
+    m_droppedSegments = 0;
+    m_total = 0;
+    m_running = true;
+    m_roomTimer.start();
+    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
+        finish(End::Failed, tr("The recordings folder cannot be made: %1").arg(QFileInfo(path).absolutePath()));
+        return;
+    }
+    checkRoom();
+    if (m_running)
+        connectStream();
+}
+
+void StreamRecorder::stop()
+{
+    finish(End::Stopped, {});
+}
+
+Fetch *StreamRecorder::newFetch()
+{
+    auto *fetch = new Fetch(this);
+    for (const auto &[name, value] : std::as_const(m_source.headers))
+        fetch->setRawHeader(name, value);
+    fetch->setConnectTimeout(m_timeoutMs);
+    fetch->setInactivityTimeout(m_timeoutMs);
+    return fetch;
+}
+
+// The stream's own address: an MPEG-TS stream or a playlist, told apart by
+// what comes (servers label both in many ways).
+void StreamRecorder::connectStream()
+{
+    if (!m_running)
+        return;
+    if (!m_playlistUrl.isEmpty()) {
+        loadPlaylist();
+        return;
+    }
+    if (!m_stream) {
+        m_stream = newFetch();
+        m_stream->setStreamed(true);
+        m_stream->setTransferTimeout(0);
+        m_stream->setMaxReplySize(Unbounded);
+        connect(m_stream, &Fetch::received, this, &StreamRecorder::stream_received);
+        connect(m_stream, &Fetch::finished, this, &StreamRecorder::stream_finished);
+    }
+    m_mode = Mode::Sniffing;
+    m_sniffed.clear();
+    m_stream->abort();
+    m_stream->start(m_source.address);
+}
+
+void StreamRecorder::stream_received(const QByteArray &data)
+{
+    if (!m_running)
+        return;
+    if (m_mode == Mode::Bytes) {
+        m_failures = 0;
+        write(data);
+        return;
+    }
+    m_sniffed += data;
+    if (m_mode == Mode::Playlist) {
+        if (m_sniffed.size() > MaxPlaylistBytes) {
+            m_stream->abort();
+            finish(End::Failed, tr("This stream cannot be recorded: its playlist is too large"));
+        }
+        return;
+    }
+    if (isPlaylistText(m_sniffed.left(64))) {
+        m_mode = Mode::Playlist;
+        return;
+    }
+    if (m_sniffed.size() <= TsPacket)
+        return;
+    if (m_sniffed[0] != SyncByte || m_sniffed[TsPacket] != SyncByte) {
+        m_stream->abort();
+        finish(End::Failed, tr("This stream cannot be recorded: it is not MPEG-TS"));
+        return;
+    }
+    m_mode = Mode::Bytes;
+    m_failures = 0;
+    write(std::exchange(m_sniffed, {}));
+}
+
+void StreamRecorder::stream_finished(const Fetch::Result &result)
+{
+    if (!m_running)
+        return;
+    switch (m_mode) {
+    case Mode::Playlist:
+        if (result.failed) {
+            brokeOff(result.error);
+            return;
+        }
+        takePlaylist(hlsplaylist::parse(std::exchange(m_sniffed, {}), QUrl(m_source.address)));
+        return;
+    case Mode::Sniffing:
+        if (!m_sniffed.isEmpty() && m_sniffed[0] != SyncByte) {
+            finish(End::Failed, tr("This stream cannot be recorded: it is not MPEG-TS"));
+            return;
+        }
+        if (!m_sniffed.isEmpty()) // a short stream, but a stream
+            write(std::exchange(m_sniffed, {}));
+        break;
+    case Mode::Bytes:
+    case Mode::Segments:
+        break;
+    }
+    // A live stream that ends has broken off, however politely.
+    brokeOff(result.failed ? result.error : tr("the stream ended"));
+}
+
+void StreamRecorder::brokeOff(const QString &error)
+{
+    if (!m_running)
+        return;
+    // Bytes of a stream are lost while it is away; a playlist that cannot
+    // be read loses nothing unless its pieces go by meanwhile.
+    if (m_mode != Mode::Segments)
+        m_lostSome = true;
+    if (++m_failures > m_attempts) {
+        finish(End::Failed, tr("The stream broke off: %1").arg(error));
+        return;
+    }
+    m_retryTimer.start(m_pauseMs);
+}
+
+void StreamRecorder::loadPlaylist()
+{
+    if (!m_running)
+        return;
+    if (!m_playlistFetch) {
+        m_playlistFetch = newFetch();
+        m_playlistFetch->setTransferTimeout(m_timeoutMs);
+        m_playlistFetch->setMaxReplySize(MaxPlaylistBytes);
+        connect(m_playlistFetch, &Fetch::finished, this, [this](const Fetch::Result &result) {
+            if (!m_running)
+                return;
+            if (result.failed) {
+                brokeOff(result.error);
+                return;
+            }
+            takePlaylist(hlsplaylist::parse(result.body, m_playlistUrl));
+        });
+    }
+    if (!m_playlistFetch->isRunning())
+        m_playlistFetch->start(m_playlistUrl.toString());
+}
+
+void StreamRecorder::takePlaylist(const hlsplaylist::Playlist &playlist)
+{
+    if (!playlist.valid) {
+        finish(End::Failed, tr("This stream cannot be recorded: its playlist cannot be read"));
+        return;
+    }
+    if (playlist.isMaster()) {
+        if (m_mode == Mode::Segments || !m_playlistUrl.isEmpty()) {
+            finish(End::Failed, tr("This stream cannot be recorded: its playlist cannot be read"));
+            return;
+        }
+        m_playlistUrl = hlsplaylist::best(playlist)->url;
+        m_mode = Mode::Segments;
+        loadPlaylist();
+        return;
+    }
+    if (!playlist.unsupported.isEmpty()) {
+        finish(End::Failed, tr("This stream cannot be recorded: %1").arg(playlist.unsupported));
+        return;
+    }
+    if (m_playlistUrl.isEmpty())
+        m_playlistUrl = QUrl(m_source.address);
+    m_mode = Mode::Segments;
+    m_failures = 0;
+    const QList<hlsplaylist::Segment> &segments = playlist.segments;
+    bool changed = false;
+    if (!segments.isEmpty()) {
+        const qint64 newest = segments.constLast().sequence;
+        if (m_lastSequence < 0 || newest < m_lastSequence) {
+            // From now on: the newest piece, or all of a stream that has
+            // ended (a recording of something already whole). A stream
+            // that starts its count again is a new stream.
+            if (m_lastSequence >= 0)
+                m_lostSome = true;
+            if (playlist.ended && m_lastSequence < 0)
+                m_queue = segments;
+            else
+                m_queue.append(segments.constLast());
+            changed = true;
+        } else {
+            if (segments.constFirst().sequence > m_lastSequence + 1)
+                m_lostSome = true; // pieces went by while the playlist could not be read
+            for (const hlsplaylist::Segment &s : segments) {
+                if (s.sequence > m_lastSequence) {
+                    m_queue.append(s);
+                    changed = true;
+                }
+            }
+        }
+        m_lastSequence = newest;
+    }
+    m_ended = playlist.ended;
+    if (!m_ended) {
+        // An unchanged playlist is asked again sooner, as players do.
+        const double seconds = playlist.targetSeconds > 0 ? playlist.targetSeconds : 2;
+        m_pollTimer.start(std::clamp(int(seconds * (changed ? 1000 : 500)), MinPollMs, MaxPollMs));
+    }
+    nextSegment();
+}
+
+void StreamRecorder::nextSegment()
+{
+    if (!m_running || (m_segmentFetch && m_segmentFetch->isRunning()) || m_segmentRetryTimer.isActive())
+        return;
+    if (m_queue.isEmpty()) {
+        if (m_ended)
+            finish(End::Finished, {});
+        return;
+    }
+    if (!m_segmentFetch) {
+        m_segmentFetch = newFetch();
+        m_segmentFetch->setTransferTimeout(0);
+        m_segmentFetch->setMaxReplySize(MaxSegmentBytes);
+        connect(m_segmentFetch, &Fetch::finished, this, [this](const Fetch::Result &result) {
+            if (!m_running)
+                return;
+            if (result.failed) {
+                if (++m_failures <= m_attempts) {
+                    m_segmentRetryTimer.start(m_pauseMs);
+                    return;
+                }
+                // A piece that never comes is left out; a stream whose
+                // pieces all fail has gone.
+                m_failures = 0;
+                m_lostSome = true;
+                if (!m_queue.isEmpty())
+                    m_queue.removeFirst();
+                if (++m_droppedSegments > MaxDroppedSegments) {
+                    finish(End::Failed, tr("The stream broke off: %1").arg(result.error));
+                    return;
+                }
+                nextSegment();
+                return;
+            }
+            m_droppedSegments = 0;
+            if (!result.body.isEmpty() && result.body[0] != SyncByte) {
+                finish(End::Failed, tr("This stream cannot be recorded: it is not MPEG-TS"));
+                return;
+            }
+            // A piece that failed and came on a later try lost nothing.
+            m_failures = 0;
+            if (!m_queue.isEmpty())
+                m_queue.removeFirst();
+            if (!write(result.body))
+                return;
+            nextSegment();
+        });
+    }
+    m_segmentFetch->start(m_queue.constFirst().url.toString());
+}
+
+bool StreamRecorder::write(const QByteArray &data)
+{
+    if (data.isEmpty())
+        return true;
+    if (m_lostSome && m_file.isOpen())
+        m_file.close();
+    m_lostSome = false;
+    if (!m_file.isOpen()) {
+        ++m_part;
+        QString path = recordingfile::partPath(m_path, m_part);
+        m_file.setFileName(path);
+        // Never over another file: a name taken since is given a suffix.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+            path = recordingfile::freePath(QFileInfo(path).absolutePath(), QFileInfo(path).fileName());
+            m_file.setFileName(path);
+            if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered)) {
+                finish(End::Failed, tr("The recording cannot be written: %1").arg(m_file.errorString()));
+                return false;
+            }
+        }
+        m_files << path;
+        emit fileStarted(path, m_part);
+    }
+    // Unbuffered: each piece is in the file once written, so a program
+    // killed now leaves everything up to here.
+    const qint64 written = m_file.write(data);
+    if (written > 0)
+        m_total += written;
+    if (written != data.size()) {
+        const QStorageInfo disk(QFileInfo(m_path).absolutePath());
+        if (disk.bytesAvailable() < m_minimumFree)
+            finish(End::DiskFull, tr("The disk is full: the recording stopped"));
+        else
+            finish(End::Failed, tr("The recording cannot be written: %1").arg(m_file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+void StreamRecorder::checkRoom()
+{
+    if (!m_running)
+        return;
+    QStorageInfo disk(QFileInfo(m_path).absolutePath());
+    if (disk.isValid() && disk.bytesAvailable() >= 0 && disk.bytesAvailable() < m_minimumFree)
+        finish(End::DiskFull, tr("The disk is full: the recording stopped"));
+}
+
+void StreamRecorder::finish(End end, const QString &reason)
+{
+    if (!m_running)
+        return;
+    m_running = false;
+    m_retryTimer.stop();
+    m_pollTimer.stop();
+    m_segmentRetryTimer.stop();
+    m_roomTimer.stop();
+    for (Fetch *f : {m_stream, m_playlistFetch, m_segmentFetch}) {
+        if (f)
+            f->abort();
+    }
+    m_file.close();
+    emit ended(end, reason);
+}
