@@ -86,9 +86,11 @@ bool Recordings::withinLimit(const Recording &recording, QString *why) const
     if (taken < target->connectionLimit)
         return true;
     if (why) {
-        *why = tr("Not recorded: the account allows %n connection(s) at once, and \"%1\" records then", nullptr,
-                  target->connectionLimit)
-                   .arg(other);
+        *why = target->connectionLimit == 1
+                   ? tr("Not recorded: the account allows one connection at once, and \"%1\" records then").arg(other)
+                   : tr("Not recorded: the account allows %1 connections at once, and \"%2\" records then")
+                         .arg(target->connectionLimit)
+                         .arg(other);
     }
     return false;
 }

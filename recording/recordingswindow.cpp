@@ -107,7 +107,7 @@ QString RecordingsWindow::stateText(const RecordingStore::Recording &r)
     if (r.late)
         text += tr(", began late");
     if (r.parts > 1)
-        text += tr(", %n part(s)", nullptr, r.parts);
+        text += tr(", %1 parts").arg(r.parts);
     if (!r.reason.isEmpty())
         text += QStringLiteral(": ") + r.reason;
     return text;

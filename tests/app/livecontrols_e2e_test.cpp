@@ -8,6 +8,7 @@
 #include "app/commands.h"
 #include "app/commandtable.h"
 #include "app/mainwindow.h"
+#include "livechannel.h"
 #include "localhttpserver.h"
 #include "localstreams.h"
 #include "pixelprobe.h"
@@ -38,53 +39,6 @@ using applicationrun::run;
 namespace {
 
 const bool homeIsolated = isolateUserFolders();
-
-constexpr int SegmentSeconds = 2;
-constexpr int WindowSegments = 4;
-
-// A live channel: the playlist names the last few segments of a stream that
-// moves on with the clock, as a live server's does.
-class LiveChannel
-{
-public:
-    LiveChannel(LocalHttpServer &server, const QString &folder)
-    {
-        for (int i = 0;; ++i) {
-            const QString name = QStringLiteral("seg%1.ts").arg(i, 3, 10, QLatin1Char('0'));
-            QFile f(folder + QStringLiteral("/live/") + name);
-            if (!f.open(QIODevice::ReadOnly))
-                break;
-            server.serve("/live/" + name.toUtf8(), f.readAll());
-            m_segments = i + 1;
-        }
-        m_clock.start();
-        server.setRoute([this, &server](const QByteArray &path) {
-            if (path == "/live/index.m3u8")
-                server.serve(path, playlist());
-            else if (path.startsWith("/live/seg"))
-                ++segmentRequests;
-            return path;
-        });
-    }
-
-    QByteArray playlist() const
-    {
-        // Begins a window in, so the first playlist already holds a few.
-        const int last = std::min(m_segments - 1, WindowSegments + int(m_clock.elapsed() / 1000 / SegmentSeconds));
-        const int first = std::max(0, last - WindowSegments + 1);
-        QByteArray m3u = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:" + QByteArray::number(SegmentSeconds)
-                         + "\n#EXT-X-MEDIA-SEQUENCE:" + QByteArray::number(first) + "\n";
-        for (int i = first; i <= last; ++i)
-            m3u += "#EXTINF:" + QByteArray::number(SegmentSeconds) + ".0,\nseg" + QByteArray::number(i).rightJustified(3, '0') + ".ts\n";
-        return m3u;
-    }
-
-    int segmentRequests = 0;
-
-private:
-    int m_segments = 0;
-    QElapsedTimer m_clock;
-};
 
 // The second the picture shows, modulo 32, from its grey level.
 int shownSecond(MainWindow *f)

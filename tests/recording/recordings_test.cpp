@@ -164,7 +164,7 @@ TEST(Recordings, AnAccountsConnectionLimitRefusesTheOverlappingOneBeforeItStarts
     ASSERT_TRUE(f.recordings->schedule("acct-1", QStringLiteral("Sport"), {T0 + 3600, T0 + 7200, QStringLiteral("Match")}, &why));
     // Overlaps only in its padding: still two at once.
     EXPECT_FALSE(f.recordings->schedule("acct-2", QStringLiteral("Film"), {T0 + 7200 + 60, T0 + 9000, QStringLiteral("Film")}, &why));
-    EXPECT_EQ(why, QStringLiteral("Not recorded: the account allows 1 connection(s) at once, and \"Match\" records then"));
+    EXPECT_EQ(why, QStringLiteral("Not recorded: the account allows one connection at once, and \"Match\" records then"));
     EXPECT_EQ(f.only(QStringLiteral("Film")).id, 0);
     // After the first one's padding, or on another provider: fine.
     EXPECT_TRUE(f.recordings->schedule("acct-2", QStringLiteral("Film"), {T0 + 7200 + 420, T0 + 9000, QStringLiteral("Late film")}, &why));
@@ -240,8 +240,9 @@ TEST(Recordings, RecordNowRunsUntilStoppedAndAFailingStreamSaysWhy)
         return false;
     }));
     for (const auto &x : f.store.recordings()) {
-        if (x.channel == QStringLiteral("Gone"))
+        if (x.channel == QStringLiteral("Gone")) {
             EXPECT_TRUE(x.reason.startsWith(QLatin1String("The stream broke off"))) << x.reason.toStdString();
+        }
     }
     EXPECT_TRUE(messages.constLast().at(0).toString().startsWith(QLatin1String("Recording of Gone stopped: ")));
 }
