@@ -12,13 +12,13 @@ if [ ! -f "$BUILD/build.ninja" ]; then
     # fuzz/ configures on its own: only Qt Core, and no g++ build dir involved.
     flock "$LOCK" env CC=clang CXX=clang++ cmake -S "$ROOT/fuzz" -B "$BUILD" -G Ninja || exit 2
 fi
-flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup -j2 || exit 2
-for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup; do
+flock "$LOCK" cmake --build "$BUILD" --target fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup fuzz_hls -j2 || exit 2
+for t in fuzz_catalogue fuzz_anigif fuzz_m3u fuzz_xmltv fuzz_gzip fuzz_xtream fuzz_catchup fuzz_hls; do
     [ -x "$BUILD/$t" ] || { echo "$t was not built (clang with -fsanitize=fuzzer needed)"; exit 2; }
 done
 
 # Seeds: the shipped animation and the local server's sample catalogue.
-mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/corpus/xtream" "$BUILD/corpus/catchup" "$BUILD/artifacts"
+mkdir -p "$BUILD/corpus/anigif" "$BUILD/corpus/catalogue" "$BUILD/corpus/m3u" "$BUILD/corpus/xmltv" "$BUILD/corpus/gzip" "$BUILD/corpus/xtream" "$BUILD/corpus/catchup" "$BUILD/corpus/hls" "$BUILD/artifacts"
 cp "$ROOT/assets/progress_bar.gif" "$BUILD/corpus/anigif/seed-progress_bar.gif"
 python3 -c "import sys; sys.path.insert(0, sys.argv[1]); import catalogue_server as c; \
 sys.stdout.buffer.write(c.sample_catalogue('http://127.0.0.1:8000') + b'\r\n')" "$ROOT/scripts" \
@@ -41,6 +41,11 @@ printf '\001\000\020\000\200\001\001\004http://h/ch/index.m3u8\nhttp://a/{utc:Y-
     > "$BUILD/corpus/catchup/seed-default"
 printf '\005\000\020\000\200\001\002\370http://p:80/live/u/p/42.ts\n' > "$BUILD/corpus/catchup/seed-xc"
 
+printf '#EXTM3U\n#EXT-X-TARGETDURATION:6\n#EXT-X-MEDIA-SEQUENCE:7\n#EXTINF:6.0,\ns7.ts\n#EXT-X-DISCONTINUITY\n#EXTINF:5.5,\n/a/s8.ts\n' \
+    > "$BUILD/corpus/hls/seed-media"
+printf '#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,CODECS="a,b"\nlow.m3u8\n#EXT-X-STREAM-INF:BANDWIDTH=5000000\nhttps://c/h.m3u8\n' \
+    > "$BUILD/corpus/hls/seed-master"
+
 # Two at a time: each fuzzer keeps one core busy.
 fuzz_one() {
     local t=$1
@@ -57,7 +62,7 @@ report() {
     fi
 }
 status=0
-set -- catalogue anigif m3u xmltv gzip xtream catchup
+set -- catalogue anigif m3u xmltv gzip xtream catchup hls
 while [ $# -gt 0 ]; do
     a=$1; b=${2:-}
     fuzz_one "$a" & pa=$!

@@ -419,3 +419,45 @@ TEST(Fetch, BodyFileHoldsOnlyAWholeBody)
     EXPECT_EQ(memory->body, "hello");
     EXPECT_EQ(memory->size, 5);
 }
+
+// A stream without end is handed out as it comes and never kept; an error
+// page is no piece of it; the receiver may end it from a piece.
+TEST(Fetch, StreamedBodiesAreHandedOutAsTheyCome)
+{
+    TinyHttp server;
+    Fetch f;
+    apply(f, {2000, 0, 500, qint64(1) << 40});
+    f.setStreamed(true);
+    qint64 handed = 0;
+    int pieces = 0;
+    QObject::connect(&f, &Fetch::received, [&](const QByteArray &piece) {
+        handed += piece.size();
+        ++pieces;
+    });
+    // 16 MB, then the server falls silent: every byte was handed out first.
+    auto r = fetchOnce(f, server.base() + "/huge", 30000);
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->failed);
+    EXPECT_EQ(r->error, QStringLiteral("no data for 500 ms"));
+    EXPECT_TRUE(r->body.isEmpty());
+    EXPECT_EQ(handed, 16 * 1024 * 1024);
+    EXPECT_GT(pieces, 1);
+
+    handed = 0;
+    r = fetchOnce(f, server.base() + "/missing");
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->failed);
+    EXPECT_EQ(r->error, QStringLiteral("HTTP status 404"));
+    EXPECT_EQ(handed, 0);
+
+    // Ended by its receiver: no finished() for it, and the object starts again.
+    Fetch g;
+    apply(g, {2000, 0, 2000, qint64(1) << 40});
+    g.setStreamed(true);
+    QSignalSpy finished(&g, &Fetch::finished);
+    QObject::connect(&g, &Fetch::received, &g, [&g] { g.abort(); });
+    ASSERT_TRUE(g.start(server.base() + "/huge"));
+    ASSERT_TRUE(waitUntil([&] { return !g.isRunning(); }));
+    pump(300);
+    EXPECT_EQ(finished.count(), 0);
+}
