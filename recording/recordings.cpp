@@ -144,7 +144,7 @@ bool Recordings::schedule(const QByteArray &address, const QString &channel, con
     return true;
 }
 
-bool Recordings::scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why)
+bool Recordings::scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why, bool *duplicate)
 {
     if (programme.stop <= now()) {
         if (why)
@@ -156,6 +156,8 @@ bool Recordings::scheduleFor(const RecordingStore::Series &rule, const Programme
             && r.state != RecordingStore::State::Failed) {
             if (why)
                 *why = tr("\"%1\" is already in the recordings").arg(programme.title);
+            if (duplicate)
+                *duplicate = true;
             return false;
         }
     }
@@ -199,9 +201,10 @@ void Recordings::refreshSeries()
     for (const RecordingStore::Series &rule : m_store->series()) {
         for (const Programme &p : m_seriesLookup(rule.address, rule.title, t)) {
             QString why;
-            if (scheduleFor(rule, p, &why))
+            bool duplicate = false;
+            if (scheduleFor(rule, p, &why, &duplicate))
                 added = true;
-            else if (why.startsWith(tr("Not recorded")))
+            else if (!duplicate)
                 emit message(why);
         }
     }

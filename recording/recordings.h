@@ -101,7 +101,8 @@ private:
     bool add(Recording &recording, QString *why);
     bool startRecording(Recording recording, QString *why);
     void recorder_ended(qint64 id, StreamRecorder::End end, const QString &reason);
-    bool scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why);
+    // *duplicate: refused only because it is already in the list.
+    bool scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why, bool *duplicate = nullptr);
     // Whether another recording on the same account would take a connection
     // the account does not have during recording's time.
     bool withinLimit(const Recording &recording, QString *why) const;
