@@ -821,6 +821,7 @@ void Application::showRecordingsWindow()
         connect(m_recordingsWindow, &RecordingsWindow::playRequested, form, &MainWindow::playRecording);
         connect(m_recordingsWindow, &RecordingsWindow::stopRequested, m_recordings, &Recordings::stop);
         connect(m_recordingsWindow, &RecordingsWindow::removeRequested, m_recordings, &Recordings::remove);
+        connect(m_recordingsWindow, &RecordingsWindow::removeSeriesRequested, m_recordings, &Recordings::removeSeries);
         m_recordingsWindow->move(form->frameGeometry().center() - m_recordingsWindow->rect().center());
     }
     m_recordingsWindow->setRecordings(m_recordings->list());

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QTimer>
@@ -92,5 +93,44 @@ inline bool runUntil(const std::function<bool()> &pred, int timeoutMs, double *m
         *maxStallMs = std::max(*maxStallMs, worst);
     return pred();
 }
+
+// scripts/live_hls_server.py serving the channels made in root (by
+// scripts/make_demo_channels.sh), in a process of its own, stopped with
+// the object; its log is root/server.log and its catalogue
+// root/catalogue.txt.
+class LiveHlsServer
+{
+public:
+    ~LiveHlsServer()
+    {
+        if (m_proc.state() != QProcess::NotRunning) {
+            m_proc.terminate();
+            if (!m_proc.waitForFinished(3000)) {
+                m_proc.kill();
+                m_proc.waitForFinished(3000);
+            }
+        }
+    }
+    // False when it did not say its port within 20 s.
+    bool start(const QString &script, const QString &root, const QStringList &options = {})
+    {
+        m_proc.setStandardErrorFile(root + QStringLiteral("/server.log"));
+        m_proc.start(QStringLiteral("python3"), QStringList{script, QStringLiteral("--root"), root, QStringLiteral("--port"),
+                                                             QStringLiteral("0"), QStringLiteral("--catalogue-out"),
+                                                             root + QStringLiteral("/catalogue.txt")}
+                                                     + options);
+        QElapsedTimer t;
+        t.start();
+        QByteArray line;
+        while (t.elapsed() < 20000 && m_proc.state() != QProcess::NotRunning && !line.endsWith('\n')) {
+            m_proc.waitForReadyRead(100);
+            line += m_proc.readLine();
+        }
+        return line.startsWith("PORT=");
+    }
+
+private:
+    QProcess m_proc;
+};
 
 } // namespace benchsupport

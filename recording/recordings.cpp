@@ -71,8 +71,8 @@ bool Recordings::withinLimit(const Recording &recording, QString *why) const
     const qint64 until = recording.until() > 0 ? recording.until() : std::numeric_limits<qint64>::max();
     int taken = 0;
     QString other;
-    for (const Recording &r : m_store->recordings()) {
-        if (r.id == recording.id || (r.state != RecordingStore::State::Scheduled && r.state != RecordingStore::State::Recording))
+    for (const Recording &r : m_store->pending()) {
+        if (r.id == recording.id)
             continue;
         const qint64 rUntil = r.until() > 0 ? r.until() : std::numeric_limits<qint64>::max();
         if (r.from() >= until || rUntil <= from)
@@ -153,7 +153,7 @@ bool Recordings::scheduleFor(const RecordingStore::Series &rule, const Programme
     }
     for (const Recording &r : m_store->recordings()) {
         if (r.address == rule.address && r.start == programme.start && r.programme == programme.title
-            && r.state != RecordingStore::State::Failed) {
+            && r.state != RecordingStore::State::Failed) { // a failed one may be tried again
             if (why)
                 *why = tr("\"%1\" is already in the recordings").arg(programme.title);
             if (duplicate)
@@ -242,15 +242,27 @@ void Recordings::remove(qint64 id)
 {
     if (m_active.contains(id))
         return; // stopped first: its end is still to be written down
-    m_store->remove(id);
+    std::optional<Recording> r = m_store->recording(id);
+    if (r && r->state == RecordingStore::State::Scheduled && r->series != 0) {
+        r->state = RecordingStore::State::Cancelled;
+        m_store->update(*r);
+    } else {
+        m_store->remove(id);
+    }
     emit changed();
+}
+
+void Recordings::removeSeries(qint64 seriesId)
+{
+    if (seriesId != 0 && m_store->removeSeries(seriesId))
+        emit changed();
 }
 
 void Recordings::tick()
 {
     const qint64 t = now();
     bool changedAny = false;
-    for (Recording r : m_store->recordings()) {
+    for (Recording r : m_store->pending()) {
         if (r.state == RecordingStore::State::Scheduled) {
             if (r.until() > 0 && t >= r.until()) {
                 r.state = RecordingStore::State::Failed;
@@ -282,7 +294,7 @@ void Recordings::tick()
         emit changed();
 }
 
-bool Recordings::startRecording(Recording recording, QString *why)
+bool Recordings::startRecording(Recording &recording, QString *why)
 {
     const std::optional<Target> target = m_targets ? m_targets(recording.address) : std::nullopt;
     if (!target) {

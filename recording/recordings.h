@@ -78,8 +78,11 @@ public:
     // Ends the channel's running recordings.
     void stopChannel(const QByteArray &address);
     void stop(qint64 id);
-    // Cancels a scheduled one or forgets a finished one; files stay.
+    // Cancels a scheduled one (one of a series stays listed as cancelled,
+    // so the series leaves it out) or forgets a finished one; files stay.
     void remove(qint64 id);
+    // Ends a series: its rule and what it scheduled that has not begun.
+    void removeSeries(qint64 seriesId);
 
     QList<Recording> list() const { return m_store->recordings(); }
     int activeCount() const { return int(m_active.size()); }
@@ -99,7 +102,7 @@ private:
     qint64 now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
     void tick();
     bool add(Recording &recording, QString *why);
-    bool startRecording(Recording recording, QString *why);
+    bool startRecording(Recording &recording, QString *why);
     void recorder_ended(qint64 id, StreamRecorder::End end, const QString &reason);
     // *duplicate: refused only because it is already in the list.
     bool scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why, bool *duplicate = nullptr);

@@ -8,17 +8,18 @@
 #include <QStandardPaths>
 #include <QUuid>
 #include <QVariant>
+#include <iterator>
 
 namespace {
 
 constexpr int SchemaVersion = 1;
 constexpr int BusyTimeoutMs = 2000;
 
-const char *const StateNames[] = {"scheduled", "recording", "done", "failed", "interrupted"};
+const char *const StateNames[] = {"scheduled", "recording", "done", "failed", "interrupted", "cancelled"};
 
 RecordingStore::State stateOf(const QString &name)
 {
-    for (int i = 0; i < 5; ++i) {
+    for (int i = 0; i < int(std::size(StateNames)); ++i) {
         if (name == QLatin1String(StateNames[i]))
             return RecordingStore::State(i);
     }
@@ -183,6 +184,22 @@ QList<RecordingStore::Recording> RecordingStore::recordings() const
     return out;
 }
 
+QList<RecordingStore::Recording> RecordingStore::pending() const
+{
+    QList<Recording> out;
+    if (!m_open)
+        return out;
+    QSqlQuery q(m_db);
+    if (!q.exec(QStringLiteral("SELECT %1 FROM recordings WHERE state IN ('scheduled', 'recording') ORDER BY start, id")
+                    .arg(RecordingColumns))) {
+        m_error = q.lastError().text();
+        return out;
+    }
+    while (q.next())
+        out.append(readRecording(q));
+    return out;
+}
+
 std::optional<RecordingStore::Recording> RecordingStore::recording(qint64 id) const
 {
     if (!m_open)
@@ -295,8 +312,18 @@ bool RecordingStore::removeSeries(qint64 id)
 {
     if (!m_open)
         return false;
-    QSqlQuery q(m_db);
-    q.prepare(QStringLiteral("DELETE FROM series WHERE id = ?"));
-    q.addBindValue(id);
-    return q.exec();
+    if (!m_db.transaction())
+        return false;
+    QSqlQuery rule(m_db);
+    rule.prepare(QStringLiteral("DELETE FROM series WHERE id = ?"));
+    rule.addBindValue(id);
+    QSqlQuery planned(m_db);
+    planned.prepare(QStringLiteral("DELETE FROM recordings WHERE series = ? AND state IN ('scheduled', 'cancelled')"));
+    planned.addBindValue(id);
+    if (!rule.exec() || !planned.exec()) {
+        m_error = rule.lastError().text() + planned.lastError().text();
+        m_db.rollback();
+        return false;
+    }
+    return m_db.commit();
 }

@@ -13,7 +13,9 @@
 class RecordingStore
 {
 public:
-    enum class State { Scheduled, Recording, Done, Failed, Interrupted };
+    // Cancelled: a programme of a series the viewer does not want; kept so
+    // the series does not schedule it again.
+    enum class State { Scheduled, Recording, Done, Failed, Interrupted, Cancelled };
 
     struct Recording
     {
@@ -62,6 +64,9 @@ public:
     // Newest first.
     QList<Recording> recordings() const;
     std::optional<Recording> recording(qint64 id) const;
+    // Those scheduled or recording, by start: what the timer looks at
+    // every second, however long the list of finished ones grows.
+    QList<Recording> pending() const;
     // Gives the recording its id; false on failure.
     bool add(Recording &recording);
     bool update(const Recording &recording);
@@ -72,6 +77,7 @@ public:
 
     QList<Series> series() const;
     bool addSeries(Series &series);
+    // The rule and the recordings it scheduled that have not begun.
     bool removeSeries(qint64 id);
 
     static QString stateName(State state);

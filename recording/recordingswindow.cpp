@@ -35,6 +35,7 @@ RecordingsWindow::RecordingsWindow(QWidget *parent)
     , m_play(new QPushButton(tr("Play"), this))
     , m_stop(new QPushButton(tr("Stop recording"), this))
     , m_remove(new QPushButton(tr("Remove from the list"), this))
+    , m_removeSeries(new QPushButton(tr("Cancel the series"), this))
 {
     setWindowTitle(tr("Recordings"));
     setObjectName(QStringLiteral("recordingsWindow"));
@@ -49,6 +50,7 @@ RecordingsWindow::RecordingsWindow(QWidget *parent)
     m_play->setObjectName(QStringLiteral("play"));
     m_stop->setObjectName(QStringLiteral("stop"));
     m_remove->setObjectName(QStringLiteral("remove"));
+    m_removeSeries->setObjectName(QStringLiteral("removeSeries"));
     m_folder->setObjectName(QStringLiteral("folder"));
     m_folder->setTextInteractionFlags(Qt::TextSelectableByMouse);
     auto *open = new QPushButton(tr("Open folder"), this);
@@ -62,6 +64,7 @@ RecordingsWindow::RecordingsWindow(QWidget *parent)
     buttons->addWidget(m_play);
     buttons->addWidget(m_stop);
     buttons->addWidget(m_remove);
+    buttons->addWidget(m_removeSeries);
     buttons->addStretch(1);
     buttons->addWidget(open);
     auto *layout = new QVBoxLayout(this);
@@ -80,6 +83,10 @@ RecordingsWindow::RecordingsWindow(QWidget *parent)
     connect(m_remove, &QPushButton::clicked, this, [this] {
         if (const qint64 id = currentId())
             emit removeRequested(id);
+    });
+    connect(m_removeSeries, &QPushButton::clicked, this, [this] {
+        if (const RecordingStore::Recording *r = current(); r && r->series != 0)
+            emit removeSeriesRequested(r->series);
     });
     updateButtons();
 }
@@ -102,6 +109,9 @@ QString RecordingsWindow::stateText(const RecordingStore::Recording &r)
         break;
     case RecordingStore::State::Interrupted:
         text = tr("Interrupted");
+        break;
+    case RecordingStore::State::Cancelled:
+        text = tr("Cancelled");
         break;
     }
     if (r.late)
@@ -169,6 +179,7 @@ void RecordingsWindow::updateButtons()
     m_stop->setEnabled(r && r->state == RecordingStore::State::Recording);
     m_remove->setEnabled(r && r->state != RecordingStore::State::Recording);
     m_remove->setText(r && r->state == RecordingStore::State::Scheduled ? tr("Cancel") : tr("Remove from the list"));
+    m_removeSeries->setVisible(r && r->series != 0);
 }
 
 void RecordingsWindow::playCurrent()

@@ -25,6 +25,7 @@ signals:
     void playRequested(const QString &file, const QString &title);
     void stopRequested(qint64 id);
     void removeRequested(qint64 id);
+    void removeSeriesRequested(qint64 seriesId);
 
 private:
     void updateButtons();
@@ -37,5 +38,6 @@ private:
     QPushButton *m_play;
     QPushButton *m_stop;
     QPushButton *m_remove;
+    QPushButton *m_removeSeries;
     QList<RecordingStore::Recording> m_recordings;
 };

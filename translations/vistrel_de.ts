@@ -1334,6 +1334,14 @@
         <source>Cancel</source>
         <translation>Absagen</translation>
     </message>
+    <message>
+        <source>Cancel the series</source>
+        <translation>Serie absagen</translation>
+    </message>
+    <message>
+        <source>Cancelled</source>
+        <translation>Abgesagt</translation>
+    </message>
 </context>
 <context>
     <name>SearchField</name>

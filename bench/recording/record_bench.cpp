@@ -74,36 +74,6 @@ Window measure(int seconds)
     return {100.0 * (cpuSeconds() - cpu0) / (t.nsecsElapsed() / 1e9), benchsupport::rssMb()};
 }
 
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            if (!m_proc.waitForFinished(3000))
-                m_proc.kill();
-        }
-    }
-    bool start(const QString &root)
-    {
-        m_proc.setStandardErrorFile(root + QStringLiteral("/server.log"));
-        m_proc.start(QStringLiteral("python3"), {QStringLiteral(VISTREL_SOURCE_DIR "/scripts/live_hls_server.py"), QStringLiteral("--root"),
-                                                 root, QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--catalogue-out"),
-                                                 root + QStringLiteral("/catalogue.txt")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray line;
-        while (t.elapsed() < 20000 && m_proc.state() != QProcess::NotRunning && !line.endsWith('\n')) {
-            m_proc.waitForReadyRead(100);
-            line += m_proc.readLine();
-        }
-        return line.startsWith("PORT=");
-    }
-
-private:
-    QProcess m_proc;
-};
 
 } // namespace
 
@@ -124,8 +94,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "making the channels failed: %s\n", make.readAll().constData());
         return 1;
     }
-    Server server;
-    if (!server.start(dir.path())) {
+    benchsupport::LiveHlsServer server;
+    if (!server.start(QStringLiteral(VISTREL_SOURCE_DIR "/scripts/live_hls_server.py"), dir.path())) {
         std::fprintf(stderr, "the stream server did not start\n");
         return 1;
     }

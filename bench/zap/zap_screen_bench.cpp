@@ -438,40 +438,6 @@ bool runChild(const QStringList &args, Figures &out)
     return child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0;
 }
 
-class Server
-{
-public:
-    ~Server()
-    {
-        if (m_proc.state() != QProcess::NotRunning) {
-            m_proc.terminate();
-            if (!m_proc.waitForFinished(3000)) {
-                m_proc.kill();
-                m_proc.waitForFinished(3000);
-            }
-        }
-    }
-    bool start(const QString &root)
-    {
-        m_proc.setStandardErrorFile(root + QStringLiteral("/server.log"));
-        m_proc.start(QStringLiteral("python3"),
-                     {QStringLiteral(VISTREL_SOURCE_DIR "/scripts/live_hls_server.py"), QStringLiteral("--root"), root,
-                      QStringLiteral("--port"), QStringLiteral("0"), QStringLiteral("--delay-ms"), QString::number(kDelayMs),
-                      QStringLiteral("--rate-kbit"), QString::number(kRateKbit), QStringLiteral("--catalogue-out"),
-                      root + QStringLiteral("/catalogue.txt")});
-        QElapsedTimer t;
-        t.start();
-        QByteArray line;
-        while (t.elapsed() < 20000 && m_proc.state() != QProcess::NotRunning && !line.endsWith('\n')) {
-            m_proc.waitForReadyRead(100);
-            line += m_proc.readLine();
-        }
-        return line.startsWith("PORT=");
-    }
-
-private:
-    QProcess m_proc;
-};
 
 double number(const Figures &f, const char *name)
 {
@@ -498,8 +464,10 @@ int runAll(int changes)
         std::fprintf(stderr, "making the channels failed: %s\n", make.readAll().constData());
         return 1;
     }
-    Server server;
-    if (!server.start(dir.path())) {
+    benchsupport::LiveHlsServer server;
+    if (!server.start(QStringLiteral(VISTREL_SOURCE_DIR "/scripts/live_hls_server.py"), dir.path(),
+                      {QStringLiteral("--delay-ms"), QString::number(kDelayMs), QStringLiteral("--rate-kbit"),
+                       QString::number(kRateKbit)})) {
         std::fprintf(stderr, "the stream server did not start, see its log:\n");
         QFile log(dir.filePath(QStringLiteral("server.log")));
         if (log.open(QIODevice::ReadOnly))

@@ -296,7 +296,10 @@ TEST_F(CatchupEndToEnd, ThreeKindsPlaySeekAndReturnToLive)
         // Another channel: the archive is over.
         f->playAddress(addressOf(f, 0));
         ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && colourOnScreen(f) == u"none"; }, 15000));
-        EXPECT_TRUE(video->positionText().isEmpty());
+        // The archive's line is gone. (The test server sends the live
+        // channel faster than real time, so the pause buffer may show how
+        // far behind the newest byte the picture is.)
+        EXPECT_FALSE(video->positionText().contains(QLatin1String("Archive"))) << qPrintable(video->positionText());
     }
 
     // What the guide marks: ended programmes within each channel's days;

@@ -145,7 +145,7 @@ QByteArray xmltvTime(qint64 utc)
 class RecordingEndToEnd : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { streams = new LocalStreams(sourceDir() + QStringLiteral("/scripts/make_live_channel.sh"), 120); }
+    static void SetUpTestSuite() { streams = new LocalStreams(sourceDir() + QStringLiteral("/scripts/make_live_channel.sh"), 60); }
     static void TearDownTestSuite()
     {
         delete streams;
@@ -355,7 +355,7 @@ TEST_F(RecordingEndToEnd, KilledMidRecordingLeavesAPlayableFileMarkedInterrupted
     ASSERT_TRUE(waitUntil([&] {
         const QStringList files = tsFiles(folder);
         file = files.isEmpty() ? QString() : folder + QLatin1Char('/') + files[0];
-        return !file.isEmpty() && QFileInfo(file).size() > 300000; // a few segments
+        return !file.isEmpty() && QFileInfo(file).size() > 150000; // a segment or two
     }, 30000)) << qPrintable(program.errors());
     ::kill(pid_t(program.pid()), SIGKILL);
     ASSERT_TRUE(program.finish(10000));

@@ -206,6 +206,17 @@ TEST(Recordings, ASeriesSchedulesEachProgrammeOfItsTitleOnce)
     EXPECT_TRUE(why.contains(QLatin1String("already")));
     // One that has ended cannot be scheduled.
     EXPECT_FALSE(f.recordings->schedule("chan", QStringLiteral("Quiz TV"), {T0 - 600, T0 - 1, QStringLiteral("Old")}, &why));
+
+    // One programme cancelled stays cancelled when the series looks again;
+    // the series cancelled takes what it scheduled with it.
+    const qint64 first = f.store.pending().value(0).id;
+    f.recordings->remove(first);
+    f.recordings->refreshSeries();
+    EXPECT_EQ(f.store.recording(first)->state, State::Cancelled);
+    EXPECT_EQ(f.store.pending().size(), 2);
+    f.recordings->removeSeries(f.store.recording(first)->series);
+    f.recordings->refreshSeries();
+    EXPECT_TRUE(f.store.recordings().isEmpty());
 }
 
 TEST(Recordings, RecordNowRunsUntilStoppedAndAFailingStreamSaysWhy)

@@ -55,6 +55,15 @@ TEST(RecordingStore, KeepsRecordingsAndSeriesPrivately)
     EXPECT_EQ(r->parts, 2);
     EXPECT_TRUE(r->late);
     EXPECT_EQ(store.series().size(), 1);
+    // What the timer looks at: scheduled and recording ones only.
+    RecordingStore::Recording later;
+    later.channel = QStringLiteral("News");
+    later.address = "http://h/n.ts";
+    later.start = 5000;
+    ASSERT_TRUE(store.add(later));
+    ASSERT_EQ(store.pending().size(), 1);
+    EXPECT_EQ(store.pending()[0].id, later.id);
+    EXPECT_TRUE(store.remove(later.id));
     EXPECT_TRUE(store.remove(id));
     EXPECT_TRUE(store.recordings().isEmpty());
 }
