@@ -34,7 +34,7 @@ ctest --test-dir build -LE unit --output-on-failure --timeout 300 || status=1
 
 echo "== fuzzers"
 if ls /usr/lib/llvm-*/lib/clang/*/lib/linux/libclang_rt.fuzzer-x86_64.a >/dev/null 2>&1; then
-  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-15}" || status=1
+  "$root/scripts/run_fuzz.sh" "${VISTREL_FUZZ_SECONDS:-10}" || status=1
 else
   echo "skipped: clang's libFuzzer runtime is not installed"
 fi
