@@ -159,8 +159,8 @@ void Fetch::reply_metaDataChanged()
     }
     // A stream's error page is not a piece of the stream.
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (m_streamed && status.isValid() && (status.toInt() < 200 || status.toInt() > 299)
-        && m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute).isNull())
+    // (A redirect's answer is Qt's to follow; its body is never handed out.)
+    if (m_streamed && status.isValid() && (status.toInt() < 200 || status.toInt() >= 400))
         fail(QStringLiteral("HTTP status %1").arg(status.toInt()));
 }
 
@@ -199,6 +199,7 @@ void Fetch::reply_finished()
 
     Result result;
     result.url = m_url;
+    result.finalUrl = reply->url();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     if (m_received + reply->bytesAvailable() > m_maxReplySize)
         result.error = QStringLiteral("reply too large");

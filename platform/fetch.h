@@ -31,6 +31,8 @@ public:
         QString error;      // why it failed, for a log; never holds the address's password
         int status = 0;     // HTTP status of the last response, 0 when none came
         QUrl url;           // the address as requested, before any redirect
+        QUrl finalUrl;      // where the body came from, after redirects: what
+                            // relative addresses in it are resolved against
         qint64 size = 0;    // bytes of the body received (in memory or in the body file)
     };
 

@@ -169,7 +169,9 @@ void StreamRecorder::stream_finished(const Fetch::Result &result)
             brokeOff(result.error);
             return;
         }
-        takePlaylist(hlsplaylist::parse(std::exchange(m_sniffed, {}), QUrl(m_source.address)));
+        // Segments are named relative to where the playlist came from: a
+        // redirect to a distribution server is common.
+        takePlaylist(hlsplaylist::parse(std::exchange(m_sniffed, {}), result.finalUrl));
         return;
     case Mode::Sniffing:
         if (!m_sniffed.isEmpty() && m_sniffed[0] != SyncByte) {
@@ -217,7 +219,7 @@ void StreamRecorder::loadPlaylist()
                 brokeOff(result.error);
                 return;
             }
-            takePlaylist(hlsplaylist::parse(result.body, m_playlistUrl));
+            takePlaylist(hlsplaylist::parse(result.body, result.finalUrl));
         });
     }
     if (!m_playlistFetch->isRunning())

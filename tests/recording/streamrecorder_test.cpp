@@ -281,6 +281,28 @@ TEST(StreamRecorder, AFullDiskStopsWithOneLineAndKeepsWhatWasWritten)
     EXPECT_EQ(QFileInfo(path).size(), recorder.bytesWritten());
 }
 
+// A channel's address often redirects to a distribution server whose
+// playlist names its segments relative to itself.
+TEST(StreamRecorder, SegmentsAreFoundWhereARedirectedPlaylistCameFrom)
+{
+    LocalHttpServer server;
+    server.redirect("/channel/7", "/cdn/edge/master.m3u8");
+    server.serve("/cdn/edge/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=900\nhd/index.m3u8\n");
+    server.redirect("/cdn/edge/hd/index.m3u8", "/cdn2/hd/live.m3u8");
+    server.serve("/cdn2/hd/live.m3u8", "#EXTM3U\n#EXTINF:1,\ns1.ts\n#EXTINF:1,\ns2.ts\n#EXT-X-ENDLIST\n");
+    server.serve("/cdn2/hd/s1.ts", packets(2, '1'));
+    server.serve("/cdn2/hd/s2.ts", packets(2, '2'));
+    QTemporaryDir dir;
+    StreamRecorder recorder;
+    quick(recorder);
+    Ending run(recorder);
+    const QString path = dir.filePath(QStringLiteral("cdn.ts"));
+    recorder.start({server.base() + QStringLiteral("/channel/7"), {}}, path);
+    ASSERT_TRUE(run.waitEnd());
+    EXPECT_EQ(run.end(), StreamRecorder::End::Finished) << run.reason().toStdString();
+    EXPECT_EQ(contents(path), packets(2, '1') + packets(2, '2'));
+}
+
 TEST(StreamRecorder, SendsTheChannelsHeaders)
 {
     LocalHttpServer server;

@@ -57,6 +57,8 @@ void LocalHttpServer::server_newConnection()
             QByteArray body = found == m_bodies.cend() ? QByteArray("not found") : found->second;
             // "Range: bytes=N-": the rest from N, so a player can seek.
             QByteArray extra = status == 200 && m_ranges ? QByteArray("Accept-Ranges: bytes\r\n") : QByteArray();
+            if (const auto location = m_locations.constFind(path); status == 302 && location != m_locations.cend())
+                extra += "Location: " + *location + "\r\n";
             const QByteArray range = r.headers.value("range");
             if (status == 200 && m_ranges && range.startsWith("bytes=") && range.endsWith('-')) {
                 const qsizetype from = range.mid(6, range.size() - 7).toLongLong();

@@ -25,6 +25,12 @@ public:
     LocalHttpServer();
     QString base() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
     void serve(const QByteArray &path, const QByteArray &body, int status = 200);
+    // Answers path with a redirect (302) to location.
+    void redirect(const QByteArray &path, const QByteArray &location)
+    {
+        serve(path, {}, 302);
+        m_locations.insert(path, location);
+    }
     // A body without length and without end: piece after piece for as long
     // as the client reads.
     void serveEndless(const QByteArray &path, const QByteArray &head, const QByteArray &piece);
@@ -41,6 +47,7 @@ private:
     void server_newConnection();
     QTcpServer m_server;
     QHash<QByteArray, QPair<int, QByteArray>> m_bodies;
+    QHash<QByteArray, QByteArray> m_locations;
     QHash<QByteArray, QPair<QByteArray, QByteArray>> m_endless;
     std::function<QByteArray(const QByteArray &)> m_route;
     bool m_ranges = false;
