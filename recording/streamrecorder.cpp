@@ -25,6 +25,14 @@ bool isPlaylistText(const QByteArray &head)
     return head.mid(i, 7) == "#EXTM3U";
 }
 
+// Why a request failed, in words for the viewer. Qt's text for an HTTP
+// error quotes the address, and an account's address holds its password
+// in the path: the status says the same without it.
+QString reasonOf(const Fetch::Result &result)
+{
+    return result.status >= 300 ? QStringLiteral("HTTP status %1").arg(result.status) : result.error;
+}
+
 } // namespace
 
 StreamRecorder::StreamRecorder(QObject *parent)
@@ -166,7 +174,7 @@ void StreamRecorder::stream_finished(const Fetch::Result &result)
     switch (m_mode) {
     case Mode::Playlist:
         if (result.failed) {
-            brokeOff(result.error);
+            brokeOff(reasonOf(result));
             return;
         }
         // Segments are named relative to where the playlist came from: a
@@ -186,7 +194,7 @@ void StreamRecorder::stream_finished(const Fetch::Result &result)
         break;
     }
     // A live stream that ends has broken off, however politely.
-    brokeOff(result.failed ? result.error : tr("the stream ended"));
+    brokeOff(result.failed ? reasonOf(result) : tr("the stream ended"));
 }
 
 void StreamRecorder::brokeOff(const QString &error)
@@ -216,7 +224,7 @@ void StreamRecorder::loadPlaylist()
             if (!m_running)
                 return;
             if (result.failed) {
-                brokeOff(result.error);
+                brokeOff(reasonOf(result));
                 return;
             }
             takePlaylist(hlsplaylist::parse(result.body, result.finalUrl));
@@ -314,7 +322,7 @@ void StreamRecorder::nextSegment()
                 if (!m_queue.isEmpty())
                     m_queue.removeFirst();
                 if (++m_droppedSegments > MaxDroppedSegments) {
-                    finish(End::Failed, tr("The stream broke off: %1").arg(result.error));
+                    finish(End::Failed, tr("The stream broke off: %1").arg(reasonOf(result)));
                     return;
                 }
                 nextSegment();

@@ -247,6 +247,8 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         {server.base() + QStringLiteral("/bad-segment.m3u8"), "not MPEG-TS"},
         {QStringLiteral("file:///etc/passwd"), "broke off"},
         {server.base() + QStringLiteral("/missing.ts"), "broke off"},
+        // An account's address: its password in the path, never in the reason.
+        {server.base() + QStringLiteral("/live/user/secret/9.ts"), "HTTP status 404"},
     };
     for (const auto &c : cases) {
         QTemporaryDir dir;
@@ -258,6 +260,7 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         ASSERT_TRUE(run.waitEnd()) << c.address.toStdString();
         EXPECT_EQ(run.end(), StreamRecorder::End::Failed) << c.address.toStdString();
         EXPECT_TRUE(run.reason().contains(QLatin1String(c.why))) << run.reason().toStdString();
+        EXPECT_FALSE(run.reason().contains(QLatin1String("secret"))) << run.reason().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path)) << c.address.toStdString();
     }
 }
