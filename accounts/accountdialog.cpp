@@ -45,6 +45,16 @@ AccountDialog::AccountDialog(QWidget *parent)
     resize(460, sizeHint().height());
 }
 
+void AccountDialog::setAccount(const Account &account)
+{
+    setWindowTitle(tr("Edit account"));
+    m_server->setText(account.server);
+    m_user->setText(account.user);
+    m_password->setText(account.password);
+    m_userAgent->setText(account.userAgent);
+    m_problem->clear();
+}
+
 void AccountDialog::accept()
 {
     QString why;

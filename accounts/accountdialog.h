@@ -17,6 +17,9 @@ class AccountDialog : public QDialog
 public:
     explicit AccountDialog(QWidget *parent = nullptr);
 
+    // Edits an account the viewer has: its fields filled in, "Edit account".
+    void setAccount(const Account &account);
+
     // The account as entered, its server normalised (valid after accepted).
     Account account() const { return m_account; }
 

@@ -20,6 +20,8 @@
 #include <QUuid>
 #include <QtConcurrent/QtConcurrentRun>
 #include <algorithm>
+#include <climits>
+#include <numeric>
 
 namespace {
 
@@ -158,6 +160,55 @@ void AccountLibrary::add(const Account &account)
     emit statusChanged();
 }
 
+void AccountLibrary::replaceAfterLogin(const QString &id, const Account &account)
+{
+    if (!entry(id)) {
+        add(account);
+        refresh(idOf(account));
+        return;
+    }
+    logging::addSecret(account.password);
+    auto *trial = new Fetch(this);
+    m_trials.insert(trial);
+    setLimits(trial, account, MaxLoginBytes, m_inactivityTimeoutMs);
+    connect(trial, &Fetch::finished, this, [this, trial, id, account](const Fetch::Result &r) {
+        m_trials.remove(trial);
+        trial->deleteLater();
+        const QString name = accountName(account);
+        QString why;
+        xtream::AccountInfo info;
+        if (r.failed) {
+            why = failure(r.status, r.error);
+        } else {
+            info = xtream::parseLogin(r.body, QDateTime::currentSecsSinceEpoch(), &why);
+            if (info.ok && !info.usable())
+                why = info.problem();
+        }
+        Entry *old = entry(id);
+        if (!why.isEmpty() || !old) {
+            emit message(tr("Account %1 not changed: %2").arg(name, why.isEmpty() ? tr("it was removed") : why));
+            if (m_current.isEmpty() && m_queue.isEmpty())
+                emit progress(QString(), 100);
+            return;
+        }
+        const QString newId = idOf(account);
+        if (newId == id) {
+            old->account = account;
+        } else {
+            if (Entry *clash = entry(newId); clash && clash != old)
+                remove(newId);
+            // The old one's kept answers no longer belong to anyone.
+            remove(id);
+            add(account);
+        }
+        emit replaced(id, account);
+        refresh(newId);
+        emit statusChanged();
+    });
+    emit progress(tr("Logging in to %1").arg(accountName(account)), -1);
+    trial->start(accountaddress::apiUrl(account.server, account.user, account.password));
+}
+
 void AccountLibrary::remove(const QString &id)
 {
     const auto it = std::find_if(m_entries.begin(), m_entries.end(),
@@ -211,7 +262,8 @@ bool AccountLibrary::busy() const
 {
     // A copy still being kept counts: its files are not all there yet.
     const bool keeping = std::any_of(m_keeping.cbegin(), m_keeping.cend(), [](const QFuture<void> &f) { return !f.isFinished(); });
-    return keeping || !m_current.isEmpty() || !m_queue.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty();
+    return keeping || !m_current.isEmpty() || !m_queue.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty()
+           || !m_trials.isEmpty();
 }
 
 void AccountLibrary::refreshAll()
@@ -323,7 +375,9 @@ void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool faile
         return;
     }
     e->loginBody = body;
-    e->problem.clear();
+    e->problem = info.problem(); // what is amiss while it plays
+    if (!e->problem.isEmpty())
+        emit message(tr("Account %1: %2").arg(name, e->problem));
     emit statusChanged();
     emit progress(tr("Reading the channels of %1").arg(name), -1);
 
@@ -490,7 +544,7 @@ void AccountLibrary::worker_finished()
                 return readNext();
             }
             e->refreshing = false;
-            e->problem.clear();
+            e->problem = e->info.problem();
         } else if (out->ok && e->problem.isEmpty()) {
             // An account known to be expired says so from its kept answer.
             e->problem = out->info.problem();
@@ -555,8 +609,19 @@ SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtrea
     auto out = std::make_shared<SourceChannels>();
     out->address = account.server;
     QHash<QString, QByteArray> groups;
-    for (const xtream::Category &c : categories)
+    QHash<QString, int> rank;
+    for (const xtream::Category &c : categories) {
         groups.insert(c.id, cataloguefile::safeText(c.name.toUtf8()).trimmed());
+        rank.insert(c.id, int(rank.size()));
+    }
+    // The groups in the panel's order of categories (the order its own
+    // apps show), each group's channels in the stream list's order; those
+    // of no known category last.
+    std::vector<int> order(size_t(streams.size()));
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) {
+        return rank.value(streams[a].categoryId, INT_MAX) < rank.value(streams[b].categoryId, INT_MAX);
+    });
     const RequestHeader agent{QByteArrayLiteral("User-Agent"), agentOf(account)};
     // One declaration per archive length, shared by the account's channels.
     QHash<int, std::shared_ptr<const CatchupDeclaration>> archives;
@@ -564,7 +629,8 @@ SourceChannelsPtr AccountLibrary::channelsOf(const Account &account, const xtrea
     out->records.reserve(size_t(streams.size()));
     out->extras.reserve(size_t(streams.size()));
     out->firstRow.reserve(streams.size());
-    for (const xtream::LiveStream &s : streams) {
+    for (int i : order) {
+        const xtream::LiveStream &s = streams[i];
         const QByteArray address = cataloguefile::safeAddress(
             accountaddress::liveStreamUrl(account.server, account.user, account.password, s.id, info.allowedOutputFormats)
                 .toUtf8());

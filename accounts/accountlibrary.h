@@ -55,6 +55,12 @@ public:
     // Known at once; its kept channels are read and follow as changed().
     // Adding an account already known replaces its password and agent.
     void add(const Account &account);
+    // The account known as id becomes account (another password, agent,
+    // even server or user) only once a login with the new details is let
+    // in: a mistyped password never replaces a working one. Either way the
+    // outcome comes as replaced() or one message() line.
+    void replaceAfterLogin(const QString &id, const Account &account);
+    bool contains(const QString &id) const { return entry(id) != nullptr; }
     void remove(const QString &id);
     QList<Account> accounts() const;
     QList<Status> statuses() const;
@@ -91,6 +97,8 @@ signals:
     void progress(const QString &text, int percent);
     // One line for the viewer: a failed refresh, an expired account.
     void message(const QString &line);
+    // The account known as oldId is now account (its id may differ).
+    void replaced(const QString &oldId, const Account &account);
 
 private:
     struct Entry;
@@ -125,4 +133,6 @@ private:
     std::vector<Pending> m_pendingReads; // waiting for the worker, one at a time
     QSet<QString> m_refreshedThisRun;
     QList<QFuture<void>> m_keeping;
+    // Logins that decide whether an account's new details replace its own.
+    QSet<Fetch *> m_trials;
 };

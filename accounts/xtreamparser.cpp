@@ -189,6 +189,11 @@ QString AccountInfo::problem() const
         return QCoreApplication::translate("Xtream", "Account banned");
     case State::Active:
     case State::Unknown:
+        if (pastItsDate) {
+            const QDate day = QDateTime::fromSecsSinceEpoch(expiresUtc, QTimeZone::utc()).date();
+            return QCoreApplication::translate("Xtream", "Account expired on %1 by its date; the server still says %2")
+                .arg(day.toString(Qt::ISODate), status.trimmed());
+        }
         break;
     }
     return {};
@@ -235,12 +240,15 @@ AccountInfo parseLogin(const QByteArray &json, qint64 nowUtc, QString *error)
     const bool pastExpiry = info.expiresUtc > 0 && info.expiresUtc <= nowUtc;
     if (byStatus == State::Banned || byStatus == State::Disabled)
         info.state = byStatus;
-    else if (byStatus == State::Expired || (authenticated && pastExpiry))
+    else if (byStatus == State::Expired || (authenticated && pastExpiry && byStatus != State::Active))
         info.state = State::Expired;
     else if (!authenticated)
         info.state = State::WrongCredentials;
     else
         info.state = byStatus;
+    // Panels whose clock or records are off keep serving such accounts;
+    // their word on the status wins over the date.
+    info.pastItsDate = info.state == State::Active && pastExpiry;
 
     const QJsonValue serverValue = doc.object().value(QLatin1String("server_info"));
     if (serverValue.isObject()) {

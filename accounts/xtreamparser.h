@@ -56,13 +56,17 @@ struct AccountInfo
     int maxConnections = 0; // 0 when unknown
     QStringList allowedOutputFormats; // lower case: "m3u8", "ts", ...
     bool trial = false;
+    // Its date has passed, yet the panel says Active and lets it in: it is
+    // used, and the viewer told.
+    bool pastItsDate = false;
     ServerInfo server;
     qint64 checkedUtc = 0;  // the time the answer was judged against
 
     // Streams can be asked for.
     bool usable() const { return ok && (state == State::Active || state == State::Unknown); }
     // One translated line on what keeps the account from playing, e.g.
-    // "Account expired on 2026-11-30" (UTC); empty when nothing does.
+    // "Account expired on 2026-11-30" (UTC), or on what is amiss while it
+    // plays; empty when nothing is.
     QString problem() const;
 };
 

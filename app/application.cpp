@@ -29,6 +29,7 @@
 #include "app/preferenceswindow.h"
 #include "video/videosurface.h"
 #include "platform/logging.h"
+#include "platform/messagebox.h"
 #include "playlists/playlistlibrary.h"
 #include "playlists/playlistswindow.h"
 #include "app/singleinstance.h"
@@ -44,6 +45,7 @@
 #include <QPromise>
 #include <QSettings>
 #include <QTimer>
+#include <QUrl>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
@@ -92,7 +94,11 @@ void Application::start()
 {
     // The kept copies come first (no network needed); the first load of the
     // channel list takes whatever is parsed by then, and a later parse
-    // reloads it.
+    // reloads it. They are read with the viewer's archive days already.
+    {
+        QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+        m_playlists->setUndeclaredArchiveDays(UserPreferences::load({}, settings).undeclaredArchiveDays);
+    }
     m_playlists->loadKept();
     for (const QString &p : std::as_const(m_settings.playlists)) {
         QString why;
@@ -141,6 +147,7 @@ void Application::applyPreferences(const UserPreferences &p)
     m_main->setPlaylistFolder(p.playlistFolder);
     m_recordings->setFolder(p.recordingFolderOrDefault());
     m_recordings->setPadding(p.padBeforeMinutes * 60, p.padAfterMinutes * 60);
+    m_playlists->setUndeclaredArchiveDays(p.undeclaredArchiveDays);
     if (m_recordingsWindow)
         m_recordingsWindow->setFolder(p.recordingFolderOrDefault());
     if (m_playlistsWindow)
@@ -251,6 +258,7 @@ void Application::setupPlaylistConnections()
             connect(m_playlistsWindow, &PlaylistsWindow::addAccountRequested, this, &Application::openAccountDialog);
             connect(m_playlistsWindow, &PlaylistsWindow::removeAccountRequested, this, &Application::removeAccount);
             connect(m_playlistsWindow, &PlaylistsWindow::refreshAccountRequested, m_accounts, &AccountLibrary::refresh);
+            connect(m_playlistsWindow, &PlaylistsWindow::editAccountRequested, this, &Application::editAccount);
             showPlaylistSources();
             showAccounts();
         }
@@ -349,6 +357,7 @@ void Application::setupAccountConnections()
     connect(m_accounts, &AccountLibrary::statusChanged, this, &Application::showAccounts);
     connect(m_accounts, &AccountLibrary::progress, this, &Application::showProgress);
     connect(m_accounts, &AccountLibrary::message, this, &Application::showLine);
+    connect(m_accounts, &AccountLibrary::replaced, this, &Application::account_replaced);
     connect(form, &MainWindow::addAccountRequested, this, &Application::openAccountDialog);
     // Refreshed once per run, after the first list is on screen.
     connect(form, &MainWindow::channelListShown, this, [this] {
@@ -386,14 +395,23 @@ bool Application::addAccountUrl(const QString &url, QString *why)
     Account a;
     if (!accountaddress::parseAccountUrl(url, &a, why))
         return false;
-    addAccount(a);
+    const QString id = AccountLibrary::idOf(a);
+    if (!m_accounts->contains(id)) {
+        addAccount(a);
+        return true;
+    }
+    // Typed on a command line: no question, but only a login that works
+    // replaces the details the viewer has.
+    for (const Account &known : m_accounts->accounts()) {
+        if (AccountLibrary::idOf(known) == id && (known.password != a.password || known.userAgent != a.userAgent))
+            m_accounts->replaceAfterLogin(id, a);
+    }
     return true;
 }
 
-void Application::addAccount(const Account &account)
+void Application::keepAccountPassword(const Account &account)
 {
-    const QString id = AccountLibrary::idOf(account);
-    m_passwords->write(id, account.password, [this](bool kept) {
+    m_passwords->write(AccountLibrary::idOf(account), account.password, [this](bool kept) {
         if (!kept)
             showLine(tr("The account's password could not be kept; it is used for this run only."));
     });
@@ -401,11 +419,59 @@ void Application::addAccount(const Account &account)
         qCInfo(lcApp).noquote() << "no secret store on the session bus: the account password is kept in"
                                 << m_passwords->fallbackPath() << "(readable by this user only)";
     }
+}
+
+void Application::addAccount(const Account &account)
+{
+    const QString id = AccountLibrary::idOf(account);
+    if (m_accounts->contains(id)) {
+        const QString name = account.user + QLatin1Char('@') + QUrl(account.server).host();
+        MessageBox::ask(m_accountDialog ? m_accountDialog->parentWidget() : m_main.get(),
+                        tr("You already have the account %1. Replace its password and user agent?").arg(name),
+                        tr("Replace"), [this, id, account](bool yes) {
+                            if (yes)
+                                replaceAccount(id, account);
+                        });
+        return;
+    }
+    keepAccountPassword(account);
     m_announceAccount = account.server;
     m_accounts->add(account);
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     accountsettings::save(settings, m_accounts->accounts());
     m_accounts->refresh(id);
+}
+
+void Application::replaceAccount(const QString &id, const Account &account)
+{
+    m_accounts->replaceAfterLogin(id, account);
+}
+
+void Application::account_replaced(const QString &oldId, const Account &account)
+{
+    const QString id = AccountLibrary::idOf(account);
+    if (id != oldId)
+        m_passwords->remove(oldId);
+    keepAccountPassword(account);
+    QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
+    accountsettings::save(settings, m_accounts->accounts());
+    showLine(tr("Account %1 changed").arg(account.user + QLatin1Char('@') + QUrl(account.server).host()));
+}
+
+void Application::editAccount(const QString &id)
+{
+    for (const Account &known : m_accounts->accounts()) {
+        if (AccountLibrary::idOf(known) != id)
+            continue;
+        auto *dialog = new AccountDialog(m_playlistsWindow ? static_cast<QWidget *>(m_playlistsWindow) : m_main.get());
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        dialog->setObjectName(QStringLiteral("editAccountDialog"));
+        dialog->setAccount(known);
+        connect(dialog, &AccountDialog::accountEntered, this,
+                [this, id](const Account &account) { replaceAccount(id, account); });
+        dialog->show();
+        return;
+    }
 }
 
 void Application::removeAccount(const QString &id)
@@ -765,6 +831,18 @@ void Application::setupRecordingConnections()
         return out;
     });
     connect(m_guide, &GuideLibrary::changed, m_recordings, &Recordings::refreshSeries);
+    // Closing would cut what records, or miss what is due within the hour.
+    form->setCloseQuestion([this]() -> QString {
+        if (!m_recordings)
+            return {};
+        if (const int running = m_recordings->activeCount(); running > 0)
+            return running == 1 ? tr("A recording is running: stop it and close?")
+                                : tr("%1 recordings are running: stop them and close?").arg(running);
+        if (const int due = m_recordings->dueWithin(3600); due > 0)
+            return due == 1 ? tr("A recording is due within the hour: close and miss it?")
+                            : tr("%1 recordings are due within the hour: close and miss them?").arg(due);
+        return {};
+    });
     connect(m_recordings, &Recordings::message, this, &Application::showLine);
     connect(m_recordings, &Recordings::activeChanged, form->videoSurface(), &VideoSurface::setRecordingMark);
     auto syncState = [this, form] {

@@ -63,6 +63,12 @@ private:
     bool addAccountUrl(const QString &url, QString *why);
     void removeAccount(const QString &id);
     void openAccountDialog();
+    // The Playlists window's Edit: the dialog filled with the account.
+    void editAccount(const QString &id);
+    // An account known already: replaced only once its new login works.
+    void replaceAccount(const QString &id, const Account &account);
+    void account_replaced(const QString &oldId, const Account &account);
+    void keepAccountPassword(const Account &account);
     void showAccounts();
     // What a playlist or an account knows of a channel beyond its record.
     const PlaylistLibrary::Extras *extrasFor(const QByteArray &address) const;

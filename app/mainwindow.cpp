@@ -424,6 +424,18 @@ void MainWindow::saveAtClose()
 
 void MainWindow::closeEvent(QCloseEvent *event)
 {
+    const QString question = m_closeConfirmed || !m_closeQuestion ? QString() : m_closeQuestion();
+    if (!question.isEmpty()) {
+        // Answered later, without a nested loop: Yes closes again.
+        event->ignore();
+        MessageBox::ask(this, question, tr("Stop and close"), [this](bool yes) {
+            if (!yes)
+                return;
+            m_closeConfirmed = true;
+            close();
+        });
+        return;
+    }
     unload();
     event->accept();
 }

@@ -88,6 +88,10 @@ public:
     // Request headers a channel is played with, by its address (playlists).
     using StreamOptionsLookup = std::function<MpvPlayer::FileOptions(const QByteArray &address)>;
     void setStreamOptionsLookup(StreamOptionsLookup lookup) { m_streamOptions = std::move(lookup); }
+    // Asked when the viewer closes the window: a question to confirm first
+    // (recordings running), or empty to close at once.
+    using CloseQuestion = std::function<QString()>;
+    void setCloseQuestion(CloseQuestion question) { m_closeQuestion = std::move(question); }
     MpvPlayer::FileOptions streamOptionsFor(const QByteArray &address) const
     {
         return m_streamOptions ? m_streamOptions(address) : MpvPlayer::FileOptions{};
@@ -320,6 +324,8 @@ private:
     bool m_unloading = false;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
+    CloseQuestion m_closeQuestion;
+    bool m_closeConfirmed = false;
     MenuExtras m_menuExtras;
     bool m_archiveOffered = false;
     bool m_recordingThis = false;

@@ -215,6 +215,13 @@ QWidget *PreferencesWindow::buildPlaybackPage()
     m_networkTimeout->setSuffix(tr(" s"));
     m_networkTimeout->setToolTip(tr("How long a stream or a server may stay silent before it counts as lost"));
 
+    m_undeclaredArchiveDays = new QSpinBox(page);
+    m_undeclaredArchiveDays->setObjectName(QStringLiteral("undeclaredArchiveDays"));
+    m_undeclaredArchiveDays->setRange(0, UserPreferences::maxUndeclaredArchiveDays);
+    m_undeclaredArchiveDays->setSuffix(tr(" days"));
+    m_undeclaredArchiveDays->setToolTip(tr("How far back the archive is offered for a playlist channel that "
+                                           "declares catch-up without saying for how many days"));
+
     auto *form = new QFormLayout(page);
     addRow(form, tr("Preferred a&udio languages:"), m_audioLanguages);
     addRow(form, tr("&Subtitle languages:"), m_subtitleLanguages);
@@ -222,6 +229,7 @@ QWidget *PreferencesWindow::buildPlaybackPage()
     addRow(form, tr("Pause &buffer:"), m_backBuffer);
     addRow(form, tr("&Hardware decoding:"), m_hardwareDecoding);
     addRow(form, tr("&Network time-out:"), m_networkTimeout);
+    addRow(form, tr("Archive &days when a playlist gives none:"), m_undeclaredArchiveDays);
     return page;
 }
 
@@ -322,6 +330,7 @@ UserPreferences PreferencesWindow::preferences() const
     p.networkTimeout = m_networkTimeout->value();
     p.playlistFolder = m_playlistFolder->text().trimmed();
     p.recordingFolder = m_recordingFolder->text().trimmed();
+    p.undeclaredArchiveDays = m_undeclaredArchiveDays->value();
     p.padBeforeMinutes = m_padBefore->value();
     p.padAfterMinutes = m_padAfter->value();
     return p;
@@ -343,6 +352,7 @@ void PreferencesWindow::setPreferences(const UserPreferences &preferences)
     m_networkTimeout->setValue(preferences.networkTimeout);
     m_playlistFolder->setText(preferences.playlistFolder);
     m_recordingFolder->setText(preferences.recordingFolder);
+    m_undeclaredArchiveDays->setValue(preferences.undeclaredArchiveDays);
     m_padBefore->setValue(preferences.padBeforeMinutes);
     m_padAfter->setValue(preferences.padAfterMinutes);
     m_message->clear();

@@ -67,6 +67,7 @@ private:
     QSpinBox *m_networkTimeout;
     QLineEdit *m_playlistFolder;
     QLineEdit *m_recordingFolder;
+    QSpinBox *m_undeclaredArchiveDays;
     QSpinBox *m_padBefore;
     QSpinBox *m_padAfter;
     QLabel *m_message;

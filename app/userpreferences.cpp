@@ -20,6 +20,7 @@ const QString timeoutKey = QStringLiteral("player/networkTimeout");
 const QString folderKey = QStringLiteral("playlists/fileFolder");
 const QString recordingFolderKey = QStringLiteral("recording/folder");
 const QString padBeforeKey = QStringLiteral("recording/padBeforeMinutes");
+const QString undeclaredDaysKey = QStringLiteral("catchup/undeclaredDays");
 const QString padAfterKey = QStringLiteral("recording/padAfterMinutes");
 
 QStringList languageCodes(const QString &list)
@@ -87,6 +88,8 @@ UserPreferences UserPreferences::load(const Defaults &defaults, QSettings &setti
     p.backBufferMinutes = backBufferChoices().contains(minutes) ? minutes : LiveBuffer::DefaultMinutes;
     p.playlistFolder = settings.value(folderKey).toString();
     p.recordingFolder = settings.value(recordingFolderKey).toString();
+    p.undeclaredArchiveDays =
+        loadInt(settings, undeclaredDaysKey, 0, maxUndeclaredArchiveDays, defaultUndeclaredArchiveDays);
     p.padBeforeMinutes = loadInt(settings, padBeforeKey, 0, maxPadBefore, defaultPadBefore);
     p.padAfterMinutes = loadInt(settings, padAfterKey, 0, maxPadAfter, defaultPadAfter);
     return p;
@@ -104,6 +107,7 @@ void UserPreferences::save(const Defaults &defaults, QSettings &settings) const
     store(settings, backBufferKey, backBufferMinutes, int(LiveBuffer::DefaultMinutes));
     store(settings, folderKey, playlistFolder, QString());
     store(settings, recordingFolderKey, recordingFolder, QString());
+    store(settings, undeclaredDaysKey, undeclaredArchiveDays, int(defaultUndeclaredArchiveDays));
     store(settings, padBeforeKey, padBeforeMinutes, int(defaultPadBefore));
     store(settings, padAfterKey, padAfterMinutes, int(defaultPadAfter));
 }

@@ -48,6 +48,11 @@ struct UserPreferences
     static constexpr int defaultPadAfter = 5;
     static constexpr int maxPadBefore = 60;
     static constexpr int maxPadAfter = 180;
+    // Days of archive offered for a playlist channel that names a catch-up
+    // kind but no days.
+    static constexpr int defaultUndeclaredArchiveDays = 3;
+    static constexpr int maxUndeclaredArchiveDays = 30;
+    int undeclaredArchiveDays = defaultUndeclaredArchiveDays;
     int padBeforeMinutes = defaultPadBefore;
     int padAfterMinutes = defaultPadAfter;
 

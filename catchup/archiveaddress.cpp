@@ -28,31 +28,109 @@ Kind kindOf(const QString &name)
 
 namespace {
 
-// {name}, {name:arg} and ${name}.
+// ${(b)FORMAT|ZONE}, ${name} and ${name:FORMAT}, {name} and {name:arg}.
 const QRegularExpression &placeholderPattern()
 {
-    static const QRegularExpression placeholder(QStringLiteral(R"(\$\{([a-z]+)\}|\{([A-Za-z-]+)(?::([^{}]*))?\})"));
+    static const QRegularExpression placeholder(QStringLiteral(
+        R"(\$\{\((?<edge>[a-z])\)(?<edgeFormat>[^{}|]*)(?:\|(?<zone>[^{}]*))?\})"
+        R"(|\$\{(?<dollar>[a-z]+)(?::(?<dollarFormat>[^{}]*))?\})"
+        R"(|\{(?<name>[A-Za-z-]+)(?::(?<arg>[^{}]*))?\})"));
     return placeholder;
 }
 
-
-QString dateParts(const QString &format, qint64 t, const Times &times)
+// What is left of a placeholder in the text between the ones read.
+const QRegularExpression &leftoverPattern()
 {
-    const QDateTime local =
-        QDateTime::fromSecsSinceEpoch(t + qint64(std::llround(times.correctionHours * 3600)), times.zone);
+    static const QRegularExpression leftover(QStringLiteral(R"(\$\{|\{[A-Za-z(][^{}]*\})"));
+    return leftover;
+}
+
+QString twoDigits(int n)
+{
+    return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
+}
+
+// A time in a format as sources write it. Doubled letters read as date
+// patterns do (yyyy MM dd HH mm ss), single ones as the archive's own
+// letters (Y m d H M S), and strftime's %Y %m %d %H %M %S as well; any
+// other character is text.
+// *finest: the smallest unit it names, in seconds (0: none finer than a day).
+QString formatTime(const QString &format, const QDateTime &local, int *finest = nullptr)
+{
+    int unit = 0;
+    auto names = [&unit](int seconds) {
+        if (unit == 0 || seconds < unit)
+            unit = seconds;
+    };
     QString out;
-    for (const QChar c : format) {
-        switch (c.unicode()) {
-        case 'Y': out += QString::number(local.date().year()); break;
-        case 'm': out += QStringLiteral("%1").arg(local.date().month(), 2, 10, QLatin1Char('0')); break;
-        case 'd': out += QStringLiteral("%1").arg(local.date().day(), 2, 10, QLatin1Char('0')); break;
-        case 'H': out += QStringLiteral("%1").arg(local.time().hour(), 2, 10, QLatin1Char('0')); break;
-        case 'M': out += QStringLiteral("%1").arg(local.time().minute(), 2, 10, QLatin1Char('0')); break;
-        case 'S': out += QStringLiteral("%1").arg(local.time().second(), 2, 10, QLatin1Char('0')); break;
-        default: out += c; break;
+    const QDate date = local.date();
+    const QTime time = local.time();
+    for (qsizetype i = 0; i < format.size();) {
+        QChar c = format.at(i);
+        if (c == QLatin1Char('%') && i + 1 < format.size() && QStringLiteral("YmdHMS").contains(format.at(i + 1))) {
+            c = format.at(++i);
+            switch (c.unicode()) {
+            case 'Y': out += QString::number(date.year()); break;
+            case 'm': out += twoDigits(date.month()); break;
+            case 'd': out += twoDigits(date.day()); break;
+            case 'H': out += twoDigits(time.hour()); names(3600); break;
+            case 'M': out += twoDigits(time.minute()); names(60); break;
+            default: out += twoDigits(time.second()); names(1); break;
+            }
+            ++i;
+            continue;
         }
+        qsizetype run = 1;
+        while (i + run < format.size() && format.at(i + run) == c)
+            ++run;
+        const char l = char(c.unicode() < 128 ? c.unicode() : 0);
+        QString part;
+        if ((l == 'y' || l == 'Y') && (run == 4 || run == 1))
+            part = QString::number(date.year());
+        else if ((l == 'y' || l == 'Y') && run == 2)
+            part = twoDigits(date.year() % 100);
+        else if ((l == 'M' && run == 2) || (l == 'm' && run == 1))
+            part = twoDigits(date.month());
+        else if (l == 'd' && run <= 2)
+            part = twoDigits(date.day());
+        else if (l == 'H' && run <= 2)
+            part = twoDigits(time.hour()), names(3600);
+        else if ((l == 'm' && run == 2) || (l == 'M' && run == 1))
+            part = twoDigits(time.minute()), names(60);
+        else if ((l == 's' && run == 2) || (l == 'S' && run <= 2))
+            part = twoDigits(time.second()), names(1);
+        else
+            part = format.mid(i, run);
+        out += part;
+        i += run;
     }
+    if (finest)
+        *finest = unit;
     return out;
+}
+
+// "UTC", "GMT", "Z", "+03:00", "+0300", "-5" or a zone's name; invalid when
+// none of these.
+QTimeZone zoneNamed(const QString &text)
+{
+    const QString z = text.trimmed();
+    if (z.compare(QLatin1String("UTC"), Qt::CaseInsensitive) == 0 || z.compare(QLatin1String("GMT"), Qt::CaseInsensitive) == 0
+        || z == QLatin1String("Z"))
+        return QTimeZone::utc();
+    static const QRegularExpression offset(QStringLiteral(R"(^(?:UTC|GMT)?([+-])(\d{1,2})(?::?(\d{2}))?$)"));
+    if (const QRegularExpressionMatch m = offset.match(z); m.hasMatch()) {
+        const int hours = m.captured(2).toInt();
+        const int minutes = m.captured(3).toInt();
+        if (hours > 14 || minutes > 59)
+            return {};
+        return QTimeZone((m.captured(1) == QLatin1String("-") ? -1 : 1) * (hours * 3600 + minutes * 60));
+    }
+    return QTimeZone(z.toLatin1());
+}
+
+QDateTime localTime(qint64 t, const QTimeZone &zone, const Times &times)
+{
+    return QDateTime::fromSecsSinceEpoch(t + qint64(std::llround(times.correctionHours * 3600)), zone);
 }
 
 } // namespace
@@ -63,67 +141,98 @@ QString expand(const QString &pattern, const Programme &p, const Times &times, Q
     const qint64 stop = p.stop > p.start ? p.stop : p.start + 3600;
     const qint64 duration = durationOf(p, now);
     const qint64 offset = std::max<qint64>(0, now - p.start);
-    const QRegularExpression &placeholder = placeholderPattern();
+    auto complain = [problem](const QString &what) {
+        if (problem && problem->isEmpty())
+            *problem = what;
+    };
+    auto literal = [&](QStringView text) {
+        if (const QRegularExpressionMatch left = leftoverPattern().match(text); left.hasMatch())
+            complain(QStringLiteral("cannot fill %1").arg(text.mid(left.capturedStart()).left(40)));
+        return text;
+    };
     QString out;
     qsizetype last = 0;
-    auto it = placeholder.globalMatch(pattern);
+    auto it = placeholderPattern().globalMatch(pattern);
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        out += QStringView(pattern).mid(last, m.capturedStart() - last);
+        out += literal(QStringView(pattern).mid(last, m.capturedStart() - last));
         last = m.capturedEnd();
-        const bool dollar = m.capturedLength(1) > 0;
-        const QString name = dollar ? m.captured(1) : m.captured(2);
-        const QString arg = m.captured(3);
-        const bool hasArg = m.capturedStart(3) >= 0;
         QString value;
         bool known = true;
-        auto divided = [&](qint64 n) {
-            bool ok = false;
-            const qint64 by = arg.toLongLong(&ok);
-            if (!ok || by <= 0) {
-                if (problem && problem->isEmpty())
-                    *problem = QStringLiteral("bad divisor in %1").arg(m.captured(0));
-                return m.captured(0);
-            }
-            return QString::number(std::max<qint64>(0, n) / by);
-        };
-        if (dollar) {
-            if (name == QLatin1String("start"))
+        if (m.capturedStart(u"edge") >= 0) {
+            // ${(b)yyyyMMddHHmmss|UTC}: begin, end or now in a date pattern,
+            // in the zone named after the bar (else the archive's).
+            const QChar edge = m.captured(u"edge").at(0);
+            const qint64 t = edge == QLatin1Char('b') ? p.start : edge == QLatin1Char('e') ? stop : now;
+            QTimeZone zone = times.zone;
+            if (m.capturedStart(u"zone") >= 0)
+                zone = zoneNamed(m.captured(u"zone"));
+            known = QStringLiteral("ben").contains(edge) && zone.isValid() && !m.captured(u"edgeFormat").isEmpty();
+            if (known)
+                value = formatTime(m.captured(u"edgeFormat"), localTime(t, zone, times));
+        } else if (m.capturedStart(u"dollar") >= 0) {
+            const QString name = m.captured(u"dollar");
+            const bool start = name == QLatin1String("start");
+            const bool end = name == QLatin1String("end");
+            const bool current = name == QLatin1String("now") || name == QLatin1String("timestamp");
+            if (m.capturedStart(u"dollarFormat") >= 0) {
+                // ${start:FORMAT}: the time in the archive's zone.
+                known = (start || end || current) && !m.captured(u"dollarFormat").isEmpty();
+                if (known)
+                    value = formatTime(m.captured(u"dollarFormat"), localTime(start ? p.start : end ? stop : now, times.zone, times));
+            } else if (start) {
                 value = QString::number(p.start);
-            else if (name == QLatin1String("end"))
+            } else if (end) {
                 value = QString::number(stop);
-            else if (name == QLatin1String("now") || name == QLatin1String("timestamp"))
+            } else if (current) {
                 value = QString::number(now);
-            else if (name == QLatin1String("duration"))
+            } else if (name == QLatin1String("duration")) {
                 value = QString::number(duration);
-            else
+            } else if (name == QLatin1String("offset")) {
+                value = QString::number(offset);
+            } else {
                 known = false;
-        } else if (hasArg && (name == QLatin1String("duration") || name == QLatin1String("offset"))) {
-            value = divided(name == QLatin1String("duration") ? duration : offset);
-        } else if (hasArg && (name == QLatin1String("utc") || name == QLatin1String("utcend") || name == QLatin1String("lutc"))) {
-            value = dateParts(arg, name == QLatin1String("utc") ? p.start : name == QLatin1String("utcend") ? stop : now, times);
-        } else if (hasArg) {
-            known = false;
-        } else if (name == QLatin1String("utc")) {
-            value = QString::number(p.start);
-        } else if (name == QLatin1String("utcend")) {
-            value = QString::number(stop);
-        } else if (name == QLatin1String("lutc")) {
-            value = QString::number(now);
-        } else if (name == QLatin1String("duration")) {
-            value = QString::number(duration);
-        } else if (name == QLatin1String("offset")) {
-            value = QString::number(offset);
-        } else if (name == QLatin1String("catchup-id")) {
-            value = p.catchupId;
-        } else if (name.size() == 1 && QStringLiteral("YmdHMS").contains(name)) {
-            value = dateParts(name, p.start, times);
+            }
         } else {
-            known = false;
+            const QString name = m.captured(u"name");
+            const QString arg = m.captured(u"arg");
+            const bool hasArg = m.capturedStart(u"arg") >= 0;
+            if (hasArg && (name == QLatin1String("duration") || name == QLatin1String("offset"))) {
+                bool ok = false;
+                const qint64 by = arg.toLongLong(&ok);
+                if (ok && by > 0)
+                    value = QString::number(std::max<qint64>(0, name == QLatin1String("duration") ? duration : offset) / by);
+                else
+                    complain(QStringLiteral("bad divisor in %1").arg(m.captured(0)));
+                known = ok && by > 0;
+            } else if (hasArg && (name == QLatin1String("utc") || name == QLatin1String("utcend") || name == QLatin1String("lutc"))) {
+                value = formatTime(arg, localTime(name == QLatin1String("utc") ? p.start : name == QLatin1String("utcend") ? stop : now,
+                                                  times.zone, times));
+            } else if (hasArg) {
+                known = false;
+            } else if (name == QLatin1String("utc")) {
+                value = QString::number(p.start);
+            } else if (name == QLatin1String("utcend")) {
+                value = QString::number(stop);
+            } else if (name == QLatin1String("lutc")) {
+                value = QString::number(now);
+            } else if (name == QLatin1String("duration")) {
+                value = QString::number(duration);
+            } else if (name == QLatin1String("offset")) {
+                value = QString::number(offset);
+            } else if (name == QLatin1String("catchup-id")) {
+                value = p.catchupId;
+            } else if (name.size() == 1 && QStringLiteral("YmdHMS").contains(name)) {
+                value = formatTime(name, localTime(p.start, times.zone, times));
+            } else {
+                known = false;
+            }
         }
+        if (!known)
+            complain(QStringLiteral("cannot fill %1").arg(m.captured(0).left(40)));
         out += known ? value : m.captured(0);
     }
-    out += QStringView(pattern).mid(last);
+    out += literal(QStringView(pattern).mid(last));
     return out;
 }
 
@@ -176,13 +285,23 @@ QString build(Kind kind, const QString &streamAddress, const QString &source, co
                 *problem = QStringLiteral("not an account's stream address");
             return {};
         }
-        const QString ext = m.capturedLength(5) > 0 ? m.captured(5) : QStringLiteral(".ts");
+        // Panels serve their archive as MPEG-TS whatever the live stream's
+        // form, and refuse an HLS suffix on it.
         pattern = m.captured(1) + QStringLiteral("/timeshift/") + m.captured(2) + QLatin1Char('/') + m.captured(3)
-                  + QStringLiteral("/{duration:60}/{Y}-{m}-{d}:{H}-{M}/") + m.captured(4) + ext;
+                  + QStringLiteral("/{duration:60}/{Y}-{m}-{d}:{H}-{M}/") + m.captured(4) + QStringLiteral(".ts");
         break;
     }
     }
-    return expand(pattern, p, times, problem) + options;
+    // A request with a placeholder in it would only be refused, or worse
+    // read as something else: no address at all.
+    QString unfilled;
+    const QString address = expand(pattern, p, times, &unfilled);
+    if (!unfilled.isEmpty()) {
+        if (problem)
+            *problem = unfilled;
+        return {};
+    }
+    return address + options;
 }
 
 qint64 durationOf(const Programme &p, qint64 now)
@@ -214,18 +333,29 @@ int startPrecision(Kind kind, const QString &source)
             finest = seconds;
     };
     auto it = placeholder.globalMatch(source);
+    auto ofFormat = [](const QString &f) {
+        int unit = 0;
+        formatTime(f, QDateTime::fromSecsSinceEpoch(0, QTimeZone::utc()), &unit);
+        return unit;
+    };
     while (it.hasNext()) {
         const QRegularExpressionMatch m = it.next();
-        const QString name = m.capturedLength(1) > 0 ? m.captured(1) : m.captured(2);
-        const QString arg = m.captured(3);
-        if (m.capturedLength(1) > 0) {
-            if (name == QLatin1String("start"))
-                take(1);
-        } else if (name == QLatin1String("offset")) {
+        if (m.capturedStart(u"edge") >= 0) {
+            if (m.captured(u"edge") == QLatin1String("b"))
+                take(ofFormat(m.captured(u"edgeFormat")));
+            continue;
+        }
+        if (m.capturedStart(u"dollar") >= 0) {
+            if (m.captured(u"dollar") == QLatin1String("start"))
+                take(m.capturedStart(u"dollarFormat") >= 0 ? ofFormat(m.captured(u"dollarFormat")) : 1);
+            continue;
+        }
+        const QString name = m.captured(u"name");
+        const QString arg = m.captured(u"arg");
+        if (name == QLatin1String("offset")) {
             take(arg.isEmpty() ? 1 : int(std::clamp<qint64>(arg.toLongLong(), 0, 86400)));
         } else if (name == QLatin1String("utc")) {
-            const QString f = m.capturedStart(3) >= 0 ? arg : QStringLiteral("S");
-            take(f.contains(QLatin1Char('S')) ? 1 : f.contains(QLatin1Char('M')) ? 60 : f.contains(QLatin1Char('H')) ? 3600 : 0);
+            take(m.capturedStart(u"arg") >= 0 ? ofFormat(arg) : 1);
         } else if (name == QLatin1String("S")) {
             take(1);
         } else if (name == QLatin1String("M")) {

@@ -82,15 +82,14 @@ bool ArchivePlayer::request(qint64 offset, QString *why)
     QString problem;
     const QString address = archiveaddress::build(m_kind, m_live, m_source, from, m_times, &problem);
     if (address.isEmpty()) {
-        qCWarning(lcArchive).noquote() << "no archive address:" << problem;
+        // Once, not at every seek of the same programme.
+        if (problem != m_loggedProblem)
+            qCWarning(lcArchive).noquote() << "no archive address:" << problem;
+        m_loggedProblem = problem;
         if (why)
             *why = unavailableText();
         return false;
     }
-    // Once, not at every seek of the same programme.
-    if (!problem.isEmpty() && problem != m_loggedProblem)
-        qCWarning(lcArchive).noquote() << "archive address:" << problem;
-    m_loggedProblem = problem;
     m_offset = offset;
     m_address = address;
     m_surface->playArchive(address);

@@ -1,8 +1,10 @@
 #include "platform/logging.h"
 
 #include <QMutex>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 #include <QStringList>
 #include <QUrl>
 
@@ -16,10 +18,33 @@ namespace logging {
 namespace {
 
 QMutex secretsLock;
-QStringList &secrets()
+
+// A secret in every spelling an address or a log can give it: each byte as
+// itself or percent-encoded in either case, a space also as "+".
+struct Secret
 {
-    static QStringList list;
+    QString text;
+    QRegularExpression anySpelling;
+};
+
+std::vector<Secret> &secrets()
+{
+    static std::vector<Secret> list;
     return list;
+}
+
+QRegularExpression spellingsOf(const QString &secret)
+{
+    QString pattern;
+    for (const char32_t code : secret.toUcs4()) {
+        const QString c = QString::fromUcs4(&code, 1);
+        QString encoded;
+        for (const char b : c.toUtf8())
+            encoded += QStringLiteral("%%1").arg(uchar(b), 2, 16, QLatin1Char('0'));
+        pattern += QStringLiteral("(?:") + QRegularExpression::escape(c) + QLatin1Char('|') + encoded
+                   + (code == U' ' ? QStringLiteral("|\\+") : QString()) + QLatin1Char(')');
+    }
+    return QRegularExpression(pattern, QRegularExpression::CaseInsensitiveOption);
 }
 
 QtMessageHandler previousHandler = nullptr;
@@ -42,21 +67,20 @@ void addSecret(const QString &secret)
     if (secret.size() < MinSecretChars)
         return;
     QMutexLocker lock(&secretsLock);
-    QStringList &list = secrets();
-    for (const QString &form : {secret, QString::fromLatin1(QUrl::toPercentEncoding(secret))}) {
-        if (!list.contains(form))
-            list << form;
-    }
+    std::vector<Secret> &list = secrets();
+    if (std::any_of(list.begin(), list.end(), [&](const Secret &s) { return s.text == secret; }))
+        return;
+    list.push_back({secret, spellingsOf(secret)});
     // Longest first, so that no secret is left half-masked by a shorter one.
-    std::sort(list.begin(), list.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
+    std::sort(list.begin(), list.end(), [](const Secret &a, const Secret &b) { return a.text.size() > b.text.size(); });
 }
 
 QString masked(const QString &text)
 {
     QMutexLocker lock(&secretsLock);
     QString out = text;
-    for (const QString &s : std::as_const(secrets()))
-        out.replace(s, QStringLiteral("***"));
+    for (const Secret &s : std::as_const(secrets()))
+        out.replace(s.anySpelling, QStringLiteral("***"));
     return out;
 }
 

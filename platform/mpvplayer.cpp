@@ -11,6 +11,10 @@
 
 namespace {
 
+// The player's own messages, when asked for (VISTREL_MPV_LOG): on at info,
+// since only those asked for are ever requested.
+Q_LOGGING_CATEGORY(lcPlayerLog, "vistrel.mpv", QtInfoMsg)
+
 // Properties whose changes are reported as signals; declared once here so
 // observing and routing cannot drift apart.
 enum class Observed : uint64_t { IdleActive = 1, VoConfigured, TrackList };
@@ -178,7 +182,8 @@ bool MpvPlayer::start()
     m_running = true;
     for (const auto &p : kObserved)
         m_api->observe_property(m_handle, static_cast<uint64_t>(p.id), p.name, p.format);
-    m_api->request_log_messages(m_handle, "warn");
+    // Warnings carry the reasons a stream failed; finer ones only when echoed.
+    m_api->request_log_messages(m_handle, m_logEcho.isEmpty() ? "warn" : m_logEcho.constData());
     m_api->set_wakeup_callback(m_handle, &MpvPlayer::wakeup, this);
     return true;
 }
@@ -435,9 +440,12 @@ void MpvPlayer::handleEvent(const mpv_event &event)
         break;
     case MPV_EVENT_LOG_MESSAGE: {
         const auto *m = static_cast<const mpv_event_log_message *>(event.data);
-        if (m)
-            emit logMessage(QString::fromUtf8(m->level), QString::fromUtf8(m->prefix),
-                            QString::fromUtf8(m->text).trimmed());
+        if (m) {
+            const QString text = QString::fromUtf8(m->text).trimmed();
+            if (!m_logEcho.isEmpty())
+                qCInfo(lcPlayerLog).noquote() << QStringLiteral("[%1] %2").arg(QString::fromUtf8(m->prefix), text);
+            emit logMessage(QString::fromUtf8(m->level), QString::fromUtf8(m->prefix), text);
+        }
         break;
     }
     case MPV_EVENT_SHUTDOWN:

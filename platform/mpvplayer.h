@@ -29,6 +29,11 @@ public:
     // Before start(): the native window mpv draws into, and plain options.
     bool setWindow(qint64 wid);
     bool setOption(const QString &name, const QString &value);
+    // Before start(): the player's own messages down to this level ("warn",
+    // "info", "v", ...) are also written through Qt's logging, where every
+    // known secret is masked. mpv's own terminal output stays off: it would
+    // write addresses with passwords straight to stderr.
+    void setLogEcho(const QByteArray &level) { m_logEcho = level; }
     bool start();
 
     bool isValid() const { return m_handle != nullptr; }
@@ -105,6 +110,7 @@ private:
     const Api *m_api = nullptr;
     mpv_handle *m_handle = nullptr;
     bool m_running = false;
+    QByteArray m_logEcho;
     // Coalesces wakeups so a burst of events posts one drain, not hundreds.
     std::atomic_bool m_drainPosted { false };
 };

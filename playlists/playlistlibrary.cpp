@@ -392,7 +392,9 @@ void PlaylistLibrary::parseInBackground(const Job &job, QByteArray bytes, bool r
                          : !job.download.isEmpty() ? job.download
                          : job.fromKeptCopy      ? keptPath(job.address)
                                                  : job.address;
-    m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, job, std::move(bytes), readFile, path));
+    Job withDays = job;
+    withDays.undeclaredArchiveDays = m_undeclaredArchiveDays;
+    m_watcher.setFuture(QtConcurrent::run(&PlaylistLibrary::parseJob, withDays, std::move(bytes), readFile, path));
 }
 
 PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray bytes, bool readFile,
@@ -426,7 +428,9 @@ PlaylistLibrary::Outcome PlaylistLibrary::parseJob(const Job &job, QByteArray by
             auto c = std::make_shared<CatchupDeclaration>();
             c->kind = e.catchup.kind;
             c->source = e.catchup.source;
-            c->days = std::max(0, e.catchup.days);
+            // A kind without days: real lists often leave them out and
+            // mean the provider's usual few.
+            c->days = e.catchup.days < 0 ? job.undeclaredArchiveDays : e.catchup.days;
             c->correctionHours = e.catchup.correction.toDouble();
             x.archiveDays = c->days;
             x.catchup = std::move(c);

@@ -13,6 +13,7 @@
 #include <QString>
 #include <QUrl>
 #include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
@@ -76,6 +77,11 @@ public:
     };
     std::vector<GuideSource> guideSources() const;
 
+    // Days of archive for a channel that declares a catch-up kind but no
+    // days; taken at the next reading of each source.
+    void setUndeclaredArchiveDays(int days) { m_undeclaredArchiveDays = std::clamp(days, 0, 3650); }
+    static constexpr int DefaultUndeclaredArchiveDays = 3;
+
     // Where the copy of a source lives.
     QString keptPath(const QString &address) const;
 
@@ -110,6 +116,7 @@ private:
         QByteArray bytes;          // already in hand (the catalogue's reply)
         int generation = 0;        // of the catalogue's reply
         QString download;          // the fetched body's file, to become the kept copy
+        int undeclaredArchiveDays = 0;
     };
     struct Outcome
     {
@@ -140,6 +147,7 @@ private:
     ChannelsPtr m_catalogue;
     QString m_catalogueAddress; // where its relative addresses resolve
     int m_catalogueGeneration = 0;
+    int m_undeclaredArchiveDays = DefaultUndeclaredArchiveDays;
     std::vector<Job> m_queue;
     // Sources asked for from their server (or file) this run.
     QSet<QString> m_refreshedThisRun;

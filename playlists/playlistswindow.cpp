@@ -17,6 +17,7 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     , m_streamInfo(new QLabel(this))
     , m_remove(new QPushButton(tr("Remove"), this))
     , m_refresh(new QPushButton(tr("Refresh"), this))
+    , m_edit(new QPushButton(tr("Edit…"), this))
 {
     setWindowTitle(tr("Playlists"));
     m_list->setAccessibleName(tr("Playlists and accounts"));
@@ -29,7 +30,9 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     addAccount->setObjectName(QStringLiteral("addAccount"));
     auto *close = new QPushButton(tr("Close"), this);
     auto *buttons = new QHBoxLayout;
-    for (QPushButton *b : {addFile, addAddress, addAccount, m_remove, m_refresh})
+    m_edit->setObjectName(QStringLiteral("editAccount"));
+    m_edit->setToolTip(tr("Change the account's server, user name, password or user agent"));
+    for (QPushButton *b : {addFile, addAddress, addAccount, m_edit, m_remove, m_refresh})
         buttons->addWidget(b);
     buttons->addStretch();
     buttons->addWidget(close);
@@ -49,13 +52,17 @@ PlaylistsWindow::PlaylistsWindow(QWidget *parent)
     connect(addAccount, &QPushButton::clicked, this, &PlaylistsWindow::addAccountRequested);
     connect(m_remove, &QPushButton::clicked, this, &PlaylistsWindow::remove_clicked);
     connect(m_refresh, &QPushButton::clicked, this, &PlaylistsWindow::refresh_clicked);
+    connect(m_edit, &QPushButton::clicked, this, &PlaylistsWindow::edit_clicked);
     connect(close, &QPushButton::clicked, this, &QWidget::hide);
     connect(m_list, &QListWidget::currentRowChanged, this, [this](int row) {
         m_remove->setEnabled(row >= 0);
         m_refresh->setEnabled(row >= 0);
+        Kind kind = Playlist;
+        m_edit->setEnabled(!selectedAddress(&kind).isEmpty() && kind == AccountKind);
     });
     m_remove->setEnabled(false);
     m_refresh->setEnabled(false);
+    m_edit->setEnabled(false);
 }
 
 void PlaylistsWindow::setSources(const QStringList &addresses)
@@ -158,4 +165,12 @@ void PlaylistsWindow::refresh_clicked()
         emit refreshAccountRequested(a);
     else
         emit refreshRequested(a);
+}
+
+void PlaylistsWindow::edit_clicked()
+{
+    Kind kind = Playlist;
+    const QString a = selectedAddress(&kind);
+    if (!a.isEmpty() && kind == AccountKind)
+        emit editAccountRequested(a);
 }

@@ -45,12 +45,14 @@ signals:
     void addAccountRequested();
     void removeAccountRequested(const QString &id);
     void refreshAccountRequested(const QString &id);
+    void editAccountRequested(const QString &id);
 
 private slots:
     void addFile_clicked();
     void addAddress_clicked();
     void remove_clicked();
     void refresh_clicked();
+    void edit_clicked();
 
 private:
     enum Kind { Playlist = 1, AccountKind = 2 };
@@ -61,6 +63,7 @@ private:
     QLabel *m_streamInfo;
     QPushButton *m_remove;
     QPushButton *m_refresh;
+    QPushButton *m_edit;
     QString m_folder;
     QStringList m_sources;
     QList<AccountRow> m_accounts;

@@ -52,9 +52,46 @@ void Recordings::setPadding(int beforeSeconds, int afterSeconds)
     m_padAfter = std::clamp(afterSeconds, 0, 3 * 3600);
 }
 
+int Recordings::dueWithin(qint64 seconds) const
+{
+    const qint64 t = now();
+    int n = 0;
+    for (const Recording &r : m_store->pending()) {
+        if (r.state == RecordingStore::State::Scheduled && r.from() <= t + seconds)
+            ++n;
+    }
+    return n;
+}
+
+void Recordings::resumeCutOff()
+{
+    const qint64 t = now();
+    for (Recording r : m_store->recordings()) {
+        // A programme's recording (it has an end) cut off by a crash or a
+        // close; one recorded from now has nothing to go back to.
+        const bool cut = r.state == RecordingStore::State::Recording || r.state == RecordingStore::State::Interrupted;
+        if (!cut || r.stop <= 0 || r.until() <= t || m_active.contains(r.id))
+            continue;
+        r.state = RecordingStore::State::Recording;
+        r.reason.clear();
+        r.late = true;
+        QString why;
+        const int part = r.file.isEmpty() ? 1 : std::max(1, r.parts) + 1;
+        if (withinLimit(r, &why) && startRecording(r, &why, part)) {
+            m_store->update(r);
+            emit message(tr("Recording \"%1\" goes on in part %2").arg(r.programme.isEmpty() ? r.channel : r.programme).arg(part));
+        } else {
+            r.state = RecordingStore::State::Interrupted;
+            r.reason = why;
+            m_store->update(r);
+        }
+    }
+}
+
 void Recordings::begin()
 {
     const int left = m_store->markInterrupted(tr("The program stopped while recording"));
+    resumeCutOff();
     if (left > 0)
         emit changed();
     refreshSeries();
@@ -67,15 +104,19 @@ bool Recordings::withinLimit(const Recording &recording, QString *why) const
     const std::optional<Target> target = m_targets ? m_targets(recording.address) : std::nullopt;
     if (!target || target->connectionLimit <= 0 || target->limitKey.isEmpty())
         return true;
+    // A recording without an end (record now) holds its connection until
+    // the viewer stops it: it takes the time up to now, not all of the
+    // future, so a series scheduled for tonight does not refuse it.
+    const qint64 t = now();
+    const auto until = [t](const Recording &r) { return r.until() > 0 ? r.until() : std::max(t, r.from()) + 1; };
     const qint64 from = recording.from();
-    const qint64 until = recording.until() > 0 ? recording.until() : std::numeric_limits<qint64>::max();
+    const qint64 end = until(recording);
     int taken = 0;
     QString other;
     for (const Recording &r : m_store->pending()) {
         if (r.id == recording.id)
             continue;
-        const qint64 rUntil = r.until() > 0 ? r.until() : std::numeric_limits<qint64>::max();
-        if (r.from() >= until || rUntil <= from)
+        if (r.from() >= end || until(r) <= from)
             continue;
         const std::optional<Target> t = m_targets(r.address);
         if (t && t->limitKey == target->limitKey) {
@@ -294,7 +335,7 @@ void Recordings::tick()
         emit changed();
 }
 
-bool Recordings::startRecording(Recording &recording, QString *why)
+bool Recordings::startRecording(Recording &recording, QString *why, int firstPart)
 {
     const std::optional<Target> target = m_targets ? m_targets(recording.address) : std::nullopt;
     if (!target) {
@@ -308,8 +349,10 @@ bool Recordings::startRecording(Recording &recording, QString *why)
             *why = tr("The recordings folder cannot be made: %1").arg(folder);
         return false;
     }
-    const QString path = recordingfile::freePath(
-        folder, recordingfile::fileName(recording.channel, QDateTime::fromSecsSinceEpoch(recording.start)));
+    // Taken up again: the next part beside the first file, wherever that is.
+    const QString path = firstPart > 1 ? recording.file
+                                       : recordingfile::freePath(folder, recordingfile::fileName(recording.channel,
+                                                                                                 QDateTime::fromSecsSinceEpoch(recording.start)));
     recording.file = path;
     m_store->update(recording);
 
@@ -320,7 +363,7 @@ bool Recordings::startRecording(Recording &recording, QString *why)
         m_setup(recorder);
     recorder->moveToThread(&m_thread);
     const qint64 id = recording.id;
-    connect(recorder, &StreamRecorder::fileStarted, this, [this, id](const QString &file, int part) {
+    connect(recorder, &StreamRecorder::fileStarted, this, [this, id, firstPart](const QString &file, int part) {
         std::optional<Recording> r = m_store->recording(id);
         if (!r)
             return;
@@ -328,7 +371,7 @@ bool Recordings::startRecording(Recording &recording, QString *why)
             r->file = file;
         r->parts = part;
         m_store->update(*r);
-        if (part > 1)
+        if (part > firstPart)
             emit message(tr("The stream came back: recording goes on in part %1").arg(part));
         emit changed();
     });
@@ -336,8 +379,10 @@ bool Recordings::startRecording(Recording &recording, QString *why)
             [this, id](StreamRecorder::End end, const QString &reason) { recorder_ended(id, end, reason); });
     m_active.insert(id, recorder);
     const StreamRecorder::Source source{target->streamAddress, target->headers};
-    QMetaObject::invokeMethod(recorder, [recorder, source, path] { recorder->start(source, path); }, Qt::QueuedConnection);
-    emit message(tr("Recording %1").arg(recording.programme.isEmpty() ? recording.channel : recording.programme));
+    QMetaObject::invokeMethod(recorder, [recorder, source, path, firstPart] { recorder->start(source, path, firstPart); },
+                              Qt::QueuedConnection);
+    if (firstPart == 1)
+        emit message(tr("Recording %1").arg(recording.programme.isEmpty() ? recording.channel : recording.programme));
     if (m_active.size() == 1)
         emit activeChanged(true);
     return true;

@@ -86,6 +86,8 @@ public:
 
     QList<Recording> list() const { return m_store->recordings(); }
     int activeCount() const { return int(m_active.size()); }
+    // Scheduled recordings that begin (padding included) within seconds.
+    int dueWithin(qint64 seconds) const;
 
 signals:
     void changed();
@@ -102,7 +104,11 @@ private:
     qint64 now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
     void tick();
     bool add(Recording &recording, QString *why);
-    bool startRecording(Recording &recording, QString *why);
+    // firstPart > 1: taken up again after the program stopped, into the
+    // next part of its file.
+    bool startRecording(Recording &recording, QString *why, int firstPart = 1);
+    // Recordings a crash or a close cut off whose programme is still on air.
+    void resumeCutOff();
     void recorder_ended(qint64 id, StreamRecorder::End end, const QString &reason);
     // *duplicate: refused only because it is already in the list.
     bool scheduleFor(const RecordingStore::Series &rule, const Programme &programme, QString *why, bool *duplicate = nullptr);

@@ -66,7 +66,7 @@ void StreamRecorder::setTimeout(int ms)
     m_timeoutMs = std::max(1, ms);
 }
 
-void StreamRecorder::start(const Source &source, const QString &path)
+void StreamRecorder::start(const Source &source, const QString &path, int firstPart)
 {
     if (m_running)
         return;
@@ -80,7 +80,7 @@ void StreamRecorder::start(const Source &source, const QString &path)
     m_lastSequence = -1;
     m_ended = false;
     m_lostSome = false;
-    m_part = 0;
+    m_part = std::max(1, firstPart) - 1;
     m_failures = 0;
     m_droppedSegments = 0;
     m_total = 0;

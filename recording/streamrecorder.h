@@ -58,7 +58,9 @@ public:
 
     // Records into path, which must not exist; it is made with the first
     // piece. Parts after a break are named by recordingfile::partPath().
-    Q_INVOKABLE void start(const StreamRecorder::Source &source, const QString &path);
+    // A recording taken up again after the program stopped begins at a
+    // later part of the same path.
+    Q_INVOKABLE void start(const StreamRecorder::Source &source, const QString &path, int firstPart = 1);
     // Ends the recording; what was written stays.
     Q_INVOKABLE void stop();
 

@@ -737,10 +737,8 @@ MpvPlayer *VideoSurface::createPlayer(QWidget *window, MpvPlayer *own)
     for (const auto &o : m_buffer.playerOptions(m_bufferFolder))
         player->setOption(o.first, o.second);
     const QString log = qEnvironmentVariable("VISTREL_MPV_LOG");
-    if (kLogLevels.contains(log)) {
-        player->setOption(QStringLiteral("terminal"), QStringLiteral("yes"));
-        player->setOption(QStringLiteral("msg-level"), QStringLiteral("all=") + log);
-    }
+    if (kLogLevels.contains(log))
+        player->setLogEcho(log.toLatin1());
     if (player->start())
         return player;
     if (!own)

@@ -65,7 +65,7 @@ TEST(AccountLibrary, RefusalsAreNamed)
          "Wrong user name or password"},
         {"disabled", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Disabled); }, "Account disabled"},
         {"banned", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Banned); }, "Account banned"},
-        {"expired by date", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Expired); },
+        {"expired", [](ProviderServer &s, Account &) { s.setStatus(ProviderServer::Status::Expired); },
          "Account expired on 2023-11-14"},
         {"not a player's agent",
          [](ProviderServer &s, Account &a) {
@@ -88,6 +88,70 @@ TEST(AccountLibrary, RefusalsAreNamed)
         EXPECT_TRUE(r.lines.first().contains(QString::fromUtf8(c.problem))) << qPrintable(r.lines.first());
         EXPECT_TRUE(library.channels().empty());
     }
+}
+
+// A panel that still says Active and serves past the account's date: its
+// channels are asked for and listed, and the viewer told once.
+TEST(AccountLibrary, PastItsDateButActiveStillPlays)
+{
+    QTemporaryDir data;
+    ProviderServer server;
+    server.setStatus(ProviderServer::Status::ExpiredByDate);
+    AccountLibrary library(data.path());
+    const Refreshed r = refreshOnce(library, accountOf(server));
+    const QString line = QStringLiteral("Account expired on 2023-11-14 by its date; the server still says Active");
+    EXPECT_EQ(r.problem, line);
+    EXPECT_GT(r.channels, 0);
+    ASSERT_EQ(r.lines.size(), 1) << qPrintable(r.lines.join('|'));
+    EXPECT_TRUE(r.lines.first().endsWith(line)) << qPrintable(r.lines.first());
+    ASSERT_EQ(library.channels().size(), 1u);
+    EXPECT_FALSE(library.channels().front()->records.empty());
+}
+
+// New details for an account replace the working ones only when the panel
+// lets them in: a wrong password leaves the account as it was; a right one
+// (or another user) takes its place, the old one's kept copy going with it.
+TEST(AccountLibrary, NewDetailsReplaceAnAccountOnlyAfterALoginThatWorks)
+{
+    QTemporaryDir data;
+    ProviderServer server;
+    AccountLibrary library(data.path());
+    const Account working = accountOf(server);
+    const QString id = AccountLibrary::idOf(working);
+    ASSERT_GT(refreshOnce(library, working).channels, 0);
+    QSignalSpy replaced(&library, &AccountLibrary::replaced);
+    QStringList lines;
+    QObject::connect(&library, &AccountLibrary::message, &library, [&lines](const QString &l) { lines << l; });
+
+    Account wrong = working;
+    wrong.password = QStringLiteral("typo");
+    library.replaceAfterLogin(id, wrong);
+    ASSERT_TRUE(waitUntil([&] { return !library.busy(); }, 20000));
+    EXPECT_TRUE(replaced.isEmpty());
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("Account viewer@127.0.0.1 not changed: Wrong user name or password"));
+    ASSERT_EQ(library.accounts().size(), 1);
+    EXPECT_EQ(library.accounts().first().password, working.password);
+    EXPECT_GT(library.statuses().first().channelCount, 0);
+
+    Account agent = working;
+    agent.userAgent = QStringLiteral("OtherPlayer/1");
+    library.replaceAfterLogin(id, agent);
+    ASSERT_TRUE(waitUntil([&] { return !library.busy() && !replaced.isEmpty(); }, 20000));
+    EXPECT_EQ(replaced.first().at(0).toString(), id);
+    EXPECT_EQ(library.accounts().first().userAgent, QStringLiteral("OtherPlayer/1"));
+
+    // Another user on the same panel: a new account in the old one's place.
+    server.setAccount(QStringLiteral("second"), QStringLiteral("pw2"));
+    const QString keptFolder = data.filePath(QStringLiteral("accounts/") + id);
+    ASSERT_TRUE(QDir(keptFolder).exists());
+    Account other{working.server, QStringLiteral("second"), QStringLiteral("pw2"), {}};
+    library.replaceAfterLogin(id, other);
+    ASSERT_TRUE(waitUntil([&] { return !library.busy() && replaced.size() == 2; }, 20000));
+    ASSERT_EQ(library.accounts().size(), 1);
+    EXPECT_EQ(library.accounts().first().user, QStringLiteral("second"));
+    EXPECT_FALSE(QDir(keptFolder).exists());
+    EXPECT_GT(library.statuses().first().channelCount, 0);
 }
 
 // Numbers as text or as numbers give the same channels; the login, then
@@ -208,4 +272,31 @@ TEST(AccountLibrary, StreamsBecomeChannels)
     ASSERT_EQ(c->extras[0].headers.size(), 1u);
     EXPECT_EQ(c->extras[0].headers[0].value, QByteArray("MyPlayer/2"));
     EXPECT_EQ(c->firstRow.value(c->records[1].address), 1);
+}
+
+// Groups come in the order of the panel's categories, not of the stream
+// list; within a group the stream list's order stays.
+TEST(AccountLibrary, GroupsFollowTheCategoriesOrder)
+{
+    const Account account{QStringLiteral("http://panel.example"), QStringLiteral("u"), QStringLiteral("p"), {}};
+    xtream::AccountInfo info;
+    const QList<xtream::Category> categories{{QStringLiteral("30"), QStringLiteral("Sport"), {}},
+                                             {QStringLiteral("10"), QStringLiteral("News"), {}},
+                                             {QStringLiteral("20"), QStringLiteral("Kids"), {}}};
+    const std::pair<int, const char *> list[] = {{1, "10"}, {2, "20"}, {3, "none"}, {4, "30"}, {5, "10"}, {6, "30"}};
+    QList<xtream::LiveStream> streams;
+    for (const auto &[id, category] : list) {
+        xtream::LiveStream s;
+        s.id = id;
+        s.name = QStringLiteral("C%1").arg(id);
+        s.categoryId = QString::fromLatin1(category);
+        streams << s;
+    }
+    const auto c = AccountLibrary::channelsOf(account, info, categories, streams);
+    QStringList titles;
+    for (const Channel &r : c->records)
+        titles << QString::fromUtf8(r.title);
+    EXPECT_EQ(titles.join(QLatin1Char(' ')), QStringLiteral("C4;Sport C6;Sport C1;News C5;News C2;Kids C3"));
+    for (size_t row = 0; row < c->records.size(); ++row)
+        EXPECT_EQ(c->firstRow.value(c->records[row].address), qsizetype(row));
 }

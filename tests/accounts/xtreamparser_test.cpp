@@ -64,11 +64,16 @@ TEST(XtreamParser, LoginStates)
         {R"("auth":1,"status":"Active","exp_date":"")", State::Active, ""},
         {R"("auth":1,"status":"Active","exp_date":"2026-11-30")", State::Active, ""}, // not seconds: no expiry
         {R"("auth":1,"status":"Active","exp_date":"-5")", State::Active, ""},
-        // Past dates expire an account whatever the status says; the date
+        // A past date with the panel still saying Active: it lets the
+        // viewer in, so the account is used and the viewer told; the date
         // is named in UTC (the test runs far east of it).
-        {R"("auth":1,"status":"Active","exp_date":"1796081400")", State::Expired, "Account expired on 2026-11-30"},
-        {R"("auth":1,"status":"Active","exp_date":1796081400)", State::Expired, "Account expired on 2026-11-30"},
-        {R"("auth":1,"status":"Active","exp_date":"1800000000")", State::Expired, "Account expired on 2027-01-15"},
+        {R"("auth":1,"status":"Active","exp_date":"1796081400")", State::Active,
+         "Account expired on 2026-11-30 by its date; the server still says Active"},
+        {R"("auth":1,"status":"active","exp_date":1550534400)", State::Active,
+         "Account expired on 2019-02-19 by its date; the server still says active"},
+        // Any other status with a past date: expired.
+        {R"("auth":1,"status":"Trial","exp_date":"1800000000")", State::Expired, "Account expired on 2027-01-15"},
+        {R"("auth":1,"exp_date":"1796081400")", State::Expired, "Account expired on 2026-11-30"},
         {R"("auth":1,"status":"Expired","exp_date":"1700000000")", State::Expired, "Account expired on 2023-11-14"},
         {R"("auth":1,"status":"Expired","exp_date":"1900000000")", State::Expired, "Account expired"},
         {R"("auth":0,"status":"Expired")", State::Expired, "Account expired"},

@@ -259,7 +259,7 @@ TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
 }
 
 // An account given on the command line that the panel says has expired
-// (status "Active", date passed): the line says so, the kept channels stay.
+// (status "Expired", date passed): the line says so, the kept channels stay.
 TEST_F(AccountsEndToEnd, ExpiredAccountSaysSoAndKeepsItsChannels)
 {
     AppSettings settings;

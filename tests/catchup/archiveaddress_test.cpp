@@ -1,6 +1,6 @@
 // Archive addresses as providers expect them: each kind's rewrite, every
 // placeholder in every occurrence, date parts in the right zone, request
-// options kept, bad placeholders left as text.
+// options kept, and no address at all where a placeholder cannot be filled.
 #include "catchup/archiveaddress.h"
 
 #include <QDateTime>
@@ -38,7 +38,8 @@ TEST(ArchiveAddress, KindsAndPlaceholders)
         {Kind::Flussonic, "http://f/CH/mpegts?token=t", "", "http://f/CH/timeshift_abs-" + s + ".ts?token=t"},
         {Kind::Flussonic, "http://f/CH/index.m3u8", "", "http://f/CH/timeshift_rel-1800.m3u8"},
         {Kind::Flussonic, "http://f/CH/mono.m3u8?a=b", "", "http://f/CH/mono-timeshift_rel-1800.m3u8?a=b"},
-        {Kind::Xc, "http://p:8080/live/u/pw/123.m3u8", "", "http://p:8080/timeshift/u/pw/30/2026-12-14:20-00/123.m3u8"},
+        // The panel's archive is MPEG-TS also when the account plays HLS.
+        {Kind::Xc, "http://p:8080/live/u/pw/123.m3u8", "", "http://p:8080/timeshift/u/pw/30/2026-12-14:20-00/123.ts"},
         {Kind::Xc, "http://p/u/pw/123", "", "http://p/timeshift/u/pw/30/2026-12-14:20-00/123.ts"},
         {Kind::Vod, "http://h/live.ts", "http://v/{catchup-id}.mp4?x={catchup-id}", "http://v/abc.mp4?x=abc"},
         // Every occurrence, the dollar forms, the formatted forms.
@@ -52,8 +53,15 @@ TEST(ArchiveAddress, KindsAndPlaceholders)
         {Kind::Append, "http://h/a", "?d={duration:60}&e={utcend}", "http://h/a?d=60&e=" + QString::number(S + 3600), 0,
          S + 7200},
         {Kind::Append, "http://h/a", "?o={offset:1}", "http://h/a?o=0", S + 3600, S - 100},
-        // Unknown names stay as they are.
-        {Kind::Append, "http://h/a", "?x={nothing}&y=${what}", "http://h/a?x={nothing}&y=${what}"},
+        // Date patterns with a begin, end or now mark and a zone after the
+        // bar; start and end with a format.
+        {Kind::Default, "http://h/live.ts", "http://a/ch/${(b)yyyyMMddHHmmss|UTC}-${(e)HHmmss}.ts",
+         "http://a/ch/20261214200000-210000.ts"},
+        {Kind::Default, "http://h/live.ts", "http://a/?from=${(b)yyyy-MM-dd HH:mm|+03:00}&to=${(e)yyMMdd-HH|GMT-5}&n=${(n)HHmm}",
+         "http://a/?from=2026-12-14 23:00&to=261214-16&n=2030"},
+        {Kind::Default, "http://h/live.ts", "http://a/${(b)yyyyMMdd|Europe/Berlin}/${(b)HH}.m3u8", "http://a/20261214/20.m3u8"},
+        {Kind::Default, "http://h/live.ts", "http://a/${start:yyyyMMddHHmmss}/${end:Y-m-d H:M:S}/${now:%Y%m%d%H%M}",
+         "http://a/20261214200000/2026-12-14 21:00:00/202612142030"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(qPrintable(c.stream + QLatin1Char(' ') + c.source));
@@ -76,11 +84,26 @@ TEST(ArchiveAddress, ZoneCorrectionAndFaults)
     t.correctionHours = 1.5;
     EXPECT_EQ(expand(QStringLiteral("{H}-{M}"), {S, S + 3600, {}}, t), QStringLiteral("22-30"));
 
+    // A zone of its own wins over the archive's.
+    EXPECT_EQ(expand(QStringLiteral("${(b)HHmm}/${(b)HHmm|UTC}"), {S, S + 3600, {}}, t), QStringLiteral("2230/2130"));
+
     // A bad divisor stays as text and is named.
     QString problem;
     EXPECT_EQ(expand(QStringLiteral("a{duration:0}b{offset:x}"), {S, S + 3600, {}}, t, &problem),
               QStringLiteral("a{duration:0}b{offset:x}"));
     EXPECT_FALSE(problem.isEmpty());
+
+    // Whatever cannot be filled gives no address, never a request with the
+    // placeholder in it.
+    for (const char *source : {"?d={duration:0}", "?x={nothing}", "?y=${what}", "?z=${(b)yyyyMMdd|Mars/Base}",
+                               "?q=${(q)HHmm}", "?e=${(e)}", "?f=${start:}", "?g=${(b)yyyy", "?h={utc:Y}{weird(x)}"}) {
+        problem.clear();
+        EXPECT_TRUE(build(Kind::Append, QStringLiteral("http://h/a"), QString::fromLatin1(source), {S, S + 3600, {}}, t,
+                          &problem)
+                        .isEmpty())
+            << source;
+        EXPECT_FALSE(problem.isEmpty()) << source;
+    }
 
     // Shapes a kind cannot rewrite give no address.
     for (auto [kind, stream] : {std::pair{Kind::Flussonic, "http://f/CH/other.m3u8"}, {Kind::Xc, "http://p/only/two"},
@@ -119,6 +142,10 @@ TEST(ArchiveAddress, StartPrecision)
         {Kind::Default, "http://a/{Y}{m}{d}/{H}{M}.ts", 60},
         {Kind::Default, "http://a/{utc:Y-m-d H:M:S}.ts", 1},
         {Kind::Default, "http://a/{utc:Ymd-H}.ts?d={duration}", 3600},
+        {Kind::Default, "http://a/${(b)yyyyMMddHHmmss|UTC}.ts", 1},
+        {Kind::Default, "http://a/${(b)yyyyMMdd}/${(b)HH}-${(e)HHmm}.ts", 3600},
+        {Kind::Default, "http://a/${start:yyyy-MM-dd HH:mm}.ts", 60},
+        {Kind::Default, "http://a/${(b)yyyyMMdd}.ts", 0},
         {Kind::Default, "http://a/{lutc}.ts", 0},
         {Kind::Default, "", 0},
         {Kind::Vod, "http://v/{catchup-id}.mp4", 0},

@@ -70,12 +70,24 @@ TEST(Logging, KnownSecretsAreMaskedWhereverTheyAppear)
         {"login failed for pa55/w#rd (403)", "login failed for *** (403)"},
         {"http://h/xmltv.php?username=v&password=pa55%2Fw%23rd", "http://h/xmltv.php?username=v&password=***"},
         {"abc cab", "abc cab"},
+        // Every spelling: partly encoded, lower-case hex, as the player and
+        // Qt's error texts print it.
+        {"Failed to open http://h/live/v/pa55%2fw%23rd/9.ts", "Failed to open http://h/live/v/***/9.ts"},
+        {"http://h/live/v/pa55/w%23rd/9.ts", "http://h/live/v/***/9.ts"},
+        {"http://h/live/v/%70a55%2Fw#rd/9.ts", "http://h/live/v/***/9.ts"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.text);
         EXPECT_EQ(logging::masked(QString::fromUtf8(c.text)), QString::fromUtf8(c.shown));
     }
     EXPECT_EQ(logging::maskedAddress(QString::fromUtf8(cases[0].text)), QString::fromUtf8(cases[0].shown));
+
+    // A space as "+" or %20, and characters outside ASCII by their bytes.
+    logging::addSecret(QStringLiteral("p@ss: w/ö"));
+    for (const char *spelling : {"p@ss: w/ö", "p%40ss%3A+w%2F%C3%B6", "p%40ss:%20w/%c3%b6", "p@ss%3a+w%2f%C3%b6"})
+        EXPECT_EQ(logging::masked(QStringLiteral("u=") + QString::fromUtf8(spelling) + QStringLiteral("&x")),
+                  QStringLiteral("u=***&x"))
+            << spelling;
 
     const QtMessageHandler before = qInstallMessageHandler(capture);
     logging::installMaskingHandler();

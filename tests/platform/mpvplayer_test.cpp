@@ -1,5 +1,6 @@
 #include "localhttpserver.h"
 #include "localstreams.h"
+#include "platform/logging.h"
 #include "platform/mpvplayer.h"
 #include "pixelprobe.h"
 #include "testsupport.h"
@@ -199,6 +200,43 @@ TEST_F(MpvPlayerTest, HeaderFieldsAreSentWithTheRequest)
     EXPECT_EQ(seen.value("cookie"), "session=a1; theme=dark");
     EXPECT_EQ(seen.value("x-list"), "one, two\\three");
     EXPECT_EQ(seen.value("user-agent"), "Vistrel-Test/2.0");
+}
+
+QStringList g_logged;
+void keepLine(QtMsgType, const QMessageLogContext &, const QString &line)
+{
+    g_logged << line;
+}
+
+// The player's own messages, when asked for, reach stderr only through the
+// masking every other line takes: an account's password in a failing
+// address is never printed, in whatever spelling the player uses.
+TEST_F(MpvPlayerTest, EchoedPlayerMessagesAreMasked)
+{
+    logging::addSecret(QStringLiteral("s3cr@t:pa/ss"));
+    g_logged.clear();
+    const QtMessageHandler before = qInstallMessageHandler(keepLine);
+    logging::installMaskingHandler();
+    player = std::make_unique<MpvPlayer>();
+    recorder = std::make_unique<Recorder>(player.get());
+    for (const char *o : {"config", "ytdl"})
+        player->setOption(QString::fromLatin1(o), QStringLiteral("no"));
+    player->setOption(QStringLiteral("idle"), QStringLiteral("yes"));
+    player->setOption(QStringLiteral("vo"), QStringLiteral("null"));
+    player->setLogEcho("warn");
+    ASSERT_TRUE(player->start());
+    // A server that answers 404 at once: the player names the address.
+    testsupport::LocalHttpServer server;
+    const QString address = server.base() + QStringLiteral("/live/viewer/s3cr%40t%3Apa%2Fss/9002.ts");
+    const qint64 id = player->load(address);
+    ASSERT_GT(id, 0);
+    EXPECT_TRUE(waitUntil([&] { return recorder->endedWith(id, MpvPlayer::EndReason::Error); }, 10000));
+    testsupport::pump(300);
+    qInstallMessageHandler(before);
+    const QString all = g_logged.join(QLatin1Char('\n'));
+    EXPECT_TRUE(all.contains(QLatin1String("/live/viewer/***/9002.ts"))) << qPrintable(all);
+    for (const char *spelling : {"s3cr", "%40t", "pa%2F", "pa/ss"})
+        EXPECT_FALSE(all.contains(QLatin1String(spelling), Qt::CaseInsensitive)) << spelling << "\n" << qPrintable(all);
 }
 
 } // namespace

@@ -185,6 +185,44 @@ TEST_F(PlaylistLibraryTest, RepeatedAddressIndexesItsFirstRow)
     EXPECT_EQ(lib->extrasFor("http://s/x")->tvgLogo, "http://l/a.png");
 }
 
+// Real lists often declare an archive kind with a source and no days: the
+// preference's days stand in; declared days (0 too) and no kind stay as
+// written.
+TEST_F(PlaylistLibraryTest, AnArchiveKindWithoutDaysGetsThePreferencesDays)
+{
+    const QString path = files.filePath(QStringLiteral("archive.m3u"));
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#EXTM3U\n"
+                "#EXTINF:-1 catchup=\"xc\",Xc\nhttp://p/live/u/p/1.ts\n"
+                "#EXTINF:-1 catchup=\"fs\",Fs\nhttp://f/CH/index.m3u8\n"
+                "#EXTINF:-1 catchup=\"default\" catchup-source=\"http://a/{utc}\",Default\nhttp://s/3\n"
+                "#EXTINF:-1 catchup=\"default\" catchup-days=\"7\" catchup-source=\"http://a/{utc}\",Seven\nhttp://s/4\n"
+                "#EXTINF:-1 catchup=\"default\" catchup-days=\"0\" catchup-source=\"http://a/{utc}\",None\nhttp://s/5\n"
+                "#EXTINF:-1,Plain\nhttp://s/6\n");
+    }
+    auto lib = library();
+    ASSERT_TRUE(lib->add(path));
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy(); }, 10000));
+    const struct
+    {
+        QByteArray address;
+        int days;
+    } cases[] = {{"http://p/live/u/p/1.ts", 3}, {"http://f/CH/index.m3u8", 3}, {"http://s/3", 3},
+                 {"http://s/4", 7},             {"http://s/5", 0},             {"http://s/6", 0}};
+    for (const auto &c : cases) {
+        ASSERT_NE(lib->extrasFor(c.address), nullptr) << c.address.constData();
+        EXPECT_EQ(lib->extrasFor(c.address)->archiveDays, c.days) << c.address.constData();
+    }
+
+    lib->setUndeclaredArchiveDays(5);
+    lib->refresh(path);
+    ASSERT_TRUE(waitUntil([&] { return !lib->busy() && lib->extrasFor("http://s/3")->archiveDays == 5; }, 10000));
+    EXPECT_EQ(lib->extrasFor("http://s/3")->catchup->days, 5);
+    EXPECT_EQ(lib->extrasFor("http://s/4")->archiveDays, 7);
+}
+
 // The catalogue server's playlist reply: its extras are kept beside the
 // catalogue (also across a restart), not listed as a source of rows; a later
 // reply in the own format drops them and their copy.

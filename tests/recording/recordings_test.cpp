@@ -3,10 +3,12 @@
 // connection limit, series, and recording now. Streams come from a server
 // on 127.0.0.1 in this process.
 #include "localhttpserver.h"
+#include "recording/recordingfile.h"
 #include "recording/recordings.h"
 #include "testsupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -156,6 +158,57 @@ TEST(Recordings, WhatThProgramWasClosedForStartsLateOrIsMissedOrInterrupted)
     EXPECT_GT(QFileInfo(file).size(), 0);
 }
 
+// A programme still on air when the program comes back (after a crash, or
+// a close that cut it off) goes on into the next part of its file; one
+// whose programme has ended, or that recorded from now without an end,
+// stays interrupted.
+TEST(Recordings, ACutOffProgrammeStillOnAirGoesOnInItsNextPart)
+{
+    Fixture f;
+    const QString first = f.dir.filePath(QStringLiteral("Videos/News 2027-01-15 08-00.ts"));
+    QDir().mkpath(f.dir.filePath(QStringLiteral("Videos")));
+    {
+        QFile part1(first);
+        ASSERT_TRUE(part1.open(QIODevice::WriteOnly));
+        part1.write(packets(3));
+    }
+    auto row = [&](const QString &programme, qint64 stop, State state, const QString &file, int parts) {
+        RecordingStore::Recording r;
+        r.channel = QStringLiteral("News");
+        r.address = "chan";
+        r.programme = programme;
+        r.start = T0 - 600;
+        r.stop = stop;
+        r.state = state;
+        r.file = file;
+        r.parts = parts;
+        ASSERT_TRUE(f.store.add(r));
+    };
+    row(QStringLiteral("Crashed"), T0 + 600, State::Recording, first, 1);
+    row(QStringLiteral("Closed"), T0 + 600, State::Interrupted, QString(), 0);
+    row(QStringLiteral("Over"), T0 - 60, State::Recording, QString(), 0);
+    row(QString(), 0, State::Recording, QString(), 0); // recorded from now
+    QSignalSpy messages(f.recordings.get(), &Recordings::message);
+    f.recordings->begin();
+
+    ASSERT_TRUE(waitUntil([&] { return f.only(QStringLiteral("Crashed")).parts == 2; }));
+    RecordingStore::Recording crashed = f.only(QStringLiteral("Crashed"));
+    EXPECT_EQ(crashed.state, State::Recording);
+    EXPECT_EQ(crashed.file, first);
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(recordingfile::partPath(first, 2)).size() > 0; }));
+    EXPECT_EQ(QFileInfo(first).size(), 3 * 188); // part 1 untouched
+    EXPECT_EQ(f.only(QStringLiteral("Closed")).state, State::Recording);
+    EXPECT_EQ(f.only(QStringLiteral("Over")).state, State::Interrupted);
+    EXPECT_EQ(f.only(QString()).state, State::Interrupted);
+    QStringList lines;
+    for (const QList<QVariant> &m : messages)
+        lines << m.at(0).toString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("Recording \"Crashed\" goes on in part 2"))) << qPrintable(lines.join('|'));
+    EXPECT_FALSE(lines.join('|').contains(QLatin1String("came back")));
+    // Due soon and running, for the question at close.
+    EXPECT_EQ(f.recordings->activeCount(), 2);
+}
+
 TEST(Recordings, AnAccountsConnectionLimitRefusesTheOverlappingOneBeforeItStarts)
 {
     Fixture f;
@@ -169,9 +222,15 @@ TEST(Recordings, AnAccountsConnectionLimitRefusesTheOverlappingOneBeforeItStarts
     // After the first one's padding, or on another provider: fine.
     EXPECT_TRUE(f.recordings->schedule("acct-2", QStringLiteral("Film"), {T0 + 7200 + 420, T0 + 9000, QStringLiteral("Late film")}, &why));
     EXPECT_TRUE(f.recordings->schedule("chan", QStringLiteral("News"), {T0 + 3600, T0 + 7200, QStringLiteral("News")}, &why));
-    // Recording now has no end: it would meet the match.
-    EXPECT_FALSE(f.recordings->recordNow("acct-3", QStringLiteral("Other"), &why));
-    EXPECT_TRUE(why.startsWith(QLatin1String("Not recorded")));
+    // Recording now holds a connection from now until it is stopped: a
+    // programme due later leaves it free, one under way now does not.
+    ASSERT_TRUE(f.recordings->recordNow("acct-3", QStringLiteral("Other"), &why)) << why.toStdString();
+    EXPECT_FALSE(f.recordings->recordNow("acct-4", QStringLiteral("Fourth"), &why));
+    EXPECT_EQ(why, QStringLiteral("Not recorded: the account allows one connection at once, and \"Other\" records then"));
+    // ...and the match, due while it still runs, finds its connection taken.
+    f.clock = T0 + 3600 - 120;
+    ASSERT_TRUE(f.waitState(QStringLiteral("Match"), State::Failed));
+    EXPECT_TRUE(f.only(QStringLiteral("Match")).reason.contains(QLatin1String("\"Other\" records then")));
 }
 
 TEST(Recordings, ASeriesSchedulesEachProgrammeOfItsTitleOnce)

@@ -163,9 +163,13 @@ QByteArray ProviderServer::loginAnswer() const
     user.insert(QLatin1String("password"), m_password);
     user.insert(QLatin1String("message"), QStringLiteral("Welcome to the test panel"));
     user.insert(QLatin1String("auth"), number(m_status == Status::Disabled ? 0 : 1));
-    const char *status = m_status == Status::Disabled ? "Disabled" : m_status == Status::Banned ? "Banned" : "Active";
+    const char *status = m_status == Status::Disabled ? "Disabled"
+                         : m_status == Status::Banned ? "Banned"
+                         : m_status == Status::Expired ? "Expired"
+                                                       : "Active";
     user.insert(QLatin1String("status"), QLatin1String(status));
-    user.insert(QLatin1String("exp_date"), number(m_status == Status::Expired ? PastExpiry : now + 30 * 86400));
+    const bool past = m_status == Status::Expired || m_status == Status::ExpiredByDate;
+    user.insert(QLatin1String("exp_date"), number(past ? PastExpiry : now + 30 * 86400));
     user.insert(QLatin1String("is_trial"), number(0));
     user.insert(QLatin1String("active_cons"), number(m_liveConnections));
     user.insert(QLatin1String("created_at"), number(1600000000));
@@ -308,7 +312,7 @@ void ProviderServer::answer(QTcpSocket *socket, const Request &r)
         const QString action = r.value("action");
         if (action.isEmpty() || action == QLatin1String("get_account_info"))
             send(socket, 200, "application/json", loginAnswer(), true);
-        else if (m_status != Status::Active)
+        else if (!serving())
             send(socket, 200, "application/json", "[]", true);
         else if (action == QLatin1String("get_live_categories"))
             send(socket, 200, "application/json", categoriesAnswer(), true);
@@ -344,7 +348,7 @@ void ProviderServer::answerLive(QTcpSocket *socket, const Request &r)
     }
     const QString user = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[2]));
     const QString password = QString::fromUtf8(QByteArray::fromPercentEncoding(parts[3]));
-    if (!credentialsMatch(user, password) || m_status != Status::Active) {
+    if (!credentialsMatch(user, password) || !serving()) {
         send(socket, 401, "text/plain", "Unauthorized");
         return;
     }

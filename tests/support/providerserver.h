@@ -26,7 +26,8 @@ class ProviderServer : public QObject
 public:
     enum class Status {
         Active,
-        Expired,  // status "Active", but exp_date has passed
+        Expired,  // status "Expired", exp_date passed
+        ExpiredByDate, // status "Active", but exp_date has passed: still serves
         Disabled, // auth 0, status "Disabled"
         Banned,   // status "Banned"
     };
@@ -59,6 +60,7 @@ public:
     QString password() const { return m_password; }
 
     void setStatus(Status status) { m_status = status; }
+    bool serving() const { return m_status == Status::Active || m_status == Status::ExpiredByDate; }
     void setNumbers(Numbers numbers);
     // 0: no limit (the default is 2). A stream asked for beyond the limit
     // is refused with refusalStatus (real panels use 403 or 458).
