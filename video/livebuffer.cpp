@@ -81,16 +81,28 @@ void LiveBuffer::reset()
     m_diskFull = false;
 }
 
+double LiveBuffer::lagOf(const Cache &c)
+{
+    return c.valid() ? std::clamp(c.end - c.position, 0.0, MaxLagSeconds) : 0.0;
+}
+
+double LiveBuffer::liveTarget(const Cache &c)
+{
+    if (!c.valid())
+        return -1;
+    return std::max(c.start, c.end - std::max(c.lag, 1.0));
+}
+
 double LiveBuffer::behind(const Cache &c)
 {
-    return c.valid() ? std::max(0.0, c.end - c.position) : 0.0;
+    return c.valid() ? std::max(0.0, c.end - c.lag - c.position) : 0.0;
 }
 
 double LiveBuffer::seekTarget(const Cache &c, double seconds)
 {
     if (!c.valid())
         return -1;
-    return std::clamp(c.position + seconds, c.start, c.end);
+    return std::clamp(c.position + seconds, c.start, std::max(c.start, c.end - c.lag));
 }
 
 QString LiveBuffer::clockText(double seconds)
@@ -114,7 +126,9 @@ bool LiveBuffer::readCacheState(const QByteArray &json, Cache *c)
         return false;
     const QJsonArray ranges = o.value(QLatin1String("seekable-ranges")).toArray();
     double start = -1, end = -1;
-    // The range the picture is in is the last one on a live channel.
+    // The range the picture is in is the last one on a live channel. Only
+    // a seekable range is a place a seek can land: the cache's end may lie
+    // past it (data not yet cut at a key frame).
     for (const QJsonValue &r : ranges) {
         const double s = r.toObject().value(QLatin1String("start")).toDouble(-1);
         const double e = r.toObject().value(QLatin1String("end")).toDouble(-1);
@@ -124,10 +138,8 @@ bool LiveBuffer::readCacheState(const QByteArray &json, Cache *c)
         }
     }
     const double cacheEnd = o.value(QLatin1String("cache-end")).toDouble(-1);
-    if (cacheEnd > end)
-        end = cacheEnd;
-    if (start < 0 && end >= 0)
-        start = end;
+    if (end < 0 && cacheEnd >= 0)
+        start = end = cacheEnd;
     c->start = start;
     c->end = end;
     c->bytes = qint64(o.value(QLatin1String("total-bytes")).toDouble(0));

@@ -11,9 +11,12 @@
 // after a crash). Its length is a time the viewer chooses; the player
 // bounds it in bytes, so the bytes follow the channel's measured rate:
 //
-//   cache   |<----- back ----->|<-- ahead -->|
-//           start           position        end (live)
-//   behind live = end - position
+//   cache   |<----- back ----->|<-- ahead -->|<-lag->|
+//           start           position       live      end (last read)
+//   behind live = end - lag - position
+//
+// The lag is how far from the newest data the stream plays when tuned
+// (HLS starts a few segments back, as the format asks): that is live.
 //
 // Pure: no player, no clock; the video surface feeds it what the player
 // reports and applies what it answers.
@@ -39,6 +42,7 @@ public:
         double end = -1;      // the last second read: live
         qint64 bytes = 0;     // held, back and ahead
         qint64 freeDisk = -1; // on the cache's disk; -1 unknown
+        double lag = 0;       // the channel's own distance from end when live
         bool valid() const { return position >= 0 && end >= start && start >= 0; }
     };
 
@@ -66,6 +70,13 @@ public:
     void reset();
     bool diskFull() const { return m_diskFull; }
 
+    // A lag measured when a channel's first picture shows is bounded: a
+    // stream that starts minutes back is behind, not live.
+    static constexpr double MaxLagSeconds = 30.0;
+    static double lagOf(const Cache &cache);
+    // Where "live" is: the newest data less the channel's lag, at least a
+    // second inside it (at the very end the demuxer would wait).
+    static double liveTarget(const Cache &cache);
     static double behind(const Cache &cache);
     // Where a move by seconds lands, within what is buffered; at the end
     // (or past it) the live edge.

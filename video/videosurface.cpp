@@ -72,6 +72,10 @@ const char MuteMarkText[] = QT_TRANSLATE_NOOP("VideoSurface", "Muted");
 
 // How long after a failure the log may still explain it.
 constexpr int LateReasonMs = 2000;
+// A prepared channel shown is brought to live within this, read up or not.
+constexpr int CatchUpMs = 8000;
+// How long a channel's distance from its newest data is watched for its lag.
+constexpr int LagWindowMs = 12000;
 
 const QStringList kLogLevels { QStringLiteral("fatal"), QStringLiteral("error"), QStringLiteral("warn"),
                                QStringLiteral("info"), QStringLiteral("v"), QStringLiteral("debug") };
@@ -327,7 +331,22 @@ bool VideoSurface::readCache()
     }
     if (m_buffer.enabled() && !m_bufferFolder.isEmpty())
         m_cache.freeDisk = QStorageInfo(m_bufferFolder).bytesAvailable();
-    return m_cache.valid();
+    if (!m_cache.valid())
+        return false;
+    // The first seconds of a channel loaded here, played untouched, are
+    // where it plays live.
+    if (m_liveLag < 0 && !m_catchUp.isValid())
+        m_lagMeasured.start();
+    if (m_lagMeasured.isValid()) {
+        if (m_paused || m_lagMeasured.elapsed() > LagWindowMs) {
+            m_lagMeasured.invalidate();
+        } else {
+            m_liveLag = std::max(m_liveLag, LiveBuffer::lagOf(m_cache));
+            m_tunedLag = m_liveLag;
+        }
+    }
+    m_cache.lag = std::max(0.0, m_liveLag);
+    return true;
 }
 
 // Every second while a channel shows: the byte bound follows the channel's
@@ -336,6 +355,7 @@ void VideoSurface::bufferTimer_timeout()
 {
     if (!m_buffer.enabled() || !readCache())
         return;
+    catchUpToLive();
     const LiveBuffer::Step step = m_buffer.update(m_cache);
     if (step.bound > 0) {
         m_player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QString::number(step.bound));
@@ -347,6 +367,27 @@ void VideoSurface::bufferTimer_timeout()
         emit message(line);
     }
     showLivePosition();
+}
+
+// A prepared channel waited paused and shows from where it stopped: once
+// its player has read up to the newest data (the end did not move since
+// the last reading), it goes to its live, as a channel tuned afresh plays.
+void VideoSurface::catchUpToLive()
+{
+    if (!m_catchUp.isValid())
+        return;
+    const bool settled = m_lastEnd >= 0 && m_cache.end <= m_lastEnd;
+    m_lastEnd = m_cache.end;
+    if (!settled && m_catchUp.elapsed() < CatchUpMs)
+        return;
+    m_catchUp.invalidate();
+    m_liveLag = m_tunedLag >= 0 ? m_tunedLag : 0.0;
+    m_cache.lag = m_liveLag;
+    if (!m_paused && LiveBuffer::behind(m_cache) >= LiveBuffer::LiveMarginSeconds) {
+        const double target = LiveBuffer::liveTarget(m_cache);
+        m_player->seek(target);
+        m_cache.position = target;
+    }
 }
 
 void VideoSurface::showLivePosition()
@@ -376,6 +417,7 @@ void VideoSurface::seekLive(double seconds)
     const double target = LiveBuffer::seekTarget(m_cache, seconds);
     if (target < 0)
         return;
+    m_lagMeasured.invalidate();
     m_player->seek(target);
     m_cache.position = target;
     m_barShown.start();
@@ -388,9 +430,11 @@ void VideoSurface::returnToLive()
         setPaused(false);
     if (!readCache())
         return;
-    // Just inside what was read: at the very end the demuxer would wait.
-    m_player->seek(std::max(m_cache.start, m_cache.end - 1.0));
-    m_cache.position = m_cache.end;
+    m_catchUp.invalidate();
+    m_lagMeasured.invalidate();
+    const double target = LiveBuffer::liveTarget(m_cache);
+    m_player->seek(target);
+    m_cache.position = target;
     m_barShown.invalidate();
     showLivePosition();
 }
@@ -641,6 +685,10 @@ void VideoSurface::play(const QString &given)
     // A new channel: its own buffer, from nothing.
     m_buffer.reset();
     m_cache = {};
+    m_liveLag = -1;
+    m_lagMeasured.invalidate();
+    m_catchUp.invalidate();
+    m_lastEnd = -1;
     m_barShown.invalidate();
     if (!m_positionOwned && !m_positionText.isEmpty())
         clearPosition();
@@ -784,6 +832,8 @@ void VideoSurface::showPrepared(const PreparedPlayers::Taken &taken, const Prepa
     }
     m_prepared->adopt(old, oldWindow, before, entryBefore, showingBefore);
     m_prepared->makeShown(m_player);
+    m_lagMeasured.invalidate();
+    m_catchUp.start();
     m_paused = false;
     m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
     applySoundAndMarks();

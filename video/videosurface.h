@@ -163,6 +163,7 @@ private slots:
     void application_aboutToQuit();
 
 private:
+    void catchUpToLive();
     MpvPlayer::FileOptions m_nextOptions;
     MpvPlayer::FileOptions m_options;
     bool ensurePlayer();
@@ -213,6 +214,19 @@ private:
     LiveBuffer m_buffer;
     QString m_bufferFolder;
     LiveBuffer::Cache m_cache;
+    // The shown channel's distance from its newest data when live (-1:
+    // to be measured at its first reading); see LiveBuffer.
+    double m_liveLag = -1;
+    // The lag is the largest seen in the first seconds: HLS data comes a
+    // segment at a time, so the distance to the end saws up and down.
+    QElapsedTimer m_lagMeasured;
+    // The last one measured on a channel loaded here: what a prepared
+    // one, shown later and further behind, is brought back to.
+    double m_tunedLag = -1;
+    // A prepared channel just shown: brought to its live once its player
+    // has read up to the newest data (the end stops moving).
+    QElapsedTimer m_catchUp;
+    double m_lastEnd = -1;
     QTimer *m_bufferTimer = nullptr;
     QElapsedTimer m_barShown;
     QString m_status;

@@ -25,6 +25,7 @@
 #include <QMenu>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTemporaryDir>
@@ -46,6 +47,25 @@ int shownSecond(MainWindow *f)
     const QColor c = patch(grabScreenArea(f->videoSurface()), 0.5, 0.5);
     return int(std::lround(c.green() / 8.0)) % 32;
 }
+
+// How far the picture is from live, in seconds, by a clock started when
+// the live second showed.
+struct LiveClock
+{
+    int liveSecond = 0;
+    QElapsedTimer since;
+    void start(int second)
+    {
+        liveSecond = second;
+        since.start();
+    }
+    int off(int shown) const
+    {
+        const int expected = (liveSecond + int(std::lround(since.elapsed() / 1000.0))) % 32;
+        const int d = ((expected - shown) % 32 + 32) % 32;
+        return std::min(d, 32 - d);
+    }
+};
 
 // Seconds from a to b going back, on the 32-second dial.
 int backBy(int from, int to)
@@ -140,11 +160,12 @@ protected:
         server.serve("/subtitled.mkv", mkv.readAll());
         server.setRangeRequests(true);
         dir.write(QStringLiteral("list.m3u"), "#EXTM3U\n#EXTINF:-1,Live One\n" + server.base().toUtf8() + "/live/index.m3u8\n"
-                                                  "#EXTINF:-1,Subtitled\n" + server.base().toUtf8() + "/subtitled.mkv\n");
+                                                  "#EXTINF:-1,Subtitled\n" + server.base().toUtf8() + "/subtitled.mkv\n"
+                                                  "#EXTINF:-1,Live Two\n" + server.base().toUtf8() + "/live/index.m3u8?two\n");
         settings.playlists = {dir.file(QStringLiteral("list.m3u"))};
     }
 
-    MainWindow *start() { return applicationrun::start(app, settings, 2); }
+    MainWindow *start() { return applicationrun::start(app, settings, 3); }
 
     static QByteArray addressOf(MainWindow *f, int row) { return f->channelModel()->channel(row).address; }
 
@@ -175,6 +196,17 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
     EXPECT_TRUE(holdsFileIn(QStringLiteral("self"), folder)) << "the buffer is on disk";
     EXPECT_TRUE(QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System).isEmpty()) << "and in no folder";
 
+    // Tuned, it plays where the stream's live is (HLS starts segments back):
+    // nothing says it is behind.
+    ASSERT_TRUE(waitUntil([&] { return video->liveCache().valid(); }, 10000));
+    pump(2500);
+    EXPECT_TRUE(video->positionText().isEmpty()) << qPrintable(video->positionText());
+    EXPECT_LT(video->behindLive(), LiveBuffer::LiveMarginSeconds);
+    // The second live shows now, and the clock from here on.
+    LiveClock clock;
+    clock.start(shownSecond(f));
+    auto offLive = [&] { return clock.off(shownSecond(f)); };
+
     run(f, commands::Pause);
     ASSERT_TRUE(video->isPaused());
     // Frozen: the same second twice, a quarter of a second apart.
@@ -185,8 +217,8 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
         return shownSecond(f) == frozen;
     }, 5000));
     const int fetched = live->segmentRequests;
-    // Two more segments fetched while the picture stands still.
-    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 2; }, 15000)) << live->segmentRequests;
+    // Three more segments fetched while the picture stands still.
+    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 3; }, 15000)) << live->segmentRequests;
     EXPECT_EQ(shownSecond(f), frozen);
     EXPECT_TRUE(waitUntil([&] { return video->positionText().startsWith(u"\u2212"); }, 3000)) << qPrintable(video->positionText());
     EXPECT_GE(video->behindLive(), 3);
@@ -196,8 +228,12 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
     ASSERT_TRUE(waitUntil([&] { return shownSecond(f) != frozen; }, 5000));
     EXPECT_GE(video->behindLive(), 3) << "resumed where it stood, behind live";
 
+    EXPECT_GE(offLive(), 2) << "behind, by the picture too";
     run(f, commands::Live);
+    // Within three seconds of live again, by what the picture shows.
+    EXPECT_TRUE(waitUntil([&] { return offLive() <= 2; }, 3000)) << offLive() << " s off live";
     ASSERT_TRUE(waitUntil([&] { return video->liveCache().valid() && video->behindLive() < 3; }, 10000)) << video->behindLive();
+    EXPECT_TRUE(waitUntil([&] { return video->positionText().isEmpty(); }, 3000)) << qPrintable(video->positionText());
 
     // Enough kept to go back ten seconds, then Left.
     ASSERT_TRUE(waitUntil([&] { return video->bufferedSeconds() >= 14; }, 30000)) << video->bufferedSeconds();
@@ -214,6 +250,31 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
     }, 5000);
     EXPECT_TRUE(landed) << before << " -> " << after << " (" << back << " s back) in " << between.elapsed() << " ms";
     EXPECT_GE(video->behindLive(), 8);
+}
+
+// A live neighbour prepared a while ago shows where live is, not where
+// its player paused on its first picture.
+TEST_F(LiveControls, PreparedLiveNeighbourShowsFromLive)
+{
+    MainWindow *f = start();
+    VideoSurface *video = f->videoSurface();
+    f->playAddress(addressOf(f, 0));
+    ASSERT_TRUE(waitUntil([&] { return video->isShowingVideo() && video->liveCache().valid(); }, 20000));
+    const QString two = QString::fromUtf8(addressOf(f, 2));
+    ASSERT_TRUE(waitUntil([&] { return video->preparedAddresses().contains(two); }, 15000))
+        << qPrintable(video->preparedAddresses().join(' '));
+    pump(2500);
+    LiveClock clock;
+    clock.start(shownSecond(f));
+    // It waits paused while live moves on.
+    pump(7000);
+    QSignalSpy shown(video, &VideoSurface::firstFrameShown);
+    f->playAddress(addressOf(f, 2));
+    ASSERT_TRUE(waitUntil([&] { return !shown.isEmpty(); }, 1000)) << "shown from its prepared player";
+    EXPECT_TRUE(waitUntil([&] { return clock.off(shownSecond(f)) <= 2; }, 5000)) << clock.off(shownSecond(f)) << " s off live";
+    pump(1500);
+    EXPECT_LE(clock.off(shownSecond(f)), 2);
+    EXPECT_TRUE(video->positionText().isEmpty()) << qPrintable(video->positionText());
 }
 
 // The audio menu switches to the English track (its pitch is heard), the

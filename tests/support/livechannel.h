@@ -30,7 +30,9 @@ public:
         }
         m_clock.start();
         server.setRoute([this, &server](const QByteArray &path) {
-            if (path == "/live/index.m3u8") {
+            // The same channel under other addresses too ("?two"): one
+            // live clock for channels compared with each other.
+            if (path.startsWith("/live/index.m3u8")) {
                 if (down)
                     return QByteArray(); // 404: the server is away
                 server.serve(path, playlist());

@@ -92,6 +92,20 @@ TEST(LiveBuffer, SeeksAndWhatThePictureSays)
     EXPECT_TRUE(LiveBuffer::isLive(cache(100, 458.5, 460, 1)));
     EXPECT_LT(LiveBuffer::seekTarget(LiveBuffer::Cache{}, 10), 0) << "nothing reported: nowhere";
 
+    // A channel that plays 6 s from its newest data when tuned (HLS): that
+    // is live, and live is where a return goes.
+    LiveBuffer::Cache hls = cache(100, 454, 460, 1);
+    hls.lag = 6;
+    EXPECT_DOUBLE_EQ(LiveBuffer::behind(hls), 0);
+    EXPECT_TRUE(LiveBuffer::isLive(hls));
+    EXPECT_DOUBLE_EQ(LiveBuffer::liveTarget(hls), 454);
+    EXPECT_DOUBLE_EQ(LiveBuffer::seekTarget(hls, 60), 454) << "no further on than its live";
+    hls.position = 440;
+    EXPECT_DOUBLE_EQ(LiveBuffer::behind(hls), 14);
+    EXPECT_DOUBLE_EQ(LiveBuffer::lagOf(cache(100, 454, 460, 1)), 6);
+    EXPECT_DOUBLE_EQ(LiveBuffer::lagOf(cache(0, 100, 460, 1)), LiveBuffer::MaxLagSeconds) << "minutes back is behind";
+    EXPECT_DOUBLE_EQ(LiveBuffer::liveTarget(cache(100, 400, 460, 1)), 459) << "a second inside the newest data";
+
     EXPECT_EQ(LiveBuffer::behindText(155), QStringLiteral("\u22122:35"));
     EXPECT_EQ(LiveBuffer::behindText(9.6), QStringLiteral("\u22120:10"));
     EXPECT_EQ(LiveBuffer::behindText(3727), QStringLiteral("\u22121:02:07"));
@@ -106,7 +120,7 @@ TEST(LiveBuffer, ReadsThePlayersCacheReport)
         R"("eof-cached":false,"fw-bytes":123,"cache-end":161.0,"total-bytes":9876543,"idle":false})",
         &c));
     EXPECT_DOUBLE_EQ(c.start, 100.0);
-    EXPECT_DOUBLE_EQ(c.end, 161.0);
+    EXPECT_DOUBLE_EQ(c.end, 160.5) << "where a seek can land, not what was read past it";
     EXPECT_EQ(c.bytes, 9876543);
 
     ASSERT_TRUE(LiveBuffer::readCacheState(R"({"seekable-ranges":[],"cache-end":12.0,"total-bytes":10})", &c));
