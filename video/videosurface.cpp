@@ -28,6 +28,11 @@ const MovieSettings::Option kFixedOptions[] = {
     { QStringLiteral("load-unsafe-playlists"), QStringLiteral("no") },
     { QStringLiteral("resume-playback"), QStringLiteral("no") },
     { QStringLiteral("sub-auto"), QStringLiteral("no") },
+    // Subtitles over the picture: the black borders beside it are where the
+    // channel banner, the status lines and the window's own controls go,
+    // and a subtitle placed there is hidden by them.
+    { QStringLiteral("sub-use-margins"), QStringLiteral("no") },
+    { QStringLiteral("sub-ass-force-margins"), QStringLiteral("no") },
     { QStringLiteral("audio-file-auto"), QStringLiteral("no") },
     { QStringLiteral("input-default-bindings"), QStringLiteral("no") },
     { QStringLiteral("input-vo-keyboard"), QStringLiteral("no") },

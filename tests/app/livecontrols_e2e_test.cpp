@@ -24,6 +24,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QProcess>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -66,6 +68,27 @@ struct LiveClock
         return std::min(d, 32 - d);
     }
 };
+
+// Pixels of the lower third of the picture itself (inside its black
+// borders) far from the picture's own grey (its centre): a subtitle's
+// letters and their outline.
+int subtitlePixels(VideoSurface *video)
+{
+    const QJsonObject osd = QJsonDocument::fromJson(video->playerProperty(QStringLiteral("osd-dimensions")).toUtf8()).object();
+    const QImage img = grabScreenArea(video).convertToFormat(QImage::Format_RGB32);
+    const double scale = osd.value(QLatin1String("h")).toDouble() > 0 ? img.height() / osd.value(QLatin1String("h")).toDouble() : 1;
+    const int top = int(osd.value(QLatin1String("mt")).toDouble() * scale);
+    const int bottom = img.height() - int(osd.value(QLatin1String("mb")).toDouble() * scale);
+    if (img.isNull() || bottom - top < 30)
+        return 0;
+    const int grey = qGray(img.pixel(img.width() / 2, (top + bottom) / 2));
+    int n = 0;
+    for (int y = bottom - (bottom - top) / 3; y < bottom - 2; ++y) {
+        for (int x = 0; x < img.width(); ++x)
+            n += std::abs(qGray(img.pixel(x, y)) - grey) > 60 ? 1 : 0;
+    }
+    return n;
+}
 
 // Seconds from a to b going back, on the 32-second dial.
 int backBy(int from, int to)
@@ -330,6 +353,9 @@ TEST_F(LiveControls, TracksChosenKeptAndSubtitles)
         run(f, commands::Subtitles);
         ASSERT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sid")) != u"no"; }, 5000));
         EXPECT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sub-text")).startsWith(u"Untertitel"); }, 5000));
+        // Drawn over the picture itself, not in a black border beside it
+        // that the banner and the window's own controls share.
+        EXPECT_TRUE(waitUntil([&] { return subtitlePixels(video) > 50; }, 5000)) << subtitlePixels(video);
         run(f, commands::Subtitles);
         EXPECT_TRUE(waitUntil([&] { return video->playerProperty(QStringLiteral("sid")) == u"no"; }, 5000));
     }
