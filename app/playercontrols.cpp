@@ -101,9 +101,10 @@ void PlayerControls::chooseTrack(const QString &type, int id)
     const QString key = type == u"audio" ? AudioKey : SubtitleKey;
     tracklist::Choice choice;
     choice.off = id <= 0;
-    for (const tracklist::Track &t : m_video->tracks()) {
-        if (t.type == type && t.id == id)
-            choice = tracklist::choiceOf(t);
+    const QList<tracklist::Track> tracks = tracklist::ofType(m_video->tracks(), type);
+    for (const tracklist::Track &t : tracks) {
+        if (t.id == id)
+            choice = tracklist::choiceOf(tracks, t);
     }
     m_memory->setValue(m_address, key, choice.toString());
     (type == u"audio" ? m_audioApplied : m_subtitleApplied) = true;
@@ -128,7 +129,7 @@ void PlayerControls::toggleSubtitles()
     chooseTrack(QStringLiteral("sub"), id);
     for (const tracklist::Track &t : subs) {
         if (t.id == id)
-            m_memory->setValue(m_address, SubtitleKey + QStringLiteral("-last"), tracklist::choiceOf(t).toString());
+            m_memory->setValue(m_address, SubtitleKey + QStringLiteral("-last"), tracklist::choiceOf(subs, t).toString());
     }
 }
 

@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLocale>
+#include <QStringList>
 #include <algorithm>
 
 namespace tracklist {
@@ -56,7 +57,9 @@ QString channelsText(int n)
 
 QString Choice::toString() const
 {
-    return off ? QStringLiteral("off") : lang + Separator + title;
+    if (off)
+        return QStringLiteral("off");
+    return QStringList{lang, title, codec, QString::number(channels), QString::number(place)}.join(Separator);
 }
 
 Choice Choice::fromString(const QString &t)
@@ -66,11 +69,18 @@ Choice Choice::fromString(const QString &t)
         c.off = true;
         return c;
     }
-    const qsizetype at = t.indexOf(Separator);
-    if (at < 0)
+    const QStringList parts = t.split(Separator);
+    if (parts.size() < 2)
         return c;
-    c.lang = t.left(at).left(MaxTextChars);
-    c.title = t.mid(at + 1).left(MaxTextChars);
+    c.lang = parts.at(0).left(MaxTextChars);
+    c.title = parts.at(1).left(MaxTextChars);
+    if (parts.size() >= 5) {
+        c.codec = parts.at(2).left(MaxTextChars);
+        c.channels = std::clamp(parts.at(3).toInt(), 0, 64);
+        bool ok = false;
+        const int place = parts.at(4).toInt(&ok);
+        c.place = ok && place >= 0 && place < MaxTracks ? place : -1;
+    }
     return c;
 }
 
@@ -141,10 +151,24 @@ int find(const QList<Track> &tracks, const Choice &c)
         return 0;
     if (c.isEmpty())
         return -1;
-    // The same language and title; else the same language alone.
+    // The same language and title; among several such, the same codec and
+    // channels, then the same place among them; else the same language alone.
+    QList<Track> same;
     for (const Track &t : tracks) {
         if (t.lang == c.lang && t.title == c.title)
-            return t.id;
+            same << t;
+    }
+    if (same.size() == 1)
+        return same.first().id;
+    if (!same.isEmpty()) {
+        if (c.place >= 0 && c.place < same.size() && same.at(c.place).codec == c.codec
+            && same.at(c.place).channels == c.channels)
+            return same.at(c.place).id;
+        for (const Track &t : same) {
+            if (!c.codec.isEmpty() && t.codec == c.codec && t.channels == c.channels)
+                return t.id;
+        }
+        return c.place >= 0 && c.place < same.size() ? same.at(c.place).id : same.first().id;
     }
     for (const Track &t : tracks) {
         if (!c.lang.isEmpty() && t.lang == c.lang && !t.audioDescription)
@@ -153,11 +177,23 @@ int find(const QList<Track> &tracks, const Choice &c)
     return -1;
 }
 
-Choice choiceOf(const Track &t)
+Choice choiceOf(const QList<Track> &tracks, const Track &t)
 {
     Choice c;
     c.lang = t.lang;
     c.title = t.title;
+    c.codec = t.codec;
+    c.channels = t.channels;
+    int place = 0;
+    for (const Track &other : tracks) {
+        if (other.type != t.type || other.lang != t.lang || other.title != t.title)
+            continue;
+        if (other.id == t.id) {
+            c.place = place;
+            break;
+        }
+        ++place;
+    }
     return c;
 }
 

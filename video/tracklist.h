@@ -29,14 +29,21 @@ struct Track
 };
 
 // What is kept of a choice for a channel: the track's language and title
-// (ids change from one opening to the next), or subtitles off.
+// (ids change from one opening to the next), or subtitles off. Where those
+// say nothing (two unlabelled tracks), its codec, channels and place among
+// the tracks of its type with the same language and title find it again.
 struct Choice
 {
     QString lang;
     QString title;
     bool off = false;
-    bool isEmpty() const { return lang.isEmpty() && title.isEmpty() && !off; }
-    QString toString() const;            // "off", or "lang\x1ftitle"
+    QString codec;
+    int channels = 0;
+    int place = -1;
+    bool isEmpty() const { return lang.isEmpty() && title.isEmpty() && !off && place < 0; }
+    // "off", or "lang\x1ftitle\x1fcodec\x1fchannels\x1fplace"; the
+    // first two alone as kept before are read too.
+    QString toString() const;
     static Choice fromString(const QString &text);
 };
 
@@ -51,6 +58,7 @@ QString label(const Track &track);
 // The track a kept choice names among tracks of one type: its id, 0 for
 // "off", -1 when the choice is empty or names none of them.
 int find(const QList<Track> &tracks, const Choice &choice);
-Choice choiceOf(const Track &track);
+// The choice of track, one of tracks (of its type).
+Choice choiceOf(const QList<Track> &tracks, const Track &track);
 
 } // namespace tracklist

@@ -76,12 +76,12 @@ TEST(TrackList, KeptChoices)
         Choice choice;
         int id;
     } cases[] = {
-        {choiceOf(audio[1]), 3},
-        {Choice{"deu", "Audiodeskription", false}, 1},
-        {Choice{"deu", "Gone", false}, 2}, // same language, not the description
-        {Choice{"jpn", "", false}, -1},
+        {choiceOf(audio, audio[1]), 3},
+        {Choice{"deu", "Audiodeskription", false, {}, 0, -1}, 1},
+        {Choice{"deu", "Gone", false, {}, 0, -1}, 2}, // same language, not the description
+        {Choice{"jpn", "", false, {}, 0, -1}, -1},
         {Choice{}, -1},
-        {Choice{"", "", true}, 0},
+        {Choice{"", "", true, {}, 0, -1}, 0},
     };
     for (const auto &c : cases) {
         EXPECT_EQ(find(audio, c.choice), c.id) << c.choice.toString().toStdString();
@@ -91,4 +91,32 @@ TEST(TrackList, KeptChoices)
         EXPECT_EQ(back.off, c.choice.off);
     }
     EXPECT_TRUE(Choice::fromString("no separator").isEmpty());
+    // As kept before codec and place were: still read.
+    EXPECT_EQ(find(audio, Choice::fromString(QStringLiteral("eng\x1fOriginal"))), 3);
+}
+
+// Tracks that say nothing of themselves (two "Unknown language" MP2 tracks,
+// a third in AAC): the one chosen is found again by its codec, channels and
+// place, when the channel opens again with other ids.
+TEST(TrackList, UnlabelledTracksAreToldApartByCodecAndPlace)
+{
+    const QList<Track> first = ofType(parse(R"([
+      {"id":1,"type":"audio","codec":"mp2","demux-channel-count":2},
+      {"id":2,"type":"audio","codec":"mp2","demux-channel-count":2},
+      {"id":3,"type":"audio","codec":"aac","demux-channel-count":6}])"), QStringLiteral("audio"));
+    const QList<Track> again = ofType(parse(R"([
+      {"id":7,"type":"audio","codec":"mp2","demux-channel-count":2},
+      {"id":8,"type":"audio","codec":"mp2","demux-channel-count":2},
+      {"id":9,"type":"audio","codec":"aac","demux-channel-count":6}])"), QStringLiteral("audio"));
+    const int expected[] = {7, 8, 9};
+    for (int i = 0; i < 3; ++i) {
+        const Choice kept = Choice::fromString(choiceOf(first, first[i]).toString());
+        EXPECT_FALSE(kept.isEmpty());
+        EXPECT_EQ(find(again, kept), expected[i]) << i;
+    }
+    // A list that lost the first MP2 track: the codec still finds the AAC one.
+    const QList<Track> fewer = ofType(parse(R"([
+      {"id":4,"type":"audio","codec":"mp2","demux-channel-count":2},
+      {"id":5,"type":"audio","codec":"aac","demux-channel-count":6}])"), QStringLiteral("audio"));
+    EXPECT_EQ(find(fewer, choiceOf(first, first[2])), 5);
 }
