@@ -1,6 +1,7 @@
 #include "guide/gridwindow.h"
 
 #include <QDateTime>
+#include <QLocale>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
@@ -98,11 +99,14 @@ void GridWindow::showDetails()
         m_view->setAccessibleDescription(m_details->text());
         return;
     }
-    auto hm = [](qint64 t) { return QDateTime::fromSecsSinceEpoch(t).toString(QStringLiteral("ddd HH:mm")); };
+    // Day names in the viewer's language (QDateTime's own are English).
+    auto hm = [](qint64 t) { return QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QStringLiteral("ddd HH:mm")); };
     QString head = hm(p->start);
     if (p->stop > p->start)
         head += QStringLiteral("-") + QDateTime::fromSecsSinceEpoch(p->stop).toString(QStringLiteral("HH:mm"));
     head += QStringLiteral("  ") + p->title;
+    if (!p->episode.isEmpty())
+        head += QStringLiteral(" · ") + p->episode;
     if (!p->subTitle.isEmpty())
         head += QStringLiteral(" · ") + p->subTitle;
     QStringList lines{head};

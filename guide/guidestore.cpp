@@ -13,8 +13,8 @@
 
 namespace {
 
-// 1: the first guide store; 2: programmes.catchup_id.
-constexpr int SchemaVersion = 2;
+// 1: the first guide store; 2: programmes.catchup_id; 3: programmes.episode.
+constexpr int SchemaVersion = 3;
 const QChar NameSeparator(0x1f);
 
 // Errors that say the file is not (or no longer) a database.
@@ -43,7 +43,7 @@ bool isUnwritable(const QSqlError &e)
 
 QString storedColumns()
 {
-    return QStringLiteral("channel, start, stop, title, sub_title, description, category, catchup_id");
+    return QStringLiteral("channel, start, stop, title, sub_title, description, category, catchup_id, episode");
 }
 
 GuideStore::Programme readProgramme(const QSqlQuery &q)
@@ -57,6 +57,7 @@ GuideStore::Programme readProgramme(const QSqlQuery &q)
     p.description = q.value(5).toString();
     p.category = q.value(6).toString();
     p.catchupId = q.value(7).toString();
+    p.episode = q.value(8).toString();
     return p;
 }
 
@@ -199,10 +200,12 @@ bool GuideStore::ensureSchema()
     exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
     m_failed = false;
     m_catchupColumn = true;
-    if (version == 1)
-        upgradeFromFirstVersion();
-    if (version == 1 || version == SchemaVersion) {
+    m_episodeColumn = true;
+    if (version == 1 || version == 2)
+        upgradeFromEarlierVersion();
+    if (version == 1 || version == 2 || version == SchemaVersion) {
         m_catchupColumn = hasColumn(QStringLiteral("programmes"), QStringLiteral("catchup_id"));
+        m_episodeColumn = hasColumn(QStringLiteral("programmes"), QStringLiteral("episode"));
         // Stores made before channel ids were read per source; a read-only
         // store goes on without it (lookups scan the channels).
         QSqlQuery(m_db).exec(QStringLiteral("CREATE INDEX IF NOT EXISTS channels_id ON channels(id, source)"));
@@ -220,7 +223,7 @@ bool GuideStore::ensureSchema()
                        " PRIMARY KEY(source, id))"),
         QStringLiteral("CREATE TABLE programmes(source INTEGER NOT NULL, channel TEXT NOT NULL,"
                        " start INTEGER NOT NULL, stop INTEGER NOT NULL, title TEXT, sub_title TEXT,"
-                       " description TEXT, category TEXT, catchup_id TEXT)"),
+                       " description TEXT, category TEXT, catchup_id TEXT, episode TEXT)"),
         QStringLiteral("CREATE INDEX programmes_channel_start ON programmes(channel, start)"),
         QStringLiteral("CREATE INDEX channels_id ON channels(id, source)"),
         QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion),
@@ -242,17 +245,19 @@ bool GuideStore::ensureSchema()
     return exec(QStringLiteral("COMMIT"));
 }
 
-// The guide of the first version stays: a column is added, nothing copied.
+// The guide of an earlier version stays: columns are added, nothing copied.
 // Another connection may have upgraded it meanwhile; a store that cannot be
 // written is read without the archive's names (see programmeColumns).
-void GuideStore::upgradeFromFirstVersion()
+void GuideStore::upgradeFromEarlierVersion()
 {
     if (!exec(QStringLiteral("BEGIN IMMEDIATE")))
         return;
     QSqlQuery q(m_db);
-    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() == 1) {
+    if (q.exec(QStringLiteral("PRAGMA user_version")) && q.next() && q.value(0).toInt() < SchemaVersion) {
+        const int version = q.value(0).toInt();
         q.finish();
-        if (!exec(QStringLiteral("ALTER TABLE programmes ADD COLUMN catchup_id TEXT"))
+        if ((version < 2 && !exec(QStringLiteral("ALTER TABLE programmes ADD COLUMN catchup_id TEXT")))
+            || !exec(QStringLiteral("ALTER TABLE programmes ADD COLUMN episode TEXT"))
             || !exec(QStringLiteral("PRAGMA user_version=%1").arg(SchemaVersion))) {
             exec(QStringLiteral("ROLLBACK"));
             return;
@@ -276,9 +281,11 @@ bool GuideStore::hasColumn(const QString &table, const QString &column) const
 
 QString GuideStore::programmeColumns() const
 {
-    if (m_catchupColumn)
+    if (m_catchupColumn && m_episodeColumn)
         return storedColumns();
-    return QStringLiteral("channel, start, stop, title, sub_title, description, category, NULL");
+    return QStringLiteral("channel, start, stop, title, sub_title, description, category, %1, %2")
+        .arg(m_catchupColumn ? QStringLiteral("catchup_id") : QStringLiteral("NULL"),
+             m_episodeColumn ? QStringLiteral("episode") : QStringLiteral("NULL"));
 }
 
 QSqlQuery &GuideStore::prepared(std::unique_ptr<QSqlQuery> &slot, const QString &sql) const
@@ -522,7 +529,7 @@ bool GuideStore::startTransaction()
     if (!m_insertChannel->prepare(QStringLiteral("INSERT OR IGNORE INTO channels(source, id, names, icon)"
                                                  " VALUES(?, ?, ?, ?)")))
         return fail(*m_insertChannel);
-    if (!m_insertProgramme->prepare(QStringLiteral("INSERT INTO programmes(source, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?)")
+    if (!m_insertProgramme->prepare(QStringLiteral("INSERT INTO programmes(source, %1) VALUES(?, ?, ?, ?, ?, ?, ?, ?, ?, ?)")
                                         .arg(storedColumns())))
         return fail(*m_insertProgramme);
     return true;
@@ -563,6 +570,7 @@ bool GuideStore::addProgramme(const Programme &p)
     q.bindValue(6, p.description);
     q.bindValue(7, p.category);
     q.bindValue(8, p.catchupId.isEmpty() ? QVariant() : QVariant(p.catchupId));
+    q.bindValue(9, p.episode.isEmpty() ? QVariant() : QVariant(p.episode));
     if (!q.exec())
         return fail(q);
     ++m_programmeCount;

@@ -126,7 +126,7 @@ private:
     bool open();
     bool openAs(const QString &name, const QString &options);
     bool ensureSchema();
-    void upgradeFromFirstVersion();
+    void upgradeFromEarlierVersion();
     bool hasColumn(const QString &table, const QString &column) const;
     QString programmeColumns() const;
     bool startTransaction();
@@ -142,6 +142,7 @@ private:
     bool m_cannotWrite = false;
     bool m_readOnly = false;
     bool m_catchupColumn = true;
+    bool m_episodeColumn = true;
     mutable QString m_error;
 
     // Prepared once per connection.

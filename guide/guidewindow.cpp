@@ -185,11 +185,8 @@ void GuideWindow::refresh()
 
 void GuideWindow::showEarlier()
 {
-    // The first view starts now: a step back shows the whole of today first.
-    if (m_fromNow)
-        m_fromNow = false;
-    else
-        m_day = m_day.addDays(-1);
+    m_day = m_day.addDays(-1);
+    m_fromNow = false;
     load(-1);
 }
 
@@ -279,8 +276,10 @@ void GuideWindow::load(qint64 keepSelectedStart)
         return;
     }
 
+    // The first view is today from its start, what just aired (and its
+    // archive) above now, and tomorrow after it.
     const qint64 t = now();
-    const qint64 from = m_fromNow ? t : dayStart(m_day);
+    const qint64 from = dayStart(m_day);
     const qint64 to = dayStart(m_day.addDays(m_fromNow ? 2 : 1));
     // Read bounded: a hostile guide may pack millions into a day.
     m_programmes = m_store->programmes(m_guideId, from, to, MaxRows);
@@ -310,6 +309,8 @@ void GuideWindow::load(qint64 keepSelectedStart)
     for (int i = 0; i < m_programmes.size(); ++i) {
         const GuideStore::Programme &p = m_programmes[i];
         QString details = p.subTitle;
+        if (!p.episode.isEmpty())
+            details = details.isEmpty() ? p.episode : p.episode + QStringLiteral(" · ") + details;
         if (!p.category.isEmpty())
             details += (details.isEmpty() ? QString() : QStringLiteral(" · ")) + p.category;
         const QString time = p.stop > p.start ? clock(p.start) + QLatin1Char('-') + clock(p.stop) : clock(p.start);
@@ -354,7 +355,8 @@ void GuideWindow::load(qint64 keepSelectedStart)
     const int select = keep >= 0 ? keep : running >= 0 ? running : first;
     const QModelIndex index = m_model->index(select, TimeColumn);
     m_view->setCurrentIndex(index);
-    m_view->scrollTo(index, QAbstractItemView::PositionAtTop);
+    // Now in the middle: what just aired stays in view above it.
+    m_view->scrollTo(index, running >= 0 && keep < 0 ? QAbstractItemView::PositionAtCenter : QAbstractItemView::PositionAtTop);
     updateDescription(m_model->index(select, TimeColumn).data(ProgrammeRole).toInt());
 }
 
@@ -383,6 +385,8 @@ void GuideWindow::updateDescription(int programme)
     // Guide texts are plain: escaped, never read as markup or links.
     const GuideStore::Programme &p = m_programmes[programme];
     QString html = QStringLiteral("<b>%1</b>").arg(p.title.toHtmlEscaped());
+    if (!p.episode.isEmpty())
+        html += QStringLiteral(" — %1").arg(p.episode.toHtmlEscaped());
     if (!p.subTitle.isEmpty())
         html += QStringLiteral(" — %1").arg(p.subTitle.toHtmlEscaped());
     if (!p.description.isEmpty())

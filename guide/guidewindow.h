@@ -127,7 +127,7 @@ private:
     qint64 m_now = 0;
     QElapsedTimer m_sinceNow;
     QDate m_day;           // local day shown
-    bool m_fromNow = true; // the first view: from now to the end of tomorrow
+    bool m_fromNow = true; // the first view: today from its start and tomorrow
     GuideStore::Coverage m_coverage;
     QList<GuideStore::Programme> m_programmes; // rows of the list, in order
 };

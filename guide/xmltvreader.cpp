@@ -2,7 +2,40 @@
 
 #include "guide/xmltvtime.h"
 
+#include <QRegularExpression>
+
 namespace xmltv {
+
+QString episodeText(QStringView system, QStringView text)
+{
+    const QString t = text.trimmed().left(40).toString();
+    if (t.isEmpty())
+        return {};
+    if (system == u"xmltv_ns") {
+        // season.episode.part, each "n" or "n/total", counted from 0.
+        const QList<QStringView> parts = QStringView(t).split(u'.');
+        auto number = [&parts](int i) {
+            if (i >= parts.size())
+                return -1;
+            bool ok = false;
+            const int n = parts.at(i).split(u'/').value(0).trimmed().toInt(&ok);
+            return ok && n >= 0 && n < 10000 ? n + 1 : -1;
+        };
+        const int season = number(0);
+        const int episode = number(1);
+        QString out;
+        if (season > 0)
+            out += QStringLiteral("S%1").arg(season, 2, 10, QLatin1Char('0'));
+        if (episode > 0)
+            out += QStringLiteral("E%1").arg(episode, 2, 10, QLatin1Char('0'));
+        return out;
+    }
+    static const QRegularExpression shown(QStringLiteral(R"(^S\s*(\d{1,4})\s*E\s*(\d{1,4})$)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    if (const QRegularExpressionMatch m = shown.match(t); m.hasMatch())
+        return QStringLiteral("S%1E%2").arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0')).arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'));
+    return system == u"onscreen" ? t : QString();
+}
 
 Reader::Reader(ChannelSink channels, ProgrammeSink programmes)
     : m_channelSink(std::move(channels))
@@ -98,6 +131,8 @@ void Reader::startElement()
         } else if (name == u"programme") {
             m_in = In::Programme;
             m_programme = {};
+            m_episodeCounted = false;
+            m_inEpisode = false;
             m_programme.channel = attrs.value(QLatin1StringView("channel")).left(MaxTextChars).toString();
             m_programme.catchupId = attrs.value(QLatin1StringView("catchup-id")).left(MaxTextChars).toString();
             const Time start = parseTime(attrs.value(QLatin1StringView("start")).toUtf8());
@@ -134,12 +169,30 @@ void Reader::startElement()
         // Repeated per language: the first one given is kept.
         if (field && field->isEmpty())
             m_text = field;
+        if (name == u"episode-num") {
+            // The counted form wins over any other.
+            const QStringView system = attrs.value(QLatin1StringView("system"));
+            if (m_programme.episode.isEmpty() || (system == u"xmltv_ns" && !m_episodeCounted)) {
+                m_episodeNum.clear();
+                m_episodeCounted = system == u"xmltv_ns";
+                m_inEpisode = true;
+                m_text = &m_episodeNum;
+            }
+        }
     }
 }
 
 void Reader::endElement()
 {
     if (m_depth == 3) {
+        if (m_inEpisode) {
+            m_inEpisode = false;
+            const QString shown = episodeText(m_episodeCounted ? u"xmltv_ns" : u"onscreen", m_episodeNum);
+            if (!shown.isEmpty())
+                m_programme.episode = shown;
+            else if (m_programme.episode.isEmpty())
+                m_episodeCounted = false;
+        }
         m_text = nullptr;
     } else if (m_depth == 2) {
         if (m_in == In::Channel) {

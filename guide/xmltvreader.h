@@ -43,7 +43,13 @@ struct Programme
     QString description;
     QString category;
     QString catchupId; // the archive's name of the programme (catchup-id="...")
+    QString episode;   // "S01E02", "E07", or the guide's on-screen text
 };
+
+// An episode-num as shown: xmltv_ns "0.1.0/1" (counted from 0) becomes
+// "S01E02"; onscreen text is kept ("S1 E2" as "S01E02"); empty when it
+// says nothing.
+QString episodeText(QStringView system, QStringView text);
 
 class Reader
 {
@@ -75,6 +81,10 @@ private:
     Programme m_programme;
     bool m_programmeOk = false;
     QString *m_text = nullptr; // the field the current characters belong to
+    // An episode-num being read, and whether it is the counted form.
+    QString m_episodeNum;
+    bool m_episodeCounted = false;
+    bool m_inEpisode = false;
     int m_depth = 0;
     QString m_error;
     int m_skipped = 0;

@@ -504,8 +504,8 @@ TEST(GuideStore, KeepsArchiveNamesAndUpgradesAnOlderStore)
             ASSERT_TRUE(db.open());
             QSqlQuery q(db);
             ASSERT_TRUE(q.exec(QStringLiteral("PRAGMA user_version")) && q.next());
-            EXPECT_EQ(q.value(0).toInt(), 2);
-            EXPECT_TRUE(q.exec(QStringLiteral("SELECT catchup_id FROM programmes")));
+            EXPECT_EQ(q.value(0).toInt(), 3);
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT catchup_id, episode FROM programmes")));
             q.finish();
             db.close();
         }

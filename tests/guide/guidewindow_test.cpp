@@ -56,6 +56,7 @@ void ingest(GuideStore &store, const QString &renamed = {})
                 if (!renamed.isEmpty() && channel == Alpha && p.start <= Now && Now < p.stop)
                     p.title = renamed;
                 p.subTitle = h == 12 ? QStringLiteral("Part 2") : QString();
+                p.episode = h == 12 ? QStringLiteral("S01E02") : QString();
                 p.category = QStringLiteral("News");
                 p.description = QStringLiteral("About %1. <a href=\"x\">not a link</a>").arg(p.title);
                 store.addProgramme(p);
@@ -118,32 +119,36 @@ struct GuideWindowTest : ::testing::Test
 
 } // namespace
 
-TEST_F(GuideWindowTest, ShowsFromNowToTheEndOfTomorrow)
+// The first view is today from its start (what just aired, and its
+// archive, above now) and tomorrow, with now selected.
+TEST_F(GuideWindowTest, ShowsTodayFromItsStartAndTomorrow)
 {
     window->showChannel(Alpha, Now);
     EXPECT_EQ(window->windowTitle(), "Guide");
     EXPECT_EQ(window->channelList()->currentRow(), 0);
     EXPECT_EQ(window->dayLabel()->text(), "Today");
 
-    // The running 12:00 programme first, then the rest of today and all of tomorrow.
-    EXPECT_EQ(titles(), expected(Alpha, Today, 12, 3, 2));
+    // Today from midnight, then all of tomorrow.
+    EXPECT_EQ(titles(), expected(Alpha, Today, 0, 3, 2));
     const auto *m = window->programmeModel();
-    EXPECT_EQ(m->index(0, GuideWindow::TimeColumn).data().toString(), "12:00-15:00");
+    EXPECT_EQ(m->index(0, GuideWindow::TimeColumn).data().toString(), "00:00-03:00");
+    EXPECT_EQ(m->index(4, GuideWindow::TimeColumn).data().toString(), "12:00-15:00");
     // Tomorrow under a heading line of its own.
-    EXPECT_EQ(m->index(4, GuideWindow::TimeColumn).data().toString(), "Tomorrow");
-    EXPECT_TRUE(window->programmeView()->isFirstColumnSpanned(4, {}));
-    EXPECT_EQ(m->index(5, GuideWindow::TimeColumn).data().toString(), "00:00-03:00");
-    EXPECT_EQ(m->index(0, GuideWindow::DetailsColumn).data().toString(), "Part 2 · News");
-    EXPECT_EQ(m->index(1, GuideWindow::DetailsColumn).data().toString(), "News");
+    EXPECT_EQ(m->index(8, GuideWindow::TimeColumn).data().toString(), "Tomorrow");
+    EXPECT_TRUE(window->programmeView()->isFirstColumnSpanned(8, {}));
+    EXPECT_EQ(m->index(9, GuideWindow::TimeColumn).data().toString(), "00:00-03:00");
+    // The episode beside the sub-title.
+    EXPECT_EQ(m->index(4, GuideWindow::DetailsColumn).data().toString(), "S01E02 · Part 2 · News");
+    EXPECT_EQ(m->index(5, GuideWindow::DetailsColumn).data().toString(), "News");
 
-    EXPECT_EQ(highlightedRows(), QList<int>{0});
-    EXPECT_EQ(currentRow(), 0);
+    EXPECT_EQ(highlightedRows(), QList<int>{4});
+    EXPECT_EQ(currentRow(), 4);
     // Guide text is shown as text: its markup stays visible, never a link.
-    EXPECT_EQ(description(), title(Alpha, Today, 12) + " — Part 2\nAbout " + title(Alpha, Today, 12)
+    EXPECT_EQ(description(), title(Alpha, Today, 12) + " — S01E02 — Part 2\nAbout " + title(Alpha, Today, 12)
                                  + ". <a href=\"x\">not a link</a>");
 
     // Another row describes its programme.
-    window->programmeView()->setCurrentIndex(m->index(2, GuideWindow::TitleColumn));
+    window->programmeView()->setCurrentIndex(m->index(6, GuideWindow::TitleColumn));
     EXPECT_TRUE(description().contains("About " + title(Alpha, Today, 18)));
 
     if (const QString shots = qEnvironmentVariable("VISTREL_SCREENSHOT_DIR"); !shots.isEmpty()) {
@@ -160,14 +165,7 @@ TEST_F(GuideWindowTest, EarlierAndLaterStepThroughStoredDays)
     EXPECT_TRUE(window->earlierButton()->isEnabled());
     EXPECT_TRUE(window->laterButton()->isEnabled());
 
-    // The first step back shows the whole of today, the running one still marked.
-    window->earlierButton()->click();
-    EXPECT_EQ(window->dayLabel()->text(), "Today");
-    EXPECT_EQ(titles(), expected(Alpha, Today, 0, 3));
-    EXPECT_EQ(highlightedRows(), QList<int>{4});
-    EXPECT_EQ(currentRow(), 4);
-
-    // Yesterday is the first stored day.
+    // The first step back is yesterday, the first stored day.
     window->earlierButton()->click();
     EXPECT_EQ(window->shownDay(), Today.addDays(-1));
     EXPECT_EQ(titles(), expected(Alpha, Today.addDays(-1), 0, 3));
@@ -203,17 +201,16 @@ TEST_F(GuideWindowTest, PickingAChannelShowsIt)
     window->channelList()->setCurrentRow(1);
     EXPECT_EQ(window->guideId(), Beta);
     EXPECT_EQ(window->dayLabel()->text(), "Today");
-    EXPECT_EQ(titles(), expected(Beta, Today, 12, 2, 2));
-    EXPECT_EQ(highlightedRows(), QList<int>{0});
+    EXPECT_EQ(titles(), expected(Beta, Today, 0, 2, 2));
+    EXPECT_EQ(highlightedRows(), QList<int>{6});
     EXPECT_TRUE(description().contains("About " + title(Beta, Today, 12)));
-    // Beta starts today: nothing before today's first programme but today's morning.
-    window->earlierButton()->click();
-    EXPECT_EQ(titles(), expected(Beta, Today, 0, 2));
+    // Beta starts today: its morning is in the first view, and there is
+    // nothing earlier to offer.
     EXPECT_FALSE(window->earlierButton()->isEnabled());
 
     window->showChannel(Alpha, Now);
     EXPECT_EQ(window->channelList()->currentRow(), 0);
-    EXPECT_EQ(titles().value(0), title(Alpha, Today, 12));
+    EXPECT_EQ(titles().value(4), title(Alpha, Today, 12));
 }
 
 TEST_F(GuideWindowTest, NothingRunningSelectsTheFirstProgramme)
@@ -251,12 +248,12 @@ TEST_F(GuideWindowTest, ChannelWithoutGuide)
 TEST_F(GuideWindowTest, RefreshReadsTheNewGuideAndKeepsTheSelection)
 {
     window->showChannel(Alpha, Now);
-    window->programmeView()->setCurrentIndex(window->programmeModel()->index(3, GuideWindow::TitleColumn));
+    window->programmeView()->setCurrentIndex(window->programmeModel()->index(7, GuideWindow::TitleColumn));
     ingest(*store, QStringLiteral("Breaking news"));
     window->refresh();
-    EXPECT_EQ(titles().value(0), "Breaking news");
-    EXPECT_EQ(highlightedRows(), QList<int>{0});
-    EXPECT_EQ(currentRow(), 3);
+    EXPECT_EQ(titles().value(4), "Breaking news");
+    EXPECT_EQ(highlightedRows(), QList<int>{4});
+    EXPECT_EQ(currentRow(), 7);
     EXPECT_TRUE(description().contains("About " + title(Alpha, Today, 21)));
 }
 

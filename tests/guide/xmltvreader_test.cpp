@@ -113,6 +113,45 @@ TEST(XmltvReader, ReadsChannelsAndProgrammes)
     EXPECT_EQ(c.reader.unknownZones(), 1);
 }
 
+// Episode numbers as guides write them: the counted form (from 0) wins
+// over on-screen text, whatever their order.
+TEST(XmltvReader, EpisodeNumbers)
+{
+    const struct
+    {
+        const char *system;
+        const char *text;
+        const char *shown;
+    } forms[] = {
+        {"xmltv_ns", "0.1.", "S01E02"},         {"xmltv_ns", " 4 . 11/24 . 0/1 ", "S05E12"},
+        {"xmltv_ns", ".6.", "E07"},             {"xmltv_ns", "2..", "S03"},
+        {"xmltv_ns", "..", ""},                 {"xmltv_ns", "x.y.", ""},
+        {"onscreen", "S1 E2", "S01E02"},        {"onscreen", "s03e10", "S03E10"},
+        {"onscreen", "Folge 12", "Folge 12"},   {"dd_progid", "EP01234567.0001", ""},
+        {"SxxExx", "S2E5", "S02E05"},           {"onscreen", "   ", ""},
+    };
+    for (const auto &f : forms)
+        EXPECT_EQ(episodeText(QString::fromLatin1(f.system), QString::fromLatin1(f.text)), QString::fromUtf8(f.shown))
+            << f.system << " " << f.text;
+
+    Collected c;
+    ASSERT_TRUE(c.reader.addData(R"(<tv>
+      <programme start="20261213200000 +0000" channel="a"><title>A</title>
+        <episode-num system="onscreen">Ep. 2</episode-num><episode-num system="xmltv_ns">0.1.</episode-num></programme>
+      <programme start="20261213210000 +0000" channel="a"><title>B</title>
+        <episode-num system="xmltv_ns">1.4.</episode-num><episode-num system="onscreen">S9E9</episode-num></programme>
+      <programme start="20261213220000 +0000" channel="a"><title>C</title>
+        <episode-num system="onscreen">S1E3</episode-num></programme>
+      <programme start="20261213230000 +0000" channel="a"><title>D</title></programme>
+    </tv>)"));
+    ASSERT_TRUE(c.reader.finish()) << c.reader.error().toStdString();
+    ASSERT_EQ(c.programmes.size(), 4u);
+    EXPECT_EQ(c.programmes[0].episode, "S01E02");
+    EXPECT_EQ(c.programmes[1].episode, "S02E05");
+    EXPECT_EQ(c.programmes[2].episode, "S01E03");
+    EXPECT_TRUE(c.programmes[3].episode.isEmpty());
+}
+
 TEST(XmltvReader, BrokenInputSaysWhy)
 {
     const struct { const char *what; QByteArray doc; } cases[] = {
