@@ -868,8 +868,14 @@ void Application::recordOrStop()
         m_recordings->stopChannel(address);
         return;
     }
+    // What is on now, from the guide, names the recording.
+    QString programme;
+    if (const QString id = guideIdFor(address, form->currentTitle()); !id.isEmpty()) {
+        if (const auto on = m_guide->store().nowNext(id, QDateTime::currentSecsSinceEpoch()).now)
+            programme = on->title;
+    }
     QString why;
-    if (!m_recordings->recordNow(address, form->currentTitle(), &why))
+    if (!m_recordings->recordNow(address, form->currentTitle(), &why, programme))
         showLine(why);
 }
 
@@ -1011,6 +1017,10 @@ void Application::showGuideWindow()
     if (!m_guideWindow) {
         m_guideWindow = new GuideWindow(&m_guide->store(), form);
         connect(m_guide, &GuideLibrary::changed, m_guideWindow, &GuideWindow::refresh);
+        m_guideWindow->setRecordingLookup([this](const QByteArray &address, qint64 start, qint64 stop) {
+            return m_recordings->marks(address, start, stop);
+        });
+        connect(m_recordings, &Recordings::changed, m_guideWindow, &GuideWindow::refresh);
         connect(m_guideWindow, &GuideWindow::channelActivated, form, &MainWindow::playAddress);
         connect(m_guideWindow, &GuideWindow::archiveRequested, this, &Application::watchArchive);
         connect(m_guideWindow, &GuideWindow::recordRequested, this,
@@ -1043,6 +1053,10 @@ void Application::showGridWindow()
         GridView *view = m_gridWindow->view();
         view->setGuideIdLookup([this](const QByteArray &address, const QString &title) { return guideIdFor(address, title); });
         view->setArchiveLookup([this](const QByteArray &address) { return archiveDaysOf(address); });
+        view->setRecordingLookup([this](const QByteArray &address, qint64 start, qint64 stop) {
+            return m_recordings->marks(address, start, stop);
+        });
+        connect(m_recordings, &Recordings::changed, view, &GridView::recordingsChanged);
         view->setModel(form->channelModel());
         connect(m_guide, &GuideLibrary::changed, view, &GridView::reload);
         connect(form, &MainWindow::channelStarted, view, [view](const QByteArray &address) { view->setPlayingAddress(address); });

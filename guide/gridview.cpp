@@ -496,6 +496,9 @@ void GridView::render()
                 // A clock in the corner: this one can be watched again.
                 archivemark::paint(p, QRect(r.right() - 12, r.top() + 2, 11, 11));
             }
+            if (c.programme >= 0 && m_recordedOf
+                && m_recordedOf(address, programmes[c.programme].start, programmes[c.programme].stop))
+                recordmark::paint(p, QRect(r.right() - 11, r.bottom() - 10, 9, 9));
             p.setPen(selected ? pal.color(QPalette::HighlightedText) : c.past ? pastText : pal.color(QPalette::Text));
             QString text;
             if (c.programme >= 0)

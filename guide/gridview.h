@@ -3,6 +3,7 @@
 #include "guide/archivemark.h"
 #include "guide/gridgeometry.h"
 #include "guide/gridquery.h"
+#include "guide/recordmark.h"
 
 #include <QHash>
 #include <QImage>
@@ -50,6 +51,10 @@ public:
     void setGuideIdLookup(GuideIdLookup lookup) { m_guideIdOf = std::move(lookup); }
     // Days of a channel's archive (catch-up); past programmes within it are marked.
     void setArchiveLookup(std::function<int(const QByteArray &address)> lookup) { m_archiveDaysOf = std::move(lookup); }
+    // Programmes scheduled or being recorded get a red dot.
+    void setRecordingLookup(recordmark::Lookup lookup) { m_recordedOf = std::move(lookup); }
+    // What the recording lookup answers changed.
+    void recordingsChanged() { invalidate(); }
     // A clock for the tests and the benchmark; the system's by default.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
 
@@ -117,6 +122,7 @@ private:
     QPointer<QAbstractItemModel> m_model;
     GuideIdLookup m_guideIdOf;
     std::function<int(const QByteArray &)> m_archiveDaysOf;
+    recordmark::Lookup m_recordedOf;
     std::function<qint64()> m_clock;
     QScrollBar *m_scroll;
     QTimer m_readLater;   // coalesces reads while scrolling

@@ -334,6 +334,11 @@ void GuideWindow::load(qint64 keepSelectedStart)
         } else if (offer == archivemark::Offer::FromStart) {
             row[TimeColumn]->setToolTip(tr("Running: \"Watch from the start\" is in the menu"));
         }
+        if (m_recordedOf && !m_address.isEmpty() && m_recordedOf(m_address, p.start, p.stop)) {
+            row[TitleColumn]->setIcon(recordmark::icon());
+            row[TitleColumn]->setToolTip(tr("To be recorded"));
+            row[TitleColumn]->setData(tr("%1, to be recorded").arg(p.title), Qt::AccessibleTextRole);
+        }
         if (p.start <= t && t < p.stop) {
             running = m_model->rowCount();
             for (QStandardItem *item : row) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "guide/guidestore.h"
+#include "guide/recordmark.h"
 
 #include <QDate>
 #include <QElapsedTimer>
@@ -59,6 +60,9 @@ public:
     // Selects the channel and lists it from nowUtc to the end of tomorrow,
     // the running programme selected.
     void showChannel(const QString &guideId, qint64 nowUtc);
+
+    // Programmes scheduled or being recorded get a red dot.
+    void setRecordingLookup(recordmark::Lookup lookup) { m_recordedOf = std::move(lookup); }
 
     QString guideId() const { return m_guideId; }
     QDate shownDay() const { return m_day; }
@@ -127,6 +131,7 @@ private:
     qint64 m_now = 0;
     QElapsedTimer m_sinceNow;
     QDate m_day;           // local day shown
+    recordmark::Lookup m_recordedOf;
     bool m_fromNow = true; // the first view: today from its start and tomorrow
     GuideStore::Coverage m_coverage;
     QList<GuideStore::Programme> m_programmes; // rows of the list, in order

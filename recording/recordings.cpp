@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <algorithm>
 
 namespace {
 constexpr int TickMs = 1000;
@@ -21,6 +22,8 @@ Recordings::Recordings(RecordingStore *store, QObject *parent)
     m_thread.setObjectName(QStringLiteral("recordings"));
     m_timer.setInterval(TickMs);
     connect(&m_timer, &QTimer::timeout, this, &Recordings::tick);
+    // First of all who hear of a change: the marks are new for the others.
+    connect(this, &Recordings::changed, this, &Recordings::refreshMarks);
 }
 
 Recordings::~Recordings()
@@ -96,6 +99,7 @@ void Recordings::begin()
         emit changed();
     refreshSeries();
     tick();
+    refreshMarks();
     m_timer.start();
 }
 
@@ -153,10 +157,47 @@ bool Recordings::add(Recording &recording, QString *why)
     return true;
 }
 
-bool Recordings::recordNow(const QByteArray &address, const QString &channel, QString *why)
+QList<Recordings::Recording> Recordings::list() const
+{
+    QList<Recording> all = m_store->recordings(); // newest first
+    auto rank = [](const Recording &r) {
+        return r.state == RecordingStore::State::Recording ? 0 : r.state == RecordingStore::State::Scheduled ? 1 : 2;
+    };
+    std::stable_sort(all.begin(), all.end(), [&rank](const Recording &a, const Recording &b) {
+        const int ra = rank(a), rb = rank(b);
+        if (ra != rb)
+            return ra < rb;
+        return ra == 1 && a.from() < b.from();
+    });
+    return all;
+}
+
+void Recordings::refreshMarks()
+{
+    m_markedProgrammes.clear();
+    m_recordingFromNow.clear();
+    for (const Recording &r : m_store->pending()) {
+        if (r.stop > 0)
+            m_markedProgrammes.insert({r.address, r.start});
+        else if (r.state == RecordingStore::State::Recording)
+            m_recordingFromNow.insert(r.address);
+    }
+}
+
+bool Recordings::marks(const QByteArray &address, qint64 start, qint64 stop) const
+{
+    // Asked for every cell the grid paints: read from what changed() left.
+    if (m_markedProgrammes.contains({address, start}))
+        return true;
+    const qint64 t = now();
+    return m_recordingFromNow.contains(address) && start <= t && t < stop;
+}
+
+bool Recordings::recordNow(const QByteArray &address, const QString &channel, QString *why, const QString &programme)
 {
     Recording r;
     r.channel = channel;
+    r.programme = programme;
     r.address = address;
     r.start = now();
     r.state = RecordingStore::State::Recording;

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QThread>
 #include <QTimer>
 #include <functional>
@@ -66,7 +67,8 @@ public:
     // what is due (late when its time has passed), and checks each second.
     void begin();
 
-    bool recordNow(const QByteArray &address, const QString &channel, QString *why);
+    // Until stopped; programme names what is on (from the guide), if known.
+    bool recordNow(const QByteArray &address, const QString &channel, QString *why, const QString &programme = {});
     bool schedule(const QByteArray &address, const QString &channel, const Programme &programme, QString *why);
     // Every programme of this title on the channel, now and as the guide
     // brings more.
@@ -84,7 +86,11 @@ public:
     // Ends a series: its rule and what it scheduled that has not begun.
     void removeSeries(qint64 seriesId);
 
-    QList<Recording> list() const { return m_store->recordings(); }
+    // Running ones first, then what is due soonest, then the finished ones,
+    // newest first.
+    QList<Recording> list() const;
+    // Whether a programme of a channel is scheduled or being recorded.
+    bool marks(const QByteArray &address, qint64 start, qint64 stop) const;
     int activeCount() const { return int(m_active.size()); }
     // Scheduled recordings that begin (padding included) within seconds.
     int dueWithin(qint64 seconds) const;
@@ -103,6 +109,7 @@ private:
 
     qint64 now() const { return m_clock ? m_clock() : QDateTime::currentSecsSinceEpoch(); }
     void tick();
+    void refreshMarks();
     bool add(Recording &recording, QString *why);
     // firstPart > 1: taken up again after the program stopped, into the
     // next part of its file.
@@ -128,4 +135,6 @@ private:
     QTimer m_timer;
     QHash<qint64, StreamRecorder *> m_active;
     QList<StreamRecorder *> m_finished; // deleted with the thread stopped
+    QSet<QPair<QByteArray, qint64>> m_markedProgrammes; // address, start
+    QSet<QByteArray> m_recordingFromNow;
 };

@@ -149,6 +149,15 @@ void RecordingsWindow::setRecordings(const QList<RecordingStore::Recording> &rec
     updateButtons();
 }
 
+void RecordingsWindow::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        close();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
 void RecordingsWindow::setFolder(const QString &folder)
 {
     m_folder->setProperty("path", folder);

@@ -27,6 +27,9 @@ signals:
     void removeRequested(qint64 id);
     void removeSeriesRequested(qint64 seriesId);
 
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
     void updateButtons();
     void playCurrent();

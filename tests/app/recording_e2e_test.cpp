@@ -11,6 +11,7 @@
 #include "localhttpserver.h"
 #include "localstreams.h"
 #include "pixelprobe.h"
+#include "platform/messagebox.h"
 #include "recording/recordingstore.h"
 #include "startupprocess.h"
 #include "testsupport.h"
@@ -274,6 +275,15 @@ TEST_F(RecordingEndToEnd, AProgrammeFromTheGuideRecordsWithItsPadding)
     const QRect cell = view->visualRect(g->programmeModel()->index(row, GuideWindow::TitleColumn));
     emit view->customContextMenuRequested(cell.center());
     EXPECT_TRUE(offered.contains(QStringLiteral("Record series"))) << qPrintable(offered.join(u','));
+    // Marked with the red dot in the guide.
+    EXPECT_TRUE(waitUntil([&] {
+        for (int r = 0; r < g->programmeModel()->rowCount(); ++r) {
+            const QModelIndex title = g->programmeModel()->index(r, GuideWindow::TitleColumn);
+            if (title.data().toString() == u"Coming Show")
+                return !title.data(Qt::DecorationRole).value<QIcon>().isNull();
+        }
+        return false;
+    }, 5000));
     g->close();
 
     RecordingStore store;
@@ -297,6 +307,17 @@ TEST_F(RecordingEndToEnd, AProgrammeFromTheGuideRecordsWithItsPadding)
     recordingsWindow()->findChild<QPushButton *>(QStringLiteral("stop"))->click();
     ASSERT_TRUE(waitUntil([&] { return store.recording(r->id)->state == RecordingStore::State::Done; }, 10000));
     EXPECT_EQ(decodeErrors(store.recording(r->id)->file), QString());
+
+    // R: named after what is on now by the guide, listed first while it
+    // runs; Escape closes the window.
+    run(f, commands::Record);
+    QStringList rows;
+    EXPECT_TRUE(waitUntil([&] { return (rows = recordingRows(f)).size() == 2 && rows[0].startsWith(u"Live One | Before | Recording"); }, 5000))
+        << qPrintable(rows.join(u'\n'));
+    QTest::keyClick(recordingsWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(recordingsWindow()->isVisible());
+    run(f, commands::Record);
+    EXPECT_TRUE(waitUntil([&] { return !f->videoSurface()->recordingMark(); }, 10000));
 }
 
 // The stream drops for longer than the server keeps segments: recording
@@ -322,9 +343,9 @@ TEST_F(RecordingEndToEnd, AStreamThatDropsGoesOnInASecondPart)
 }
 
 // The real program killed with SIGKILL while it records: the file decodes
-// without an error, and after a restart the recording is listed as
-// interrupted.
-TEST_F(RecordingEndToEnd, KilledMidRecordingLeavesAPlayableFileMarkedInterrupted)
+// without an error, and after a restart, its programme still on air, the
+// recording goes on in its next part.
+TEST_F(RecordingEndToEnd, KilledMidRecordingLeavesAPlayableFileAndGoesOnInPartTwo)
 {
     QTemporaryDir home;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -367,9 +388,24 @@ TEST_F(RecordingEndToEnd, KilledMidRecordingLeavesAPlayableFileMarkedInterrupted
     const QByteArray ownData = qgetenv("XDG_DATA_HOME");
     qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/XDG_DATA_HOME")).toUtf8());
     MainWindow *f = applicationrun::start(app, settings, 1);
-    const QStringList rows = recordingRows(f);
+    const QString part2 = file.chopped(3) + QStringLiteral("-part2.ts");
+    EXPECT_TRUE(waitUntil([&] { return QFileInfo(part2).size() > 100000; }, 20000)) << qPrintable(tsFiles(folder).join(u','));
+    QStringList rows;
+    EXPECT_TRUE(waitUntil([&] { return (rows = recordingRows(f)).value(0).startsWith(u"Live One | Running Show | Recording"); }, 5000))
+        << qPrintable(rows.join(u'\n'));
+    // Closing now asks first; answered no, it goes on.
+    QStringList asked;
+    MessageBox::setQuestionHandler([&asked](const MessageBox::Message &m) {
+        asked << m.text;
+        return false;
+    });
+    f->close();
+    EXPECT_EQ(asked, QStringList{QStringLiteral("A recording is running: stop it and close?")});
+    EXPECT_TRUE(f->isVisible());
+    MessageBox::setQuestionHandler({});
     app.reset();
     qputenv("XDG_DATA_HOME", ownData);
     ASSERT_EQ(rows.size(), 1);
-    EXPECT_EQ(rows[0], QStringLiteral("Live One | Running Show | Interrupted, began late: The program stopped while recording"));
+    EXPECT_TRUE(rows[0].startsWith(QLatin1String("Live One | Running Show | Recording, began late, 2 parts"))) << qPrintable(rows[0]);
+    EXPECT_EQ(decodeErrors(part2), QString());
 }

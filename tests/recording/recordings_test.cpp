@@ -209,6 +209,40 @@ TEST(Recordings, ACutOffProgrammeStillOnAirGoesOnInItsNextPart)
     EXPECT_EQ(f.recordings->activeCount(), 2);
 }
 
+// The list: what records first, then what is due soonest, then what has
+// finished, newest first; and which programmes the guide marks.
+TEST(Recordings, ListedRunningThenNextDueAndMarkedInTheGuide)
+{
+    Fixture f;
+    auto row = [&](const QString &programme, qint64 start, State state) {
+        RecordingStore::Recording r;
+        r.channel = QStringLiteral("News");
+        r.address = "chan";
+        r.programme = programme;
+        r.start = start;
+        r.stop = start + 600;
+        r.state = state;
+        ASSERT_TRUE(f.store.add(r));
+    };
+    row(QStringLiteral("Old"), T0 - 90000, State::Done);
+    row(QStringLiteral("Later"), T0 + 7200, State::Scheduled);
+    row(QStringLiteral("Older"), T0 - 180000, State::Failed);
+    row(QStringLiteral("Soon"), T0 + 3600, State::Scheduled);
+    f.recordings->begin();
+    ASSERT_TRUE(f.recordings->recordNow("chan2", QStringLiteral("Two"), nullptr, QStringLiteral("On now")));
+    QStringList order;
+    for (const RecordingStore::Recording &r : f.recordings->list())
+        order << r.programme;
+    EXPECT_EQ(order, (QStringList{"On now", "Soon", "Later", "Old", "Older"}));
+
+    EXPECT_TRUE(f.recordings->marks("chan", T0 + 3600, T0 + 4200));
+    EXPECT_FALSE(f.recordings->marks("chan", T0 - 90000, T0 - 89400)) << "finished";
+    EXPECT_FALSE(f.recordings->marks("other", T0 + 3600, T0 + 4200));
+    // Recording from now marks what runs now on its channel.
+    EXPECT_TRUE(f.recordings->marks("chan2", T0 - 60, T0 + 60));
+    EXPECT_FALSE(f.recordings->marks("chan2", T0 + 60, T0 + 120));
+}
+
 TEST(Recordings, AnAccountsConnectionLimitRefusesTheOverlappingOneBeforeItStarts)
 {
     Fixture f;
