@@ -745,7 +745,7 @@ void MainWindow::setStatusText(const QString &text, bool transient)
 {
     if (!m_status)
         m_status = new StatusLine(this);
-    m_status->setGeometry(titleStrip());
+    m_status->setStrip(titleStrip());
     if (transient)
         m_status->showMessage(text);
     else if (text.isEmpty())

@@ -2,6 +2,8 @@
 
 #include "platform/plaintext.h"
 
+#include <QFontMetrics>
+#include <QRegularExpression>
 #include <QTimer>
 
 #include <algorithm>
@@ -76,6 +78,37 @@ void StatusLine::messageTimer_timeout()
     showNow(m_progress);
 }
 
+void StatusLine::setStrip(const QRect &strip)
+{
+    m_strip = strip;
+    if (!m_shown.isEmpty())
+        showNow(m_shown);
+    else
+        setGeometry(strip);
+}
+
+QString StatusLine::fitted(const QString &text, const QFontMetrics &metrics, int width)
+{
+    if (metrics.horizontalAdvance(text) <= width)
+        return text;
+    // Addresses and account names are the long, least read parts: each is
+    // cut in its middle to a share of the line, its ends (scheme and host,
+    // file) kept; the words around them stay whole.
+    static const QRegularExpression address(QStringLiteral(R"([^\s"]*(?:://|@|/)[^\s"]*)"));
+    QString out;
+    qsizetype last = 0;
+    auto it = address.globalMatch(text);
+    const int share = std::max(width / 3, metrics.horizontalAdvance(QStringLiteral("http://a…b")));
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += metrics.elidedText(m.captured(0), Qt::ElideMiddle, share);
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
 void StatusLine::showNow(const QString &text)
 {
     m_shown = text;
@@ -83,7 +116,21 @@ void StatusLine::showNow(const QString &text)
         hide();
         return;
     }
-    setText(fontMetrics().elidedText(text, Qt::ElideMiddle, width() - 4));
+    const QRect strip = m_strip.isValid() ? m_strip : geometry();
+    const int width = std::max(1, strip.width() - 4);
+    const QFontMetrics metrics = fontMetrics();
+    const QString shown = fitted(text, metrics, width);
+    // What still does not fit on one line is wrapped, whole words, the
+    // line growing downwards: nothing of a message is cut.
+    const bool wrap = metrics.horizontalAdvance(shown) > width;
+    setWordWrap(wrap);
+    QRect area = strip;
+    if (wrap) {
+        const int needed = metrics.boundingRect(QRect(0, 0, width, 1 << 20), Qt::TextWordWrap | Qt::AlignCenter, shown).height() + 4;
+        area.setHeight(std::clamp(needed, strip.height(), metrics.lineSpacing() * MaxLines + 4));
+    }
+    setGeometry(area);
+    setText(shown);
     setToolTip(plaintext::toolTip(text));
     show();
     raise();

@@ -30,6 +30,14 @@ public:
 
     explicit StatusLine(QWidget *parent = nullptr);
 
+    // Where a line of text goes (the panel's title strip). A message that
+    // does not fit grows downwards over what is below, up to MaxLines.
+    void setStrip(const QRect &strip);
+    static constexpr int MaxLines = 4;
+    // The text as it fits width: the addresses in it (with "://", "@" or a
+    // path) shortened in their middle first, its words kept whole.
+    static QString fitted(const QString &text, const QFontMetrics &metrics, int width);
+
     void setProgress(const QString &text);
     void clearProgress();
     void showMessage(const QString &text);
@@ -51,4 +59,5 @@ private:
     QString m_progress;
     QString m_shown;
     QStringList m_waiting;
+    QRect m_strip;
 };

@@ -60,3 +60,35 @@ TEST(StatusLine, OutsideTextIsPlain)
     l.line->showMessage(QStringLiteral("<img src=/dev/zero> failed"));
     EXPECT_EQ(l.line->textFormat(), Qt::PlainText);
 }
+
+// A message is read whole: an address in it is shortened first, then the
+// line wraps, growing downwards; its words are never cut.
+TEST(StatusLine, LongMessagesKeepTheirWordsAndShortenAddresses)
+{
+    Line l;
+    l.line->setStrip(QRect(0, 0, 220, 20));
+    const QString account = QStringLiteral("Account viewer@panel.example.com:8080/very/long/path: Account expired on 2026-12-13");
+    l.line->showMessage(account);
+    EXPECT_EQ(l.line->fullText(), account);
+    const QString shown = l.line->text();
+    for (const char *words : {"Account", "expired on 2026-12-13"})
+        EXPECT_TRUE(shown.contains(QLatin1String(words))) << qPrintable(shown);
+    EXPECT_FALSE(shown.contains(QLatin1String("panel.example.com:8080/very/long/path"))) << "the address is shortened";
+    EXPECT_EQ(l.line->geometry().top(), 0);
+
+    // Words alone that do not fit: wrapped, not cut, the line taller.
+    const QString refusal = QStringLiteral("Not recorded: the account allows 2 connections at once, and \"Evening Magazine\" records then");
+    const QFontMetrics metrics = l.line->fontMetrics();
+    ASSERT_GT(metrics.horizontalAdvance(refusal), 216);
+    EXPECT_EQ(StatusLine::fitted(refusal, metrics, 216), refusal) << "no address to shorten";
+    QTRY_COMPARE(l.line->fullText(), refusal);
+    EXPECT_EQ(l.line->text(), refusal);
+    EXPECT_TRUE(l.line->wordWrap());
+    EXPECT_GT(l.line->height(), 20);
+
+    // A short one is one line again, in the strip.
+    QTRY_VERIFY(!l.line->isVisible());
+    l.line->showMessage(QStringLiteral("Saved"));
+    EXPECT_FALSE(l.line->wordWrap());
+    EXPECT_EQ(l.line->geometry(), QRect(0, 0, 220, 20));
+}
