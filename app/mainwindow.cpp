@@ -44,6 +44,8 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QHBoxLayout>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -858,25 +860,59 @@ void MainWindow::contextMenuEvent(QContextMenuEvent *event)
 void MainWindow::showNoChannels(bool show)
 {
     if (!show) {
-        if (m_noChannels)
-            m_noChannels->hide();
+        if (m_emptyState)
+            m_emptyState->hide();
         return;
     }
-    if (!m_noChannels) {
-        m_noChannels = new QLabel(tr("No channels yet: right-click here to add a playlist, "
-                                     "or start Vistrel with --primary ADDRESS (see vistrel --help)"),
-                                  this);
+    if (!m_emptyState) {
+        // Over the picture, where a new viewer looks: what to do, and the
+        // two ways to do it.
+        m_emptyState = new QWidget(this);
+        m_emptyState->setObjectName(QStringLiteral("emptyState"));
+        m_emptyState->setAutoFillBackground(true);
+        QPalette dark = m_emptyState->palette();
+        dark.setColor(QPalette::Window, QColor(24, 24, 24));
+        m_emptyState->setPalette(dark);
+        m_noChannels = new QLabel(tr("No channels yet. Add a playlist or a provider account to watch television "
+                                     "(or start Vistrel with --primary ADDRESS, see vistrel --help)."),
+                                  m_emptyState);
         m_noChannels->setObjectName(QStringLiteral("noChannels"));
         m_noChannels->setWordWrap(true);
         m_noChannels->setAlignment(Qt::AlignCenter);
-        m_noChannels->setAttribute(Qt::WA_TransparentForMouseEvents);
         setLabelColour(m_noChannels, Qt::white);
+        auto *addPlaylist = new QPushButton(tr("Add playlist…"), m_emptyState);
+        addPlaylist->setObjectName(QStringLiteral("emptyAddPlaylist"));
+        auto *from = new QMenu(addPlaylist);
+        from->addAction(m_commands->action(QLatin1String(commands::AddPlaylistFile)));
+        from->addAction(m_commands->action(QLatin1String(commands::AddPlaylistAddress)));
+        addPlaylist->setMenu(from);
+        auto *addAccount = new QPushButton(tr("Add account…"), m_emptyState);
+        addAccount->setObjectName(QStringLiteral("emptyAddAccount"));
+        connect(addAccount, &QPushButton::clicked, m_commands->action(QLatin1String(commands::AddAccount)), &QAction::trigger);
+        auto *buttons = new QHBoxLayout;
+        buttons->addStretch();
+        buttons->addWidget(addPlaylist);
+        buttons->addWidget(addAccount);
+        buttons->addStretch();
+        auto *layout = new QVBoxLayout(m_emptyState);
+        layout->addStretch();
+        layout->addWidget(m_noChannels);
+        layout->addLayout(buttons);
+        layout->addStretch();
     }
-    // Over the (empty, disabled) channel buttons, wherever the layout put them.
-    const QRect first = m_numberLabels[0]->geometry().united(m_channelButtons[0]->geometry());
-    m_noChannels->setGeometry(first.united(m_channelButtons[2]->geometry()));
-    m_noChannels->show();
-    m_noChannels->raise();
+    placeEmptyState();
+    m_emptyState->show();
+    m_emptyState->raise();
+}
+
+// In the middle of the picture, whatever its size.
+void MainWindow::placeEmptyState()
+{
+    if (!m_emptyState)
+        return;
+    const QRect picture = m_videoSurface->geometry();
+    const QSize size(std::min(picture.width() - 16, 440), std::min(picture.height() - 16, 170));
+    m_emptyState->setGeometry(QRect(picture.center() - QPoint(size.width() / 2, size.height() / 2), size));
 }
 
 void MainWindow::pageScroll_valueChanged(int value)
@@ -1239,6 +1275,11 @@ void MainWindow::refreshGuideTips()
         QString tip;
         if (m_guideLines && row < m_channels.viewTable.size())
             tip = m_guideLines(m_channels.viewTable[row].address, titleOf(m_channels.viewTable[row]), false);
+        if (isSourceRow(int(row))) {
+            const QString group = cataloguefile::countryOf(m_channels.viewTable[row].title);
+            if (!group.isEmpty())
+                tip = tip.isEmpty() ? group : group + QLatin1Char('\n') + tip;
+        }
         m_channelButtons[k]->setToolTip(plaintext::toolTip(tip));
     }
 }
@@ -1270,10 +1311,30 @@ QString MainWindow::titleOf(const QByteArray &storedTitle)
     return cataloguefile::decode(ChannelSearch::shownTitle(storedTitle));
 }
 
-// A button's caption: "Title;Country" as stored, a right-to-left title and
-// a left-to-right country each reading as written.
+// Whether a row of the view came from a playlist or an account rather than
+// the catalogue file.
+bool MainWindow::isSourceRow(int row) const
+{
+    if (row < 0 || size_t(row) >= m_channels.viewTable.size())
+        return false;
+    const ListedChannel &c = m_channels.viewTable[size_t(row)];
+    if (c.listRow >= 0)
+        return c.listRow >= m_channels.fileRows;
+    for (const ChannelList::Source &source : m_channels.sources()) {
+        if (source.firstRow && source.firstRow->contains(c.address))
+            return true;
+    }
+    return false;
+}
+
+// A button's caption: "Title;Country" as the catalogue stores it, a
+// right-to-left title and a left-to-right country each reading as written.
+// A playlist's or an account's channel shows its name: its group (often
+// long: "DE | Nachrichten") is in the selector and the tip.
 QString MainWindow::captionOf(int row) const
 {
+    if (isSourceRow(row))
+        return bidi::isolate(m_model->index(row).data(Qt::DisplayRole).toString());
     return bidi::isolateParts(m_model->index(row).data(ChannelListModel::CaptionRole).toString(), QLatin1Char(';'));
 }
 
@@ -1621,9 +1682,11 @@ void MainWindow::resizeEvent(QResizeEvent *event)
     if (!m_fullScreenOn && m_leftFullScreen.isValid() && !m_leftFullScreen.hasExpired(2000) &&
         size() == m_layoutBeforeFullScreen.client) {
         restoreLayout();
+        placeEmptyState();
         return;
     }
     layOutControls();
+    placeEmptyState();
 }
 
 void MainWindow::moveEvent(QMoveEvent *event)

@@ -286,6 +286,7 @@ private:
     QAction *addCommand(QMenu &menu, const char *id, const QString &text = {});
     bool playingIsFavourite() const;
     QString captionOf(int row) const;
+    bool isSourceRow(int row) const;
     void scrollToShow(int row);
     void showReplacedView(int firstRow);
     void tuner_currentChanged(int row);
@@ -301,6 +302,7 @@ private:
     void markCurrent();
     void showFavouriteMarks();
     void showNoChannels(bool show);
+    void placeEmptyState();
     void showPage();
     void showView();
     ChannelList::Filter currentFilter() const;
@@ -322,6 +324,7 @@ private:
     AppSettings m_settings;
     OuterGeometry m_outer{this};
     bool m_unloading = false;
+    QWidget *m_emptyState = nullptr;
     QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
     CloseQuestion m_closeQuestion;

@@ -3,6 +3,7 @@
 #include "platform/logging.h"
 #include "playlists/playlistlibrary.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QInputDialog>
@@ -116,7 +117,8 @@ QString PlaylistsWindow::selectedAddress(Kind *kind) const
 
 QString PlaylistsWindow::askForFile(QWidget *parent, const QString &folder)
 {
-    return QFileDialog::getOpenFileName(parent, tr("Add playlist file"), folder,
+    // Empty would be the working folder: the program runs in its data folder.
+    return QFileDialog::getOpenFileName(parent, tr("Add playlist file"), folder.isEmpty() ? QDir::homePath() : folder,
                                         tr("Playlists (*.m3u *.m3u8);;All files (*)"));
 }
 

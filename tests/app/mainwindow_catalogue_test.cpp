@@ -1,6 +1,7 @@
 // The catalogue as the main window loads, filters, pages and saves it.
 #include "catalogue/cataloguefile.h"
 #include "app/mainwindow.h"
+#include "video/videosurface.h"
 #include "controls/gxbuttons/gxbuttons.h"
 #include "testsupport.h"
 
@@ -10,6 +11,9 @@
 #include <QLabel>
 #include <QScrollBar>
 #include <QTest>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QMenu>
 #include <gtest/gtest.h>
 #include <memory>
 #include <signal.h>
@@ -302,17 +306,33 @@ TEST(MainWindowCatalogue, UnreadableFileIsNotOverwritten)
     EXPECT_TRUE(QFileInfo(dir.file("uninit.dll")).isDir());
 }
 
-// A new user with an empty catalogue is told how to get channels; the hint
-// goes as soon as there are rows, and a filter that hides every row is not
-// an empty catalogue.
+// A new user with an empty catalogue is told how to get channels, over
+// the picture (not over a channel button), with buttons that add a
+// playlist or an account; the hint goes as soon as there are rows, and a
+// filter that hides every row is not an empty catalogue.
 TEST(MainWindowCatalogue, EmptyCatalogueExplainsHowToGetChannels)
 {
     WorkDir dir;
     auto f = window();
     auto hint = [&f] {
         auto *l = f->findChild<QLabel *>(QStringLiteral("noChannels"));
-        return l && !l->isHidden() ? l->text() : QString();
+        return l && l->isVisibleTo(f.get()) ? l->text() : QString();
     };
+    {
+        dir.write("uninit.dll", "");
+        f->applyCountry();
+        QWidget *empty = f->findChild<QWidget *>(QStringLiteral("emptyState"));
+        ASSERT_TRUE(empty && empty->isVisibleTo(f.get()));
+        EXPECT_TRUE(f->videoSurface()->geometry().contains(empty->geometry()));
+        for (QWidget *b : f->channelButtons())
+            EXPECT_FALSE(b->geometry().intersects(empty->geometry()));
+        QSignalSpy account(f.get(), &MainWindow::addAccountRequested);
+        empty->findChild<QPushButton *>(QStringLiteral("emptyAddAccount"))->click();
+        EXPECT_EQ(account.count(), 1);
+        auto *playlist = empty->findChild<QPushButton *>(QStringLiteral("emptyAddPlaylist"));
+        ASSERT_TRUE(playlist && playlist->menu());
+        EXPECT_EQ(playlist->menu()->actions().size(), 2);
+    }
     const struct { const char *name; QByteArray file; bool shown; } steps[] = {
         {"zero length", "", true},
         {"rows", catalogue({record("a;France"), record("b;Spain")}) + "\r\n", false},

@@ -180,7 +180,9 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistSurvivesARestartWithTheServerDown)
     auto app = start({});
     MainWindow *f = app->mainWindow();
     ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 15000));
-    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("add 0;News"));
+    // A playlist's channel shows its name; its group is in the tip.
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("add 0"));
+    EXPECT_TRUE(f->channelButtons()[0]->toolTip().contains(QLatin1String("News"))) << qPrintable(f->channelButtons()[0]->toolTip());
 }
 
 // A playlist added from the menu says how many channels it brought and turns
@@ -205,5 +207,7 @@ TEST_F(PlaylistsEndToEnd, AddedPlaylistIsAnnouncedAndShown)
         << qPrintable(status->toolTip());
     // The last page starts at row 8: the new first channel is its third button.
     EXPECT_EQ(f->pageScroll()->value(), 8);
-    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("five 0;News"));
+    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("five 0"));
+    // The catalogue's own records keep their "Title;Country".
+    EXPECT_EQ(f->channelButtons()[0]->Caption(), QStringLiteral("Own 8;Peru"));
 }
