@@ -27,6 +27,7 @@
 #include "playlists/playlistrecords.h"
 #include "playlists/playlistswindow.h"
 #include "platform/messagebox.h"
+#include "video/livebuffer.h"
 #include "video/videosurface.h"
 #include "platform/twips.h"
 
@@ -57,7 +58,11 @@
 
 namespace {
 
-const QString AllCountries = QStringLiteral(" All");
+// Item 0 of the country selector, in the viewer's language (" All").
+QString allCountries()
+{
+    return QCoreApplication::translate("MainWindow", " All");
+}
 
 // Design client area of the window, in twips.
 constexpr int DesignWidth = 12000;
@@ -363,7 +368,7 @@ void MainWindow::load()
     for (auto *b : m_channelButtons)
         b->setCaptionAlign(0);
 
-    m_countrySelector->addItem(AllCountries);
+    m_countrySelector->addItem(allCountries());
     m_countrySelector->setCurrentIndex(0);
 
     m_videoSurface->loadSettings(QCoreApplication::applicationDirPath() + QStringLiteral("/v.swf"));
@@ -734,7 +739,8 @@ ChannelList::Filter MainWindow::currentFilter() const
     ChannelList::Filter filter;
     filter.fillMode = m_countrySelector->count() < 2;
     filter.selected = m_countrySelector->currentText();
-    filter.allSelected = filter.selected == AllCountries;
+    // Item 0, whatever language it is written in.
+    filter.allSelected = m_countrySelector->currentIndex() <= 0;
     return filter;
 }
 
@@ -789,7 +795,11 @@ void MainWindow::showPictureMenu(const QPoint &globalPos)
         addCommand(menu, Info, tr("What is on"));
         if (m_archiveOffered)
             addCommand(menu, WatchFromStart);
-        if (m_archivePlaying)
+        // Pause where it can hold the picture (the pause buffer, an
+        // archive); Live where the picture is not.
+        if (m_archivePlaying || m_videoSurface->backBufferMinutes() > 0 || m_videoSurface->isPaused())
+            addCommand(menu, Pause, m_videoSurface->isPaused() ? tr("Play") : tr("Pause"));
+        if (m_archivePlaying || m_videoSurface->isPaused() || m_videoSurface->behindLive() >= LiveBuffer::LiveMarginSeconds)
             addCommand(menu, Live);
         addCommand(menu, Record, m_recordingThis ? tr("Stop recording") : tr("Record"));
         if (m_menuExtras) {

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -91,6 +92,19 @@ RecordingsWindow::RecordingsWindow(QWidget *parent)
     updateButtons();
 }
 
+// A reason is kept as it was written, in the language of the run that
+// wrote it: a fixed reason of the recorder's is shown in today's language.
+QString RecordingsWindow::reasonText(const QString &reason)
+{
+    const QByteArray source = reason.toUtf8();
+    for (const char *context : {"Recordings", "StreamRecorder"}) {
+        const QString shown = QCoreApplication::translate(context, source.constData());
+        if (shown != reason)
+            return shown;
+    }
+    return reason;
+}
+
 QString RecordingsWindow::stateText(const RecordingStore::Recording &r)
 {
     QString text;
@@ -119,7 +133,7 @@ QString RecordingsWindow::stateText(const RecordingStore::Recording &r)
     if (r.parts > 1)
         text += tr(", %1 parts").arg(r.parts);
     if (!r.reason.isEmpty())
-        text += QStringLiteral(": ") + r.reason;
+        text += QStringLiteral(": ") + reasonText(r.reason);
     return text;
 }
 

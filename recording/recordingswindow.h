@@ -20,6 +20,8 @@ public:
     void setFolder(const QString &folder);
     // The state column's text of a recording.
     static QString stateText(const RecordingStore::Recording &recording);
+    // A stored reason in the viewer's language where it is one of ours.
+    static QString reasonText(const QString &reason);
 
 signals:
     void playRequested(const QString &file, const QString &title);

@@ -269,12 +269,24 @@ void VideoSurface::showInfo(const QString &text)
     if (!m_player)
         return;
     QByteArray events;
-    for (const QString &line : text.split(QLatin1Char('\n'))) {
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    qsizetype longest = 0;
+    for (const QString &line : lines) {
         if (!events.isEmpty())
             events += "\\N";
         events += MpvPlayer::assText(line);
+        longest = std::max(longest, line.size());
     }
-    m_player->setOverlay(InfoOverlay, QByteArray("{\\an4\\fs22\\bord2\\shad0\\1c&HFFFFFF&\\3c&H000000&}") + events);
+    // A dark box behind the lines, so they read over any picture: drawn
+    // first, sized from the lines (22-pixel type in a 720-line overlay).
+    const int width = int(longest) * 10 + 24;
+    const int height = int(lines.size()) * 27 + 16;
+    const QByteArray box = QStringLiteral("{\\an7\\pos(16,%1)\\bord0\\shad0\\1c&H101010&\\1a&H40&\\p1}m 0 0 l %2 0 %2 %3 0 %3{\\p0}")
+                               .arg(360 - height / 2)
+                               .arg(width)
+                               .arg(height)
+                               .toLatin1();
+    m_player->setOverlay(InfoOverlay, box + "\n{\\an4\\pos(28,360)\\fs22\\bord1\\shad0\\1c&HFFFFFF&\\3c&H000000&}" + events);
 }
 
 void VideoSurface::clearInfo()

@@ -26,6 +26,8 @@
 #include <QProcess>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QContextMenuEvent>
+#include <QTimer>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
@@ -88,6 +90,24 @@ int subtitlePixels(VideoSurface *video)
             n += std::abs(qGray(img.pixel(x, y)) - grey) > 60 ? 1 : 0;
     }
     return n;
+}
+
+// The entries of the picture's menu, as a right click over the picture
+// opens it.
+QStringList pictureMenu(MainWindow *f)
+{
+    QStringList entries;
+    QTimer::singleShot(300, [&entries] {
+        if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : menu->actions())
+                entries << a->text();
+            menu->close();
+        }
+    });
+    const QPoint at = f->videoSurface()->geometry().center();
+    QContextMenuEvent event(QContextMenuEvent::Mouse, at, f->mapToGlobal(at));
+    QApplication::sendEvent(f, &event);
+    return entries;
 }
 
 // Seconds from a to b going back, on the 32-second dial.
@@ -240,11 +260,19 @@ TEST_F(LiveControls, PauseRewindAndBackToLive)
         return shownSecond(f) == frozen;
     }, 5000));
     const int fetched = live->segmentRequests;
-    // Three more segments fetched while the picture stands still.
-    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 3; }, 15000)) << live->segmentRequests;
+    // Segments fetched while the picture stands still, for seven seconds:
+    // behind by more than the segment live is known to.
+    QElapsedTimer paused;
+    paused.start();
+    ASSERT_TRUE(waitUntil([&] { return live->segmentRequests >= fetched + 3 && paused.elapsed() >= 7000; }, 15000))
+        << live->segmentRequests;
     EXPECT_EQ(shownSecond(f), frozen);
     EXPECT_TRUE(waitUntil([&] { return video->positionText().startsWith(u"\u2212"); }, 3000)) << qPrintable(video->positionText());
     EXPECT_GE(video->behindLive(), 3);
+    // The picture's menu offers to play on and to go live.
+    const QStringList entries = pictureMenu(f);
+    EXPECT_TRUE(entries.contains(QStringLiteral("Play"))) << qPrintable(entries.join(u','));
+    EXPECT_TRUE(entries.contains(QStringLiteral("Live"))) << qPrintable(entries.join(u','));
 
     run(f, commands::Pause);
     EXPECT_FALSE(video->isPaused());
