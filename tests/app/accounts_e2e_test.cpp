@@ -13,6 +13,7 @@
 #include "video/videosurface.h"
 #include "localstreams.h"
 #include "providerserver.h"
+#include "platform/messagebox.h"
 #include "testsupport.h"
 
 #include <QAction>
@@ -256,6 +257,38 @@ TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
     EXPECT_EQ(captions(f).first(), QStringLiteral("News 24;News"));
     EXPECT_TRUE(waitForLine(f, QStringLiteral("the kept channels stay"))) << qPrintable(statusTexts.join('|'));
     expectNoPassword(f);
+}
+
+// The same account added again with a mistyped password: asked first, then
+// refused by the panel, it never replaces the working one, whose channels
+// play on.
+TEST_F(AccountsEndToEnd, AddedAgainWithAWrongPasswordKeepsTheWorkingOne)
+{
+    auto app = start();
+    MainWindow *f = app->mainWindow();
+    addFromTheMenu(f, server.base(), server.user(), server.password());
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000)) << f->channels().viewCount;
+    QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
+
+    QStringList asked;
+    MessageBox::setQuestionHandler([&asked](const MessageBox::Message &m) {
+        asked << m.text;
+        return true;
+    });
+    addFromTheMenu(f, server.base(), server.user(), QStringLiteral("typo"));
+    MessageBox::setQuestionHandler({});
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_TRUE(asked.first().contains(QLatin1String("Replace"))) << qPrintable(asked.first());
+    EXPECT_TRUE(waitForLine(f, QStringLiteral("not changed: Wrong user name or password"))) << qPrintable(statusTexts.join('|'));
+    EXPECT_TRUE(f->videoSurface()->isShowingVideo());
+
+    // Another channel of the account still opens with the working password.
+    const QString first = f->videoSurface()->currentAddress();
+    QTest::mouseClick(f->channelButtons()[1], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo() && f->videoSurface()->currentAddress() != first; }, 15000))
+        << qPrintable(f->videoSurface()->currentAddress());
+    EXPECT_TRUE(f->videoSurface()->currentAddress().contains(QStringLiteral("/live/viewer/s3cret/")));
 }
 
 // An account given on the command line that the panel says has expired

@@ -103,7 +103,7 @@ protected:
         QByteArray pattern;
         for (int i = 0; QFile::exists(live->folder() + QStringLiteral("/a/seg%1.ts").arg(i, 3, 10, QLatin1Char('0'))); ++i)
             pattern += readFile(live->folder() + QStringLiteral("/a/seg%1.ts").arg(i, 3, 10, QLatin1Char('0')));
-        for (const char *path : {"/shift/live.ts", "/fs/CH/index.m3u8", "/def/live.ts"})
+        for (const char *path : {"/shift/live.ts", "/fs/CH/index.m3u8", "/def/live.ts", "/real/live.ts"})
             server.serveEndless(path, {}, pattern);
         // The archives: one colour each.
         server.serve("/archive/red.ts", asTransportStream(colours->folder() + QStringLiteral("/red.mp4")));
@@ -119,7 +119,7 @@ protected:
         news = {now - 1800, now + 1800};
         lost = {now - 9000, now - 5400};
         QByteArray guide = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<tv>\n";
-        for (const char *id : {"shift.tv", "fs.tv", "def.tv"}) {
+        for (const char *id : {"shift.tv", "fs.tv", "def.tv", "real.tv"}) {
             guide += QByteArray("<channel id=\"") + id + "\"><display-name>" + id + "</display-name></channel>\n";
             auto programme = [&](const Slot &s, const char *title) {
                 guide += "<programme start=\"" + xmltvTime(s.start) + "\" stop=\"" + xmltvTime(s.stop) + "\" channel=\"" + id
@@ -141,7 +141,12 @@ protected:
             "#EXTINF:-1 tvg-id=\"def.tv\" catchup=\"default\" catchup-days=\"1\" catchup-source=\"" + base
             + "/dated/{Y}-{m}-{d}/{H}{M}{S}.ts?d={duration}&stop=${end}\",Dated Three\n" + base + "/def/live.ts\n";
         dir.write(QStringLiteral("list.m3u"), playlist);
-        settings.playlists = {dir.file(QStringLiteral("list.m3u"))};
+        // As real lists write it: a kind, a source with dated placeholders
+        // in UTC, and no days at all (the preference's three).
+        dir.write(QStringLiteral("real.m3u"), "#EXTM3U\n#EXTINF:-1 tvg-id=\"real.tv\" catchup=\"append\" catchup-source=\""
+                                                  "?from=${(b)yyyyMMddHHmmss|UTC}&to=${(e)yyyyMMddHHmmss|UTC}&at=${start:yyyy-MM-dd}\",Real Four\n"
+                                                  + base + "/real/live.ts\n");
+        settings.playlists = {dir.file(QStringLiteral("list.m3u")), dir.file(QStringLiteral("real.m3u"))};
         settings.guides = {dir.file(QStringLiteral("guide.xml"))};
 
         // Each archive address is checked in full before it is served.
@@ -174,6 +179,16 @@ protected:
             archiveStarts << QDateTime::currentSecsSinceEpoch() - offset;
             return nearNow(film.start + offset) ? "/archive/green.m3u8" : QByteArray();
         }
+        if (url.path() == u"/real/live.ts" && query.hasQueryItem(QStringLiteral("from"))) {
+            const auto utc = [&](const char *key) {
+                const QDateTime t = QDateTime::fromString(query.queryItemValue(QString::fromLatin1(key)), QStringLiteral("yyyyMMddHHmmss"));
+                return t.isValid() ? QDateTime(t.date(), t.time(), QTimeZone::utc()).toSecsSinceEpoch() : -1;
+            };
+            archiveStarts << utc("from");
+            const bool ok = utc("from") == film.start && utc("to") == film.stop
+                            && query.queryItemValue(QStringLiteral("at")) == QDateTime::fromSecsSinceEpoch(film.start).toString(QStringLiteral("yyyy-MM-dd"));
+            return ok ? "/archive/green.ts" : QByteArray();
+        }
         if (url.path().startsWith(u"/dated/")) {
             // Dated: the start's local date and time in the path, the length and the end in the query.
             const QDateTime start = QDateTime::fromString(url.path().mid(7), QStringLiteral("yyyy-MM-dd/HHmmss'.ts'"));
@@ -186,7 +201,7 @@ protected:
         return asked;
     }
 
-    MainWindow *start() { return applicationrun::start(app, settings, 3); }
+    MainWindow *start() { return applicationrun::start(app, settings, 4); }
 
     static QByteArray addressOf(MainWindow *f, int row) { return f->channelModel()->channel(row).address; }
 
@@ -300,6 +315,13 @@ TEST_F(CatchupEndToEnd, ThreeKindsPlaySeekAndReturnToLive)
         // channel faster than real time, so the pause buffer may show how
         // far behind the newest byte the picture is.)
         EXPECT_FALSE(video->positionText().contains(QLatin1String("Archive"))) << qPrintable(video->positionText());
+    }
+
+    {
+        SCOPED_TRACE("dated placeholders, no days declared");
+        enterOnProgramme(f, 3, QStringLiteral("Earlier Film"));
+        ASSERT_TRUE(waitUntil([&] { return colourOnScreen(f) == u"green"; }, 15000)) << qPrintable(colourOnScreen(f));
+        EXPECT_EQ(archiveStarts.last(), film.start);
     }
 
     // What the guide marks: ended programmes within each channel's days;
