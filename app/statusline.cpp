@@ -1,5 +1,6 @@
 #include "app/statusline.h"
 
+#include "platform/logging.h"
 #include "platform/plaintext.h"
 
 #include <QFontMetrics>
@@ -109,8 +110,11 @@ QString StatusLine::fitted(const QString &text, const QFontMetrics &metrics, int
     return out;
 }
 
-void StatusLine::showNow(const QString &text)
+void StatusLine::showNow(const QString &given)
 {
+    // Every line passes here: a known password in it, in any spelling, is
+    // never shown.
+    const QString text = logging::masked(given);
     m_shown = text;
     if (text.isEmpty()) {
         hide();

@@ -1,5 +1,7 @@
 #include "platform/fetch.h"
 
+#include "platform/logging.h"
+
 #include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -204,7 +206,8 @@ void Fetch::reply_finished()
     if (m_received + reply->bytesAvailable() > m_maxReplySize)
         result.error = QStringLiteral("reply too large");
     else if (reply->error() != QNetworkReply::NoError)
-        result.error = reply->errorString();
+        // Qt's text quotes the address, an account's password with it.
+        result.error = logging::masked(reply->errorString());
     else if (result.status < 200 || result.status > 299)
         result.error = QStringLiteral("HTTP status %1").arg(result.status);
     const quint64 generation = m_generation;

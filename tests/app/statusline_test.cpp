@@ -1,6 +1,7 @@
 // The status line: messages are read for their time, whatever progress or
 // other messages arrive meanwhile.
 #include "app/statusline.h"
+#include "platform/logging.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
@@ -91,4 +92,18 @@ TEST(StatusLine, LongMessagesKeepTheirWordsAndShortenAddresses)
     l.line->showMessage(QStringLiteral("Saved"));
     EXPECT_FALSE(l.line->wordWrap());
     EXPECT_EQ(l.line->geometry(), QRect(0, 0, 220, 20));
+}
+
+// A known password never reaches the screen, whatever spelling a message
+// (Qt's error text, a player's line) quotes it in.
+TEST(StatusLine, KnownPasswordsAreMasked)
+{
+    logging::addSecret(QStringLiteral("s3cr@t:pa/ss"));
+    Line l;
+    l.line->showMessage(QStringLiteral("Error transferring http://h/live/viewer/s3cr%40t%3apa%2Fss/9002.ts - server replied: Forbidden"));
+    for (const QString &shown : {l.line->fullText(), l.line->text(), l.line->toolTip()}) {
+        EXPECT_FALSE(shown.contains(QLatin1String("s3cr"))) << qPrintable(shown);
+        EXPECT_FALSE(shown.contains(QLatin1String("pa%2F"), Qt::CaseInsensitive)) << qPrintable(shown);
+    }
+    EXPECT_TRUE(l.line->fullText().contains(QLatin1String("/live/viewer/***/9002.ts"))) << qPrintable(l.line->fullText());
 }
