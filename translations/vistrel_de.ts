@@ -66,6 +66,10 @@
         <source>Enter the user name and the password.</source>
         <translation>Geben Sie den Benutzernamen und das Passwort ein.</translation>
     </message>
+    <message>
+        <source>Edit account</source>
+        <translation>Konto bearbeiten</translation>
+    </message>
 </context>
 <context>
     <name>AccountLibrary</name>
@@ -112,6 +116,14 @@
     <message>
         <source>Reading the channels of %1</source>
         <translation>Sender von %1 werden gelesen</translation>
+    </message>
+    <message>
+        <source>Account %1 not changed: %2</source>
+        <translation>Konto %1 nicht geändert: %2</translation>
+    </message>
+    <message>
+        <source>it was removed</source>
+        <translation>es wurde entfernt</translation>
     </message>
 </context>
 <context>
@@ -226,6 +238,34 @@
     <message>
         <source>&quot;%1&quot; will be recorded, %2-%3</source>
         <translation>„%1“ wird aufgenommen, %2-%3</translation>
+    </message>
+    <message>
+        <source>You already have the account %1. Replace its password and user agent?</source>
+        <translation>Das Konto %1 ist schon vorhanden. Passwort und User-Agent ersetzen?</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>Ersetzen</translation>
+    </message>
+    <message>
+        <source>Account %1 changed</source>
+        <translation>Konto %1 geändert</translation>
+    </message>
+    <message>
+        <source>A recording is running: stop it and close?</source>
+        <translation>Eine Aufnahme läuft: beenden und schließen?</translation>
+    </message>
+    <message>
+        <source>%1 recordings are running: stop them and close?</source>
+        <translation>%1 Aufnahmen laufen: beenden und schließen?</translation>
+    </message>
+    <message>
+        <source>A recording is due within the hour: close and miss it?</source>
+        <translation>Innerhalb der nächsten Stunde ist eine Aufnahme fällig: schließen und sie verpassen?</translation>
+    </message>
+    <message>
+        <source>%1 recordings are due within the hour: close and miss them?</source>
+        <translation>Innerhalb der nächsten Stunde sind %1 Aufnahmen fällig: schließen und sie verpassen?</translation>
     </message>
 </context>
 <context>
@@ -604,6 +644,14 @@
         <source>Record series</source>
         <translation>Serie aufnehmen</translation>
     </message>
+    <message>
+        <source>To be recorded</source>
+        <translation>Wird aufgenommen</translation>
+    </message>
+    <message>
+        <source>%1, to be recorded</source>
+        <translation>%1, wird aufgenommen</translation>
+    </message>
 </context>
 <context>
     <name>MainWindow</name>
@@ -728,10 +776,6 @@
         <translation>Wiedergabeliste entfernen</translation>
     </message>
     <message>
-        <source>No channels yet: right-click here to add a playlist, or start Vistrel with --primary ADDRESS (see vistrel --help)</source>
-        <translation>Noch keine Sender: Rechtsklick hier fügt eine Wiedergabeliste hinzu, oder starten Sie Vistrel mit --primary ADRESSE (siehe vistrel --help)</translation>
-    </message>
-    <message>
         <source>Favourite</source>
         <translation>Favorit</translation>
     </message>
@@ -786,6 +830,34 @@
     <message>
         <source>Recording: %1</source>
         <translation>Aufnahme: %1</translation>
+    </message>
+    <message>
+        <source> All</source>
+        <translation> Alle</translation>
+    </message>
+    <message>
+        <source>Stop and close</source>
+        <translation>Beenden und schließen</translation>
+    </message>
+    <message>
+        <source>Play</source>
+        <translation>Abspielen</translation>
+    </message>
+    <message>
+        <source>Pause</source>
+        <translation>Anhalten</translation>
+    </message>
+    <message>
+        <source>No channels yet. Add a playlist or a provider account to watch television (or start Vistrel with --primary ADDRESS, see vistrel --help).</source>
+        <translation>Noch keine Sender. Fügen Sie eine Wiedergabeliste oder ein Anbieterkonto hinzu, um fernzusehen (oder starten Sie Vistrel mit --primary ADRESSE, siehe vistrel --help).</translation>
+    </message>
+    <message>
+        <source>Add playlist…</source>
+        <translation>Wiedergabeliste hinzufügen …</translation>
+    </message>
+    <message>
+        <source>Add account…</source>
+        <translation>Konto hinzufügen …</translation>
     </message>
 </context>
 <context>
@@ -954,6 +1026,14 @@
     <message>
         <source>The channel playing</source>
         <translation>Der laufende Sender</translation>
+    </message>
+    <message>
+        <source>Edit…</source>
+        <translation>Bearbeiten …</translation>
+    </message>
+    <message>
+        <source>Change the account&apos;s server, user name, password or user agent</source>
+        <translation>Server, Benutzername, Passwort oder User-Agent des Kontos ändern</translation>
     </message>
 </context>
 <context>
@@ -1181,6 +1261,18 @@
         <source>Folder for recordings</source>
         <translation>Ordner für Aufnahmen</translation>
     </message>
+    <message>
+        <source> days</source>
+        <translation> Tage</translation>
+    </message>
+    <message>
+        <source>How far back the archive is offered for a playlist channel that declares catch-up without saying for how many days</source>
+        <translation>Wie weit zurück das Archiv eines Senders einer Wiedergabeliste angeboten wird, die Catch-up ohne Anzahl der Tage angibt</translation>
+    </message>
+    <message>
+        <source>Archive &amp;days when a playlist gives none:</source>
+        <translation>Archiv&amp;tage, wenn die Wiedergabeliste keine nennt:</translation>
+    </message>
 </context>
 <context>
     <name>Recording</name>
@@ -1258,6 +1350,10 @@
     <message>
         <source>Recording of %1 stopped: %2</source>
         <translation>Aufnahme von %1 beendet: %2</translation>
+    </message>
+    <message>
+        <source>Recording &quot;%1&quot; goes on in part %2</source>
+        <translation>Aufnahme „%1“ geht in Teil %2 weiter</translation>
     </message>
 </context>
 <context>
@@ -1499,6 +1595,10 @@
     <message>
         <source>Provider server answered HTTP %1</source>
         <translation>Der Anbieterserver antwortete mit HTTP %1</translation>
+    </message>
+    <message>
+        <source>Account expired on %1 by its date; the server still says %2</source>
+        <translation>Konto laut Datum am %1 abgelaufen; der Server meldet weiterhin %2</translation>
     </message>
 </context>
 <context>
