@@ -28,18 +28,23 @@ void paint(QPainter &p, const QRect &r)
     p.restore();
 }
 
-QIcon icon()
+QIcon iconDrawnBy(const std::function<void(QPainter &, const QRect &)> &draw)
 {
     QIcon out;
     for (int size : {12, 16, 24}) {
         QPixmap pm(size, size);
         pm.fill(Qt::transparent);
         QPainter p(&pm);
-        paint(p, QRect(0, 0, size, size));
+        draw(p, QRect(0, 0, size, size));
         p.end();
         out.addPixmap(pm);
     }
     return out;
+}
+
+QIcon icon()
+{
+    return iconDrawnBy(&paint);
 }
 
 } // namespace archivemark

@@ -1,7 +1,8 @@
 #include "guide/recordmark.h"
 
+#include "guide/archivemark.h"
+
 #include <QPainter>
-#include <QPixmap>
 
 namespace recordmark {
 
@@ -18,16 +19,11 @@ void paint(QPainter &p, const QRect &r)
 
 QIcon icon()
 {
-    QIcon out;
-    for (int size : {12, 16, 24}) {
-        QPixmap pm(size, size);
-        pm.fill(Qt::transparent);
-        QPainter p(&pm);
-        paint(p, QRect(size / 6, size / 6, size - size / 3, size - size / 3));
-        p.end();
-        out.addPixmap(pm);
-    }
-    return out;
+    // A little smaller than the square: a dot, not a disc.
+    return archivemark::iconDrawnBy([](QPainter &p, const QRect &r) {
+        const int inset = r.width() / 6;
+        paint(p, r.adjusted(inset, inset, -inset, -inset));
+    });
 }
 
 } // namespace recordmark

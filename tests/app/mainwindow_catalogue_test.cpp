@@ -530,7 +530,8 @@ TEST(MainWindowSources, ArriveWhileShownAndNeverOverwriteALaterLoad)
     f->setChannelSources({ChannelList::Source(rows)});
     ASSERT_TRUE(testsupport::waitUntil([&] { return f->channels().viewCount == 4; }, 5000));
     EXPECT_GE(f->countrySelector()->findText(QStringLiteral("Kids")), 1);
-    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("P1;Kids"));
+    // A playlist's channel shows its name; its group is in the selector.
+    EXPECT_EQ(f->channelButtons()[2]->Caption(), QStringLiteral("P1"));
 
     // New sources, then at once "Apply country" for UK: the applied filter stands.
     f->setChannelSources({ChannelList::Source(rows)});
@@ -538,7 +539,7 @@ TEST(MainWindowSources, ArriveWhileShownAndNeverOverwriteALaterLoad)
     f->applyCountry();
     testsupport::pump(500);
     EXPECT_EQ(f->channels().viewCount, 2); // One;UK and P2;UK
-    EXPECT_EQ(f->channelButtons()[1]->Caption(), QStringLiteral("P2;UK"));
+    EXPECT_EQ(f->channelButtons()[1]->Caption(), QStringLiteral("P2"));
 
     f->countrySelector()->setCurrentIndex(0);
     f->applyCountry();

@@ -3,6 +3,7 @@
 #include "app/mainwindow.h"
 #include "controls/gxbuttons/gxbuttons.h"
 #include "app/translations.h"
+#include "recording/recordingswindow.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -45,4 +46,10 @@ TEST(Translations, GermanMenusAndTips)
     EXPECT_TRUE(entries.contains(QStringLiteral("Wiedergabelisten…"))) << entries.join('|').toStdString();
     // Texts the viewer's data brings stay as they are: the country item.
     EXPECT_EQ(form.countrySelector()->itemText(0), QStringLiteral(" All"));
+
+    // A reason kept in English by an earlier run reads in German; one the
+    // program does not know stays as written.
+    EXPECT_EQ(RecordingsWindow::reasonText(QStringLiteral("The program stopped while recording")),
+              QStringLiteral("Das Programm endete während der Aufnahme"));
+    EXPECT_EQ(RecordingsWindow::reasonText(QStringLiteral("HTTP 404")), QStringLiteral("HTTP 404"));
 }
