@@ -1,5 +1,7 @@
 #include "app/lastchannel.h"
 
+#include "platform/atomicfile.h"
+
 namespace {
 
 const QString Key = QStringLiteral("player/lastChannel");
@@ -24,4 +26,8 @@ void LastChannel::remember(const QByteArray &address)
     if (address.size() > MaxAddressBytes || m_state.value(Key).toByteArray() == address)
         return;
     m_state.setValue(Key, address);
+    // An account's channel address holds its password: the file is the
+    // viewer's alone (Qt keeps a file's permissions when it rewrites it).
+    m_state.sync();
+    keepPrivate(m_state.fileName());
 }

@@ -239,6 +239,13 @@ QString expand(const QString &pattern, const Programme &p, const Times &times, Q
 QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &p, const Times &times,
               QString *problem)
 {
+    // A zone is at most 14 hours from UTC; a correction past a day is junk,
+    // and a request built from it would ask for another programme.
+    if (!(std::abs(times.correctionHours) <= 24)) {
+        if (problem)
+            *problem = QStringLiteral("catchup-correction out of range");
+        return {};
+    }
     // Request options ("|User-Agent=...") stay at the end.
     const qsizetype bar = streamAddress.indexOf(QLatin1Char('|'));
     const QString stream = bar < 0 ? streamAddress : streamAddress.left(bar);

@@ -1,5 +1,7 @@
 #include "guide/guidestore.h"
 
+#include "platform/atomicfile.h"
+
 #include <QAtomicInteger>
 #include <QDir>
 #include <QFile>
@@ -78,6 +80,9 @@ GuideStore::GuideStore(const QString &path)
                        .arg(quintptr(QThread::currentThread()), 0, 16)
                        .arg(serial.fetchAndAddRelaxed(1));
     QDir().mkpath(QFileInfo(m_path).absolutePath());
+    // Its sources' addresses hold an account's password (xmltv.php?...);
+    // SQLite makes its journal files with the database's permissions.
+    keepPrivate(m_path);
     m_open = open();
     if (!m_open && m_brokenFile)
         rebuild(); // only a cache: start again with an empty guide
@@ -101,6 +106,7 @@ bool GuideStore::rebuild()
     return reopenAfter([this] {
         for (const char *suffix : {"", "-wal", "-shm"})
             QFile::remove(m_path + QLatin1String(suffix));
+        keepPrivate(m_path);
     });
 }
 

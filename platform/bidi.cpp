@@ -30,15 +30,28 @@ bool hasRightToLeft(const QString &text)
     return false;
 }
 
-QString isolate(const QString &text)
+QString withoutControls(const QString &text)
 {
+    QString out;
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (!((u >= 0x202A && u <= 0x202E) || (u >= 0x2066 && u <= 0x2069)))
+            out += c;
+    }
+    return out.size() == text.size() ? text : out;
+}
+
+QString isolate(const QString &given)
+{
+    const QString text = withoutControls(given);
     if (!hasRightToLeft(text))
         return text;
     return FirstStrongIsolate + text + PopDirectionalIsolate;
 }
 
-QString isolateParts(const QString &text, QChar separator)
+QString isolateParts(const QString &given, QChar separator)
 {
+    const QString text = withoutControls(given);
     if (!hasRightToLeft(text))
         return text;
     QStringList parts = text.split(separator);

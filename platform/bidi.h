@@ -12,6 +12,11 @@
 namespace bidi {
 
 bool hasRightToLeft(const QString &text);
+// Without the embedding, override and isolate controls (U+202A-U+202E,
+// U+2066-U+2069) outside text may bring: an override would draw a name
+// reversed, or reorder what follows it. isolate() and isolateParts() take
+// them out first.
+QString withoutControls(const QString &text);
 // One part: U+2068 text U+2069.
 QString isolate(const QString &text);
 // Each part between separators isolated, the separators left between them;

@@ -83,6 +83,7 @@ void StreamRecorder::start(const Source &source, const QString &path, int firstP
     m_part = std::max(1, firstPart) - 1;
     m_failures = 0;
     m_droppedSegments = 0;
+    m_lastProblem.clear();
     m_total = 0;
     m_running = true;
     m_roomTimer.start();
@@ -319,6 +320,7 @@ void StreamRecorder::nextSegment()
                 // pieces all fail has gone.
                 m_failures = 0;
                 m_lostSome = true;
+                m_lastProblem = reasonOf(result);
                 if (!m_queue.isEmpty())
                     m_queue.removeFirst();
                 if (++m_droppedSegments > MaxDroppedSegments) {
@@ -393,10 +395,18 @@ void StreamRecorder::checkRoom()
         finish(End::DiskFull, tr("The disk is full: the recording stopped"));
 }
 
-void StreamRecorder::finish(End end, const QString &reason)
+void StreamRecorder::finish(End given, const QString &givenReason)
 {
     if (!m_running)
         return;
+    // An end that wrote nothing is no saved recording, whatever ended it.
+    End end = given;
+    QString reason = givenReason;
+    if ((end == End::Finished || end == End::Stopped) && m_total == 0) {
+        end = End::Failed;
+        reason = m_lastProblem.isEmpty() ? tr("Nothing was recorded: the stream sent nothing")
+                                         : tr("Nothing was recorded: %1").arg(m_lastProblem);
+    }
     m_running = false;
     m_retryTimer.stop();
     m_pollTimer.stop();

@@ -112,6 +112,7 @@ private:
     int m_part = 0;
     int m_failures = 0;
     int m_droppedSegments = 0;
+    QString m_lastProblem; // why the last piece left out did not come
     // A minute of a stream away is waited out; live servers restart.
     int m_attempts = 30;
     int m_pauseMs = 2000;

@@ -19,6 +19,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
@@ -176,6 +177,31 @@ protected:
         }
     }
 
+    // Every file the program wrote that holds the password, in whatever
+    // spelling, is the viewer's alone (mode 0600).
+    void expectPasswordOnlyInPrivateFiles()
+    {
+        int scanned = 0;
+        for (const auto where : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation,
+                                 QStandardPaths::GenericCacheLocation}) {
+            QDirIterator it(QStandardPaths::writableLocation(where) + QStringLiteral("/vistrel"), QDir::Files | QDir::Hidden,
+                            QDirIterator::Subdirectories);
+            while (it.hasNext()) {
+                const QString path = it.next();
+                QFile file(path);
+                if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
+                    continue;
+                ++scanned;
+                const QString text = QString::fromLatin1(file.readAll());
+                if (logging::masked(text) == text)
+                    continue;
+                const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+                EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << qPrintable(path);
+            }
+        }
+        EXPECT_GT(scanned, 3);
+    }
+
     static inline QProcess *bus = nullptr;
     LocalStreams streams{sourceDir() + QStringLiteral("/scripts/make_test_streams.sh"), 6};
     WorkDir dir;
@@ -240,6 +266,7 @@ TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
         // The desktop's player controls are read too (below), and do name the channel.
         EXPECT_TRUE(mprisMetadata().contains(QStringLiteral("News 24")));
         expectNoPassword(f);
+        expectPasswordOnlyInPrivateFiles();
     }
     // The password was kept (no secret store here: the private file).
     const QString secrets =

@@ -43,4 +43,14 @@ TEST(LastChannel, ChannelChangesNeverRewriteTheSettings)
     // An absurd address is not kept; the last good one stays.
     LastChannel().remember(QByteArray(LastChannel::MaxAddressBytes + 1, 'x'));
     EXPECT_EQ(LastChannel().address(), addresses[2]);
+
+    // An account's address holds its password: the file is the viewer's
+    // alone, also one an earlier version left readable by others.
+    const QString state = QSettings(QStringLiteral("vistrel"), QStringLiteral("state")).fileName();
+    QFile::setPermissions(state, QFile::permissions(state) | QFile::ReadGroup | QFile::ReadOther);
+    LastChannel().remember("http://panel/live/u/p%40ss/1.ts");
+    EXPECT_EQ(QFile::permissions(state) & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+              QFile::Permissions());
+    LastChannel().remember("http://panel/live/u/p%40ss/2.ts");
+    EXPECT_EQ(QFile::permissions(state) & (QFile::ReadGroup | QFile::ReadOther), QFile::Permissions()) << "kept when rewritten";
 }

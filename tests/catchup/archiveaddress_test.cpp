@@ -4,6 +4,7 @@
 #include "catchup/archiveaddress.h"
 
 #include <QDateTime>
+#include <cmath>
 #include <gtest/gtest.h>
 
 using namespace archiveaddress;
@@ -103,6 +104,15 @@ TEST(ArchiveAddress, ZoneCorrectionAndFaults)
                         .isEmpty())
             << source;
         EXPECT_FALSE(problem.isEmpty()) << source;
+    }
+
+    // A correction no zone needs (or not a number) gives none either.
+    for (const double hours : {25.0, -1e9, std::nan("")}) {
+        Times bad = t;
+        bad.correctionHours = hours;
+        problem.clear();
+        EXPECT_TRUE(build(Kind::Shift, QStringLiteral("http://h/a"), {}, {S, S + 3600, {}}, bad, &problem).isEmpty()) << hours;
+        EXPECT_FALSE(problem.isEmpty());
     }
 
     // Shapes a kind cannot rewrite give no address.

@@ -333,10 +333,19 @@ TEST(GuideStore, ReopensAndSurvivesABrokenFile)
     for (const char *suffix : {"-wal", "-shm"})
         QFile::remove(f.db() + QLatin1String(suffix));
     f.write(QStringLiteral("guide.sqlite"), QByteArray(8192, 'z'));
+    QFile::setPermissions(f.db(), QFile::permissions(f.db()) | QFile::ReadGroup | QFile::ReadOther);
     GuideStore store(f.db());
     ASSERT_TRUE(store.isOpen()) << store.lastError().toStdString();
     EXPECT_TRUE(store.channels().isEmpty());
     EXPECT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
+    // Its sources' addresses may hold an account's password: the file and
+    // its journal are the viewer's alone, the rebuilt one too.
+    const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+    for (const char *suffix : {"", "-wal"}) {
+        if (QFile::exists(f.db() + QLatin1String(suffix))) {
+            EXPECT_EQ(QFile::permissions(f.db() + QLatin1String(suffix)) & others, QFile::Permissions()) << suffix;
+        }
+    }
 }
 
 TEST(GuideStore, AFailedLargeIngestLeavesNoLogBehind)

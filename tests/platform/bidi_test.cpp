@@ -55,3 +55,19 @@ TEST(Bidi, CountryStaysAfterARightToLeftName)
     EXPECT_LT(xOf(now, QStringLiteral("Now")), xOf(now, QString::fromUtf8("ن")));
     EXPECT_GT(xOf(now, QStringLiteral("(20:00")), xOf(now, QString::fromUtf8("ن")));
 }
+
+// A name that brings its own override ("\u202Eevil.exe" shows as "exe.live")
+// or an embedding is drawn as written: the controls go, real right-to-left
+// letters are still isolated.
+TEST(Bidi, OverridesInOutsideTextAreTakenOut)
+{
+    const QString rlo = QString(QChar(0x202E));
+    EXPECT_EQ(bidi::isolate(rlo + QStringLiteral("lennahC")), QStringLiteral("lennahC"));
+    EXPECT_EQ(bidi::isolateParts(QStringLiteral("News") + rlo + QStringLiteral("DE;") + QChar(0x2067) + QStringLiteral("UK"),
+                                 QLatin1Char(';')),
+              QStringLiteral("NewsDE;UK"));
+    const QString arabic = QString::fromUtf8("عربي");
+    const QString isolated = bidi::isolate(QChar(0x202D) + arabic);
+    EXPECT_FALSE(isolated.contains(QChar(0x202D)));
+    EXPECT_EQ(isolated, QChar(0x2068) + arabic + QChar(0x2069));
+}

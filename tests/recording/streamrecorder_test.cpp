@@ -235,6 +235,7 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
     server.serve("/fmp4.m3u8", "#EXTM3U\n#EXT-X-MAP:URI=\"init.mp4\"\n#EXTINF:1,\ns.m4s\n");
     server.serve("/bad-segment.m3u8", "#EXTM3U\n#EXTINF:1,\nnot-ts.ts\n#EXT-X-ENDLIST\n");
     server.serve("/not-ts.ts", "<html>no</html>");
+    server.serve("/gone.m3u8", "#EXTM3U\n#EXTINF:1,\ngone1.ts\n#EXTINF:1,\ngone2.ts\n#EXT-X-ENDLIST\n");
     const struct
     {
         QString address;
@@ -247,6 +248,9 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         {server.base() + QStringLiteral("/bad-segment.m3u8"), "not MPEG-TS"},
         {QStringLiteral("file:///etc/passwd"), "broke off"},
         {server.base() + QStringLiteral("/missing.ts"), "broke off"},
+        // Every segment missing: an ended playlist that wrote nothing is no
+        // saved recording.
+        {server.base() + QStringLiteral("/gone.m3u8"), "Nothing was recorded: HTTP status 404"},
         // An account's address: its password in the path, never in the reason.
         {server.base() + QStringLiteral("/live/user/secret/9.ts"), "HTTP status 404"},
     };
