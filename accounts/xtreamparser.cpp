@@ -88,6 +88,28 @@ qint64 integer(const QJsonValue &v, bool *ok = nullptr)
     return whole ? qint64(d) : 0;
 }
 
+// An id: a whole number the reader holds exactly, or its decimal digits as
+// text. "1e3", "5.5", true or a number past 2^53 would name another stream
+// (or none): *ok is false for them.
+qint64 identifier(const QJsonValue &v, bool *ok)
+{
+    constexpr double Limit = 9007199254740992.0;
+    *ok = false;
+    if (v.isDouble()) {
+        const double d = v.toDouble();
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= Limit)
+            return 0;
+        *ok = true;
+        return qint64(d);
+    }
+    if (!v.isString())
+        return 0;
+    const QString text = v.toString().trimmed();
+    if (text.isEmpty() || text.size() > 18 || !std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+        return 0;
+    return text.toLongLong(ok);
+}
+
 int bounded(qint64 n, int lo, int hi)
 {
     return int(std::clamp<qint64>(n, lo, hi));
@@ -347,7 +369,7 @@ bool readStream(JsonScanner &scanner, LiveStream *s)
             f[i] = scanner.value(); // a repeated key: the last one holds, as in a document
     }
     bool ok = false;
-    const qint64 id = integer(f[Id], &ok);
+    const qint64 id = identifier(f[Id], &ok);
     if (scanner.failed() || !ok || id <= 0)
         return false;
     s->id = id;

@@ -328,6 +328,23 @@ TEST(XtreamParser, JunkEntriesAreSkippedNotFatal)
     EXPECT_EQ(list[0].name, QLatin1String("kept"));
     EXPECT_EQ(skipped, 12);
 
+    // Ids are integers or their digits: what would name another stream
+    // (an exponent, a flag, a number past 2^53) names none.
+    const struct
+    {
+        const char *id;
+        qint64 taken; // 0: skipped
+    } ids[] = {
+        {"1001", 1001},        {"\"1002\"", 1002},       {"\" 1003 \"", 1003},        {"\"1e3\"", 0},
+        {"1e3", 1000},         {"true", 0},              {"\"true\"", 0},             {"9007199254740993", 0},
+        {"\"9007199254740993\"", 9007199254740993LL},  {"\"99999999999999999999\"", 0}, {"\"0x10\"", 0},
+        {"\"+5\"", 0},
+    };
+    for (const auto &c : ids) {
+        const QList<LiveStream> one = parseLiveStreams(QByteArray("[{\"stream_id\":") + c.id + "}]");
+        EXPECT_EQ(one.isEmpty() ? 0 : one[0].id, c.taken) << c.id;
+    }
+
     // PHP writes a list with gaps in its keys as an object.
     const QList<LiveStream> keyed = parseLiveStreams(R"({"0":{"stream_id":1},"5":{"stream_id":2},"6":"junk"})",
                                                      &error, &skipped);
