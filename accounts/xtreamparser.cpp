@@ -59,11 +59,12 @@ bool parsedDocument(const QByteArray &json, QJsonDocument *doc, QString *error)
     return true;
 }
 
+// Beyond 2^53 a double no longer holds every integer.
+constexpr double ExactLimit = 9007199254740992.0;
+
 // 5, 5.0, "5" and " 5 " are 5; *ok is false for anything else.
 qint64 integer(const QJsonValue &v, bool *ok = nullptr)
 {
-    // Beyond 2^53 a double no longer holds every integer.
-    constexpr double Limit = 9007199254740992.0;
     double d = std::numeric_limits<double>::quiet_NaN();
     if (v.isDouble()) {
         d = v.toDouble();
@@ -82,7 +83,7 @@ qint64 integer(const QJsonValue &v, bool *ok = nullptr)
             *ok = true;
         return v.toBool() ? 1 : 0;
     }
-    const bool whole = std::isfinite(d) && std::fabs(d) <= Limit && d == std::floor(d);
+    const bool whole = std::isfinite(d) && std::fabs(d) <= ExactLimit && d == std::floor(d);
     if (ok)
         *ok = whole;
     return whole ? qint64(d) : 0;
@@ -93,11 +94,10 @@ qint64 integer(const QJsonValue &v, bool *ok = nullptr)
 // (or none): *ok is false for them.
 qint64 identifier(const QJsonValue &v, bool *ok)
 {
-    constexpr double Limit = 9007199254740992.0;
     *ok = false;
     if (v.isDouble()) {
         const double d = v.toDouble();
-        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= Limit)
+        if (!std::isfinite(d) || d != std::floor(d) || std::fabs(d) >= ExactLimit)
             return 0;
         *ok = true;
         return qint64(d);

@@ -67,21 +67,13 @@ QString formatTime(const QString &format, const QDateTime &local, int *finest = 
     const QTime time = local.time();
     for (qsizetype i = 0; i < format.size();) {
         QChar c = format.at(i);
-        if (c == QLatin1Char('%') && i + 1 < format.size() && QStringLiteral("YmdHMS").contains(format.at(i + 1))) {
+        // strftime's %Y ... %S read as the archive's single letters.
+        const bool percent =
+            c == QLatin1Char('%') && i + 1 < format.size() && QStringLiteral("YmdHMS").contains(format.at(i + 1));
+        if (percent)
             c = format.at(++i);
-            switch (c.unicode()) {
-            case 'Y': out += QString::number(date.year()); break;
-            case 'm': out += twoDigits(date.month()); break;
-            case 'd': out += twoDigits(date.day()); break;
-            case 'H': out += twoDigits(time.hour()); names(3600); break;
-            case 'M': out += twoDigits(time.minute()); names(60); break;
-            default: out += twoDigits(time.second()); names(1); break;
-            }
-            ++i;
-            continue;
-        }
         qsizetype run = 1;
-        while (i + run < format.size() && format.at(i + run) == c)
+        while (!percent && i + run < format.size() && format.at(i + run) == c)
             ++run;
         const char l = char(c.unicode() < 128 ? c.unicode() : 0);
         QString part;

@@ -11,6 +11,15 @@ QString episodeText(QStringView system, QStringView text)
     const QString t = text.trimmed().left(40).toString();
     if (t.isEmpty())
         return {};
+    // S01E02, either part left out when not known (negative).
+    auto shownAs = [](int season, int episode) {
+        QString out;
+        if (season >= 0)
+            out += QStringLiteral("S%1").arg(season, 2, 10, QLatin1Char('0'));
+        if (episode >= 0)
+            out += QStringLiteral("E%1").arg(episode, 2, 10, QLatin1Char('0'));
+        return out;
+    };
     if (system == u"xmltv_ns") {
         // season.episode.part, each "n" or "n/total", counted from 0.
         const QList<QStringView> parts = QStringView(t).split(u'.');
@@ -21,19 +30,12 @@ QString episodeText(QStringView system, QStringView text)
             const int n = parts.at(i).split(u'/').value(0).trimmed().toInt(&ok);
             return ok && n >= 0 && n < 10000 ? n + 1 : -1;
         };
-        const int season = number(0);
-        const int episode = number(1);
-        QString out;
-        if (season > 0)
-            out += QStringLiteral("S%1").arg(season, 2, 10, QLatin1Char('0'));
-        if (episode > 0)
-            out += QStringLiteral("E%1").arg(episode, 2, 10, QLatin1Char('0'));
-        return out;
+        return shownAs(number(0), number(1));
     }
     static const QRegularExpression shown(QStringLiteral(R"(^S\s*(\d{1,4})\s*E\s*(\d{1,4})$)"),
                                           QRegularExpression::CaseInsensitiveOption);
     if (const QRegularExpressionMatch m = shown.match(t); m.hasMatch())
-        return QStringLiteral("S%1E%2").arg(m.captured(1).toInt(), 2, 10, QLatin1Char('0')).arg(m.captured(2).toInt(), 2, 10, QLatin1Char('0'));
+        return shownAs(m.captured(1).toInt(), m.captured(2).toInt());
     return system == u"onscreen" ? t : QString();
 }
 
