@@ -138,7 +138,7 @@ QString AccountLibrary::folderOf(const QString &id) const
     return m_dataDir + QLatin1Char('/') + id;
 }
 
-QString AccountLibrary::accountName(const Account &account) const
+QString AccountLibrary::accountName(const Account &account)
 {
     return account.user + QLatin1Char('@') + QUrl(account.server).host();
 }

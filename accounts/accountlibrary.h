@@ -51,6 +51,8 @@ public:
 
     // A stable name of an account's folder: the server and user name hashed.
     static QString idOf(const Account &account);
+    // How an account is named to the viewer: "user@host".
+    static QString accountName(const Account &account);
 
     // Known at once; its kept channels are read and follow as changed().
     // Adding an account already known replaces its password and agent.
@@ -117,7 +119,6 @@ private:
     void refreshFailed(Entry *e, const QString &why);
     void keepCopy(const Keep &keep);
 
-    QString accountName(const Account &account) const;
 
     QString m_dataDir;
     int m_inactivityTimeoutMs = InactivityTimeoutMs;

@@ -45,7 +45,6 @@
 #include <QPromise>
 #include <QSettings>
 #include <QTimer>
-#include <QUrl>
 #include <QStandardPaths>
 #include <QtConcurrent/QtConcurrentRun>
 #include <cstdio>
@@ -425,12 +424,12 @@ void Application::addAccount(const Account &account)
 {
     const QString id = AccountLibrary::idOf(account);
     if (m_accounts->contains(id)) {
-        const QString name = account.user + QLatin1Char('@') + QUrl(account.server).host();
         MessageBox::ask(m_accountDialog ? m_accountDialog->parentWidget() : m_main.get(),
-                        tr("You already have the account %1. Replace its password and user agent?").arg(name),
+                        tr("You already have the account %1. Replace its password and user agent?")
+                            .arg(AccountLibrary::accountName(account)),
                         tr("Replace"), [this, id, account](bool yes) {
                             if (yes)
-                                replaceAccount(id, account);
+                                m_accounts->replaceAfterLogin(id, account);
                         });
         return;
     }
@@ -442,11 +441,6 @@ void Application::addAccount(const Account &account)
     m_accounts->refresh(id);
 }
 
-void Application::replaceAccount(const QString &id, const Account &account)
-{
-    m_accounts->replaceAfterLogin(id, account);
-}
-
 void Application::account_replaced(const QString &oldId, const Account &account)
 {
     const QString id = AccountLibrary::idOf(account);
@@ -455,7 +449,7 @@ void Application::account_replaced(const QString &oldId, const Account &account)
     keepAccountPassword(account);
     QSettings settings(QStringLiteral("vistrel"), QStringLiteral("vistrel"));
     accountsettings::save(settings, m_accounts->accounts());
-    showLine(tr("Account %1 changed").arg(account.user + QLatin1Char('@') + QUrl(account.server).host()));
+    showLine(tr("Account %1 changed").arg(AccountLibrary::accountName(account)));
 }
 
 void Application::editAccount(const QString &id)
@@ -468,7 +462,7 @@ void Application::editAccount(const QString &id)
         dialog->setObjectName(QStringLiteral("editAccountDialog"));
         dialog->setAccount(known);
         connect(dialog, &AccountDialog::accountEntered, this,
-                [this, id](const Account &account) { replaceAccount(id, account); });
+                [this, id](const Account &account) { m_accounts->replaceAfterLogin(id, account); });
         dialog->show();
         return;
     }

@@ -65,8 +65,6 @@ private:
     void openAccountDialog();
     // The Playlists window's Edit: the dialog filled with the account.
     void editAccount(const QString &id);
-    // An account known already: replaced only once its new login works.
-    void replaceAccount(const QString &id, const Account &account);
     void account_replaced(const QString &oldId, const Account &account);
     void keepAccountPassword(const Account &account);
     void showAccounts();

@@ -27,7 +27,11 @@ void LastChannel::remember(const QByteArray &address)
         return;
     m_state.setValue(Key, address);
     // An account's channel address holds its password: the file is the
-    // viewer's alone (Qt keeps a file's permissions when it rewrites it).
-    m_state.sync();
-    keepPrivate(m_state.fileName());
+    // viewer's alone. Qt keeps a file's permissions when it rewrites it,
+    // so once per run is enough; a channel change writes nothing more.
+    if (!m_madePrivate) {
+        m_state.sync();
+        keepPrivate(m_state.fileName());
+        m_madePrivate = true;
+    }
 }

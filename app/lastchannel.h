@@ -23,4 +23,5 @@ public:
 
 private:
     QSettings m_state;
+    bool m_madePrivate = false;
 };

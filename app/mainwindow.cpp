@@ -883,13 +883,13 @@ void MainWindow::showNoChannels(bool show)
         QPalette dark = m_emptyState->palette();
         dark.setColor(QPalette::Window, QColor(24, 24, 24));
         m_emptyState->setPalette(dark);
-        m_noChannels = new QLabel(tr("No channels yet. Add a playlist or a provider account to watch television "
+        auto *hint = new QLabel(tr("No channels yet. Add a playlist or a provider account to watch television "
                                      "(or start Vistrel with --primary ADDRESS, see vistrel --help)."),
                                   m_emptyState);
-        m_noChannels->setObjectName(QStringLiteral("noChannels"));
-        m_noChannels->setWordWrap(true);
-        m_noChannels->setAlignment(Qt::AlignCenter);
-        setLabelColour(m_noChannels, Qt::white);
+        hint->setObjectName(QStringLiteral("noChannels"));
+        hint->setWordWrap(true);
+        hint->setAlignment(Qt::AlignCenter);
+        setLabelColour(hint, Qt::white);
         auto *addPlaylist = new QPushButton(tr("Add playlist…"), m_emptyState);
         addPlaylist->setObjectName(QStringLiteral("emptyAddPlaylist"));
         auto *from = new QMenu(addPlaylist);
@@ -906,7 +906,7 @@ void MainWindow::showNoChannels(bool show)
         buttons->addStretch();
         auto *layout = new QVBoxLayout(m_emptyState);
         layout->addStretch();
-        layout->addWidget(m_noChannels);
+        layout->addWidget(hint);
         layout->addLayout(buttons);
         layout->addStretch();
     }

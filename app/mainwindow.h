@@ -325,7 +325,6 @@ private:
     OuterGeometry m_outer{this};
     bool m_unloading = false;
     QWidget *m_emptyState = nullptr;
-    QLabel *m_noChannels = nullptr;
     StreamOptionsLookup m_streamOptions;
     CloseQuestion m_closeQuestion;
     bool m_closeConfirmed = false;
