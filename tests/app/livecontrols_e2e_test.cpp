@@ -97,13 +97,17 @@ int subtitlePixels(VideoSurface *video)
 QStringList pictureMenu(MainWindow *f)
 {
     QStringList entries;
-    QTimer::singleShot(300, [&entries] {
+    // Read as soon as the menu is up, however long a busy machine takes.
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&entries, &poll] {
         if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            poll.stop();
             for (QAction *a : menu->actions())
                 entries << a->text();
             menu->close();
         }
     });
+    poll.start(20);
     const QPoint at = f->videoSurface()->geometry().center();
     QContextMenuEvent event(QContextMenuEvent::Mouse, at, f->mapToGlobal(at));
     QApplication::sendEvent(f, &event);
