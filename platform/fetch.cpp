@@ -64,6 +64,7 @@ bool Fetch::start(const QString &address)
         Result result;
         result.url = m_url;
         result.error = QStringLiteral("not an http or https address");
+        result.failure = Result::Failure::Address;
         finishLater(std::move(result));
         return true;
     }
@@ -73,6 +74,7 @@ bool Fetch::start(const QString &address)
             Result result;
             result.url = m_url;
             result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+            result.failure = Result::Failure::Write;
             m_bodyFile.reset();
             finishLater(std::move(result));
             return true;
@@ -156,14 +158,14 @@ void Fetch::reply_metaDataChanged()
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
     // Refused before a byte of the body is read.
     if (contentLength() > m_maxReplySize) {
-        fail(QStringLiteral("reply too large"));
+        fail(Result::Failure::TooLarge, QStringLiteral("reply too large"));
         return;
     }
     // A stream's error page is not a piece of the stream.
     const QVariant status = m_reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // (A redirect's answer is Qt's to follow; its body is never handed out.)
     if (m_streamed && status.isValid() && (status.toInt() < 200 || status.toInt() >= 400))
-        fail(QStringLiteral("HTTP status %1").arg(status.toInt()));
+        fail(Result::Failure::Status, QStringLiteral("HTTP status %1").arg(status.toInt()));
 }
 
 void Fetch::reply_readyRead()
@@ -171,18 +173,18 @@ void Fetch::reply_readyRead()
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
     // Without a length the body is counted as it streams in.
     if (m_received + m_reply->bytesAvailable() > m_maxReplySize) {
-        fail(QStringLiteral("reply too large"));
+        fail(Result::Failure::TooLarge, QStringLiteral("reply too large"));
         return;
     }
     QNetworkReply *reply = m_reply;
     if (!takeBody(reply) && m_reply == reply)
-        fail(QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
+        fail(Result::Failure::Write, QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
 }
 
 void Fetch::reply_redirected(const QUrl &to)
 {
     if (!isWebAddress(to)) {
-        fail(QStringLiteral("redirect to an address other than http or https"));
+        fail(Result::Failure::Redirect, QStringLiteral("redirect to an address other than http or https"));
         return;
     }
     // A new server may be as silent as the first.
@@ -203,18 +205,26 @@ void Fetch::reply_finished()
     result.url = m_url;
     result.finalUrl = reply->url();
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    const auto failWith = [&result](Result::Failure failure, const QString &why) {
+        result.failure = failure;
+        result.error = why;
+    };
     if (m_received + reply->bytesAvailable() > m_maxReplySize)
-        result.error = QStringLiteral("reply too large");
-    else if (reply->error() != QNetworkReply::NoError)
+        failWith(Result::Failure::TooLarge, QStringLiteral("reply too large"));
+    else if (reply->error() != QNetworkReply::NoError && (reply->error() == QNetworkReply::InsecureRedirectError
+                                                          || (result.status >= 300 && result.status <= 399)))
+        // A redirect Qt would not follow: to another scheme, or from https.
+        failWith(Result::Failure::Redirect, QStringLiteral("redirect to an address other than http or https"));
+    else if (reply->error() != QNetworkReply::NoError && (result.status < 300 || result.status > 599))
         // Qt's text quotes the address, an account's password with it.
-        result.error = logging::masked(reply->errorString());
+        failWith(Result::Failure::Network, logging::masked(reply->errorString()));
     else if (result.status < 200 || result.status > 299)
-        result.error = QStringLiteral("HTTP status %1").arg(result.status);
+        failWith(Result::Failure::Status, QStringLiteral("HTTP status %1").arg(result.status));
     const quint64 generation = m_generation;
     if (result.error.isEmpty() && !takeBody(reply))
-        result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+        failWith(Result::Failure::Write, QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
     if (result.error.isEmpty() && m_bodyFile && !m_bodyFile->flush())
-        result.error = QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString());
+        failWith(Result::Failure::Write, QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
     if (generation != m_generation)
         return; // aborted by the receiver of the last piece
     result.failed = !result.error.isEmpty();
@@ -233,20 +243,20 @@ void Fetch::reply_finished()
 
 void Fetch::connectTimer_timeout()
 {
-    fail(QStringLiteral("no response within %1 ms").arg(m_connectTimeoutMs));
+    fail(Result::Failure::NoResponse, QStringLiteral("no response within %1 ms").arg(m_connectTimeoutMs));
 }
 
 void Fetch::transferTimer_timeout()
 {
-    fail(QStringLiteral("not complete within %1 ms").arg(m_transferTimeoutMs));
+    fail(Result::Failure::TooSlow, QStringLiteral("not complete within %1 ms").arg(m_transferTimeoutMs));
 }
 
 void Fetch::inactivityTimer_timeout()
 {
-    fail(QStringLiteral("no data for %1 ms").arg(m_inactivityTimeoutMs));
+    fail(Result::Failure::Silent, QStringLiteral("no data for %1 ms").arg(m_inactivityTimeoutMs));
 }
 
-void Fetch::fail(const QString &why)
+void Fetch::fail(Result::Failure failure, const QString &why)
 {
     QNetworkReply *reply = std::exchange(m_reply, nullptr);
     if (!reply)
@@ -261,6 +271,7 @@ void Fetch::fail(const QString &why)
     result.url = m_url;
     result.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     result.error = why;
+    result.failure = failure;
     finishLater(std::move(result));
 }
 

@@ -26,6 +26,8 @@ class Fetch : public QObject
     Q_OBJECT
 public:
     struct Result {
+        // What went wrong, for callers that explain it in their own words.
+        enum class Failure { None, Network, Status, TooLarge, Redirect, NoResponse, TooSlow, Silent, Write, Address };
         QByteArray body;    // only when not failed
         bool failed = true; // refused, time-out, HTTP error, too large, bad address
         QString error;      // why it failed, for a log; never holds the address's password
@@ -34,6 +36,7 @@ public:
         QUrl finalUrl;      // where the body came from, after redirects: what
                             // relative addresses in it are resolved against
         qint64 size = 0;    // bytes of the body received (in memory or in the body file)
+        Failure failure = Failure::None;
     };
 
     // The only addresses fetched, and the only ones a redirect may lead to.
@@ -100,7 +103,7 @@ private slots:
     void inactivityTimer_timeout();
 
 private:
-    void fail(const QString &why);
+    void fail(Result::Failure failure, const QString &why);
     void finishLater(Result result);
     void finish(Result result);
     void stopTimers();

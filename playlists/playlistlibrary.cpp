@@ -148,7 +148,7 @@ void PlaylistLibrary::setCatalogueReply(const QByteArray &reply, const QUrl &fro
         return;
     }
     // The key in the query is not needed to resolve relative addresses.
-    m_catalogueAddress = from.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString();
+    m_catalogueAddress = from.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment).toString(QUrl::FullyEncoded);
     settings.setValue(CatalogueAddressKey, m_catalogueAddress);
     Job job;
     job.address = m_catalogueAddress;
@@ -300,7 +300,7 @@ std::vector<PlaylistLibrary::GuideSource> PlaylistLibrary::guideSources() const
                                            << logging::maskedAddress(given.left(200));
                     continue;
                 }
-                out.push_back({url.isLocalFile() ? url.toLocalFile() : url.toString(), c->tvgShift});
+                out.push_back({url.isLocalFile() ? url.toLocalFile() : url.toString(QUrl::FullyEncoded), c->tvgShift});
             }
         }
     }

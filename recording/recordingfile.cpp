@@ -55,7 +55,13 @@ QString freePath(const QString &folder, const QString &name)
     QString path = dir.filePath(name);
     const QString base = QFileInfo(name).completeBaseName();
     const QString suffix = QFileInfo(name).suffix();
-    for (int n = 2; QFileInfo::exists(path); ++n)
+    // A link whose target is gone still takes its name: writing through it
+    // would fail, or land where the link points.
+    const auto taken = [](const QString &p) {
+        const QFileInfo info(p);
+        return info.exists() || info.isSymLink();
+    };
+    for (int n = 2; taken(path); ++n)
         path = dir.filePath(QStringLiteral("%1 (%2).%3").arg(base).arg(n).arg(suffix));
     return path;
 }

@@ -5,7 +5,11 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QStorageInfo>
+#include <QTemporaryFile>
+
+Q_LOGGING_CATEGORY(lcRecording, "vistrel.recording", QtWarningMsg)
 
 namespace {
 
@@ -31,6 +35,38 @@ bool isPlaylistText(const QByteArray &head)
 QString reasonOf(const Fetch::Result &result)
 {
     return result.status >= 300 ? QStringLiteral("HTTP status %1").arg(result.status) : result.error;
+}
+
+QString seconds(int ms)
+{
+    return QString::number((ms + 999) / 1000);
+}
+
+// Why one segment did not come, in the viewer's words.
+QString segmentReason(const Fetch::Result &result, int silenceMs, int totalMs)
+{
+    using Failure = Fetch::Result::Failure;
+    switch (result.failure) {
+    case Failure::TooLarge:
+        return StreamRecorder::tr("a part is larger than %1 MB").arg(StreamRecorder::MaxSegmentBytes / (1024 * 1024));
+    case Failure::Redirect:
+    case Failure::Address:
+        return StreamRecorder::tr("a part was sent to an address other than http or https");
+    case Failure::Silent:
+    case Failure::NoResponse:
+        return StreamRecorder::tr("a part sent nothing for %1 s").arg(seconds(silenceMs));
+    case Failure::TooSlow:
+        return StreamRecorder::tr("a part did not come within %1 s").arg(seconds(totalMs));
+    default:
+        return reasonOf(result);
+    }
+}
+
+// Retrying cannot help these: the same answer comes again.
+bool isLasting(const Fetch::Result &result)
+{
+    using Failure = Fetch::Result::Failure;
+    return result.failure == Failure::TooLarge || result.failure == Failure::Redirect || result.failure == Failure::Address;
 }
 
 } // namespace
@@ -87,10 +123,19 @@ void StreamRecorder::start(const Source &source, const QString &path, int firstP
     m_total = 0;
     m_running = true;
     m_roomTimer.start();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath())) {
-        finish(End::Failed, tr("The recordings folder cannot be made: %1").arg(QFileInfo(path).absolutePath()));
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        finish(End::Failed, tr("The recordings folder cannot be made: %1").arg(folder));
         return;
     }
+    // Said now and plainly: a folder on a read-only or pseudo file system
+    // reports no free room, which is not a full disk.
+    QTemporaryFile probe(QDir(folder).filePath(QStringLiteral(".vistrel-probe-XXXXXX")));
+    if (!probe.open()) {
+        finish(End::Failed, tr("The recordings folder cannot be written: %1 (%2)").arg(folder, probe.errorString()));
+        return;
+    }
+    probe.remove();
     checkRoom();
     if (m_running)
         connectStream();
@@ -232,7 +277,7 @@ void StreamRecorder::loadPlaylist()
         });
     }
     if (!m_playlistFetch->isRunning())
-        m_playlistFetch->start(m_playlistUrl.toString());
+        m_playlistFetch->start(m_playlistUrl.toString(QUrl::FullyEncoded));
 }
 
 void StreamRecorder::takePlaylist(const hlsplaylist::Playlist &playlist)
@@ -306,13 +351,14 @@ void StreamRecorder::nextSegment()
     }
     if (!m_segmentFetch) {
         m_segmentFetch = newFetch();
-        m_segmentFetch->setTransferTimeout(0);
+        // A piece that trickles in forever holds up all after it.
+        m_segmentFetch->setTransferTimeout(segmentTotalMs());
         m_segmentFetch->setMaxReplySize(MaxSegmentBytes);
         connect(m_segmentFetch, &Fetch::finished, this, [this](const Fetch::Result &result) {
             if (!m_running)
                 return;
             if (result.failed) {
-                if (++m_failures <= m_attempts) {
+                if (!isLasting(result) && ++m_failures <= m_attempts) {
                     m_segmentRetryTimer.start(m_pauseMs);
                     return;
                 }
@@ -320,11 +366,12 @@ void StreamRecorder::nextSegment()
                 // pieces all fail has gone.
                 m_failures = 0;
                 m_lostSome = true;
-                m_lastProblem = reasonOf(result);
+                m_lastProblem = segmentReason(result, m_timeoutMs, segmentTotalMs());
+                qCWarning(lcRecording).noquote() << "a part was left out:" << m_lastProblem;
                 if (!m_queue.isEmpty())
                     m_queue.removeFirst();
                 if (++m_droppedSegments > MaxDroppedSegments) {
-                    finish(End::Failed, tr("The stream broke off: %1").arg(reasonOf(result)));
+                    finish(End::Failed, tr("The stream broke off: %1").arg(m_lastProblem));
                     return;
                 }
                 nextSegment();
@@ -344,7 +391,7 @@ void StreamRecorder::nextSegment()
             nextSegment();
         });
     }
-    m_segmentFetch->start(m_queue.constFirst().url.toString());
+    m_segmentFetch->start(m_queue.constFirst().url.toString(QUrl::FullyEncoded));
 }
 
 bool StreamRecorder::write(const QByteArray &data)

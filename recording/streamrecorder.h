@@ -90,6 +90,7 @@ private:
     bool write(const QByteArray &data);
     void checkRoom();
     void finish(End end, const QString &reason);
+    int segmentTotalMs() const { return 4 * m_timeoutMs; }
 
     Fetch *m_stream = nullptr;        // the address itself, streamed
     Fetch *m_playlistFetch = nullptr; // an HLS media playlist, again and again

@@ -55,6 +55,9 @@ TEST(RecordingFile, NamesFreePathsAndParts)
     EXPECT_EQ(recordingfile::freePath(dir.path(), name), dir.filePath(QStringLiteral("News 2026-12-14 20-05 (2).ts")));
     QFile(dir.filePath(QStringLiteral("News 2026-12-14 20-05 (2).ts"))).open(QIODevice::WriteOnly);
     EXPECT_EQ(recordingfile::freePath(dir.path(), name), dir.filePath(QStringLiteral("News 2026-12-14 20-05 (3).ts")));
+    // A link to nothing still takes its name.
+    QFile::link(dir.filePath(QStringLiteral("gone")), dir.filePath(QStringLiteral("News 2026-12-14 20-05 (3).ts")));
+    EXPECT_EQ(recordingfile::freePath(dir.path(), name), dir.filePath(QStringLiteral("News 2026-12-14 20-05 (4).ts")));
 
     const QString first = dir.filePath(QStringLiteral("News 2026-12-14 20-05.ts"));
     EXPECT_EQ(recordingfile::partPath(first, 1), first);

@@ -236,6 +236,14 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
     server.serve("/bad-segment.m3u8", "#EXTM3U\n#EXTINF:1,\nnot-ts.ts\n#EXT-X-ENDLIST\n");
     server.serve("/not-ts.ts", "<html>no</html>");
     server.serve("/gone.m3u8", "#EXTM3U\n#EXTINF:1,\ngone1.ts\n#EXTINF:1,\ngone2.ts\n#EXT-X-ENDLIST\n");
+    // Segments no recording can take: one without end (a 2 GB piece),
+    // one sent elsewhere by a redirect, one whose server falls silent.
+    server.serve("/huge.m3u8", "#EXTM3U\n#EXTINF:1,\nhuge.ts\n#EXT-X-ENDLIST\n");
+    server.serveEndless("/huge.ts", {}, packets(100, 'h'));
+    server.serve("/elsewhere.m3u8", "#EXTM3U\n#EXTINF:1,\nfile.ts\n#EXT-X-ENDLIST\n");
+    server.redirect("/file.ts", "file:///etc/passwd");
+    server.serve("/silent.m3u8", "#EXTM3U\n#EXTINF:1,\nsilent.ts\n#EXT-X-ENDLIST\n");
+    server.serveEndless("/silent.ts", {}, {});
     const struct
     {
         QString address;
@@ -251,6 +259,9 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         // Every segment missing: an ended playlist that wrote nothing is no
         // saved recording.
         {server.base() + QStringLiteral("/gone.m3u8"), "Nothing was recorded: HTTP status 404"},
+        {server.base() + QStringLiteral("/huge.m3u8"), "Nothing was recorded: a part is larger than 64 MB"},
+        {server.base() + QStringLiteral("/elsewhere.m3u8"), "Nothing was recorded: a part was sent to an address other than http"},
+        {server.base() + QStringLiteral("/silent.m3u8"), "Nothing was recorded: a part sent nothing for 1 s"},
         // An account's address: its password in the path, never in the reason.
         {server.base() + QStringLiteral("/live/user/secret/9.ts"), "HTTP status 404"},
     };
@@ -258,6 +269,7 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         QTemporaryDir dir;
         StreamRecorder recorder;
         recorder.setRetries(1, 50);
+        recorder.setTimeout(1000);
         Ending run(recorder);
         const QString path = dir.filePath(QStringLiteral("x.ts"));
         recorder.start({c.address, {}}, path);
@@ -267,6 +279,20 @@ TEST(StreamRecorder, RefusesWhatItCannotRecord)
         EXPECT_FALSE(run.reason().contains(QLatin1String("secret"))) << run.reason().toStdString();
         EXPECT_FALSE(QFileInfo::exists(path)) << c.address.toStdString();
     }
+}
+
+// A folder no file can be made in is not a full disk (a pseudo file
+// system reports no free room), and nothing is asked of the server.
+TEST(StreamRecorder, AFolderThatCannotBeWrittenSaysSo)
+{
+    LocalHttpServer server;
+    StreamRecorder recorder;
+    Ending run(recorder);
+    recorder.start({server.base() + QStringLiteral("/live.ts"), {}}, QStringLiteral("/proc/News.ts"));
+    ASSERT_TRUE(run.waitEnd());
+    EXPECT_EQ(run.end(), StreamRecorder::End::Failed);
+    EXPECT_TRUE(run.reason().startsWith(QLatin1String("The recordings folder cannot be written: /proc ("))) << run.reason().toStdString();
+    EXPECT_TRUE(server.requests.isEmpty());
 }
 
 TEST(StreamRecorder, AFullDiskStopsWithOneLineAndKeepsWhatWasWritten)
@@ -308,6 +334,30 @@ TEST(StreamRecorder, SegmentsAreFoundWhereARedirectedPlaylistCameFrom)
     ASSERT_TRUE(run.waitEnd());
     EXPECT_EQ(run.end(), StreamRecorder::End::Finished) << run.reason().toStdString();
     EXPECT_EQ(contents(path), packets(2, '1') + packets(2, '2'));
+}
+
+// A password with a space or a slash is in the path percent-encoded; the
+// segments are asked for under the same spelling. A segment whose server
+// falls silent is left out and the rest is recorded after a break.
+TEST(StreamRecorder, SegmentsKeepTheAddressesEncodingAndASilentOneIsLeftOut)
+{
+    LocalHttpServer server;
+    server.serve("/live/us%20er/p%20w%2Fx/7.m3u8",
+                 "#EXTM3U\n#EXTINF:1,\ns1.ts\n#EXTINF:1,\ns2.ts\n#EXTINF:1,\ns3.ts\n#EXT-X-ENDLIST\n");
+    server.serve("/live/us%20er/p%20w%2Fx/s1.ts", packets(2, '1'));
+    server.serveEndless("/live/us%20er/p%20w%2Fx/s2.ts", {}, {});
+    server.serve("/live/us%20er/p%20w%2Fx/s3.ts", packets(2, '3'));
+    QTemporaryDir dir;
+    StreamRecorder recorder;
+    recorder.setRetries(1, 50);
+    recorder.setTimeout(500);
+    Ending run(recorder);
+    const QString path = dir.filePath(QStringLiteral("Space.ts"));
+    recorder.start({server.base() + QStringLiteral("/live/us%20er/p%20w%2Fx/7.m3u8"), {}}, path);
+    ASSERT_TRUE(run.waitEnd());
+    EXPECT_EQ(run.end(), StreamRecorder::End::Finished) << run.reason().toStdString();
+    EXPECT_EQ(contents(path), packets(2, '1'));
+    EXPECT_EQ(contents(dir.filePath(QStringLiteral("Space-part2.ts"))), packets(2, '3'));
 }
 
 TEST(StreamRecorder, SendsTheChannelsHeaders)
