@@ -34,20 +34,26 @@ QByteArray agentOf(const Account &a)
     return a.userAgent.isEmpty() ? QByteArray(DefaultUserAgent) : a.userAgent.toUtf8();
 }
 
-void setLimits(Fetch *f, const Account &a, qint64 maxBytes, int inactivityMs)
+void setLimits(Fetch *f, const Account &a, qint64 maxBytes, int inactivityMs, int graceMs)
 {
     f->setConnectTimeout(AccountLibrary::ConnectTimeoutMs);
-    f->setTransferTimeout(0);
+    f->setTransferTimeout(AccountLibrary::TotalTimeoutMs);
     f->setInactivityTimeout(inactivityMs);
+    // A byte now and then is not silence, but no answer either.
+    f->setMinimumRate(AccountLibrary::MinimumRate, graceMs);
     f->setMaxReplySize(maxBytes);
     f->setUserAgent(agentOf(a));
 }
 
 // Why a request failed, for the viewer: the panel's refusal in its words,
 // else the transfer's own reason.
-QString failure(int status, const QString &error)
+QString failure(const Fetch::Result &r)
 {
-    return status >= 400 ? xtream::refusalLine(status) : error;
+    if (r.status >= 400)
+        return xtream::refusalLine(r.status);
+    if (r.failure == Fetch::Result::Failure::TooSlow)
+        return AccountLibrary::tr("The panel answers too slowly");
+    return r.error;
 }
 
 // Panels repeat the user name and password in user_info; the kept copy
@@ -170,7 +176,7 @@ void AccountLibrary::replaceAfterLogin(const QString &id, const Account &account
     logging::addSecret(account.password);
     auto *trial = new Fetch(this);
     m_trials.insert(trial);
-    setLimits(trial, account, MaxLoginBytes, m_inactivityTimeoutMs);
+    setLimits(trial, account, MaxLoginBytes, m_inactivityTimeoutMs, m_rateGraceMs);
     connect(trial, &Fetch::finished, this, [this, trial, id, account](const Fetch::Result &r) {
         m_trials.remove(trial);
         trial->deleteLater();
@@ -178,7 +184,7 @@ void AccountLibrary::replaceAfterLogin(const QString &id, const Account &account
         QString why;
         xtream::AccountInfo info;
         if (r.failed) {
-            why = failure(r.status, r.error);
+            why = failure(r);
         } else {
             info = xtream::parseLogin(r.body, QDateTime::currentSecsSinceEpoch(), &why);
             if (info.ok && !info.usable())
@@ -187,7 +193,7 @@ void AccountLibrary::replaceAfterLogin(const QString &id, const Account &account
         Entry *old = entry(id);
         if (!why.isEmpty() || !old) {
             emit message(tr("Account %1 not changed: %2").arg(name, why.isEmpty() ? tr("it was removed") : why));
-            if (m_current.isEmpty() && m_queue.isEmpty())
+            if (m_refreshing.isEmpty())
                 emit progress(QString(), 100);
             return;
         }
@@ -225,11 +231,7 @@ void AccountLibrary::remove(const QString &id)
     if (!(*it)->streamsDownload.isEmpty())
         QFile::remove((*it)->streamsDownload);
     m_entries.erase(it);
-    m_queue.removeAll(id);
-    if (m_current == id) {
-        m_current.clear();
-        startNext();
-    }
+    refreshEnded(id);
     QDir(folderOf(id)).removeRecursively();
     emit changed();
     emit statusChanged();
@@ -262,7 +264,7 @@ bool AccountLibrary::busy() const
 {
     // A copy still being kept counts: its files are not all there yet.
     const bool keeping = std::any_of(m_keeping.cbegin(), m_keeping.cend(), [](const QFuture<void> &f) { return !f.isFinished(); });
-    return keeping || !m_current.isEmpty() || !m_queue.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty()
+    return keeping || !m_refreshing.isEmpty() || m_watcher.isRunning() || !m_pendingReads.empty()
            || !m_trials.isEmpty();
 }
 
@@ -277,11 +279,13 @@ void AccountLibrary::refreshAll()
 
 void AccountLibrary::refresh(const QString &id)
 {
-    if (!entry(id) || m_queue.contains(id) || m_current == id)
+    Entry *e = entry(id);
+    if (!e || m_refreshing.contains(id))
         return;
     m_refreshedThisRun.insert(id);
-    m_queue << id;
-    startNext();
+    // Each account on its own: a slow panel never holds up another's.
+    m_refreshing.insert(id);
+    startLogin(e);
 }
 
 QString AccountLibrary::statusLine(const Status &s)
@@ -306,19 +310,10 @@ QString AccountLibrary::statusLine(const Status &s)
     return parts.join(QStringLiteral(" · "));
 }
 
-void AccountLibrary::startNext()
+void AccountLibrary::refreshEnded(const QString &id)
 {
-    if (!m_current.isEmpty())
-        return;
-    while (!m_queue.isEmpty()) {
-        const QString id = m_queue.takeFirst();
-        if (Entry *e = entry(id)) {
-            m_current = id;
-            startLogin(e);
-            return;
-        }
-    }
-    emit progress(QString(), 100);
+    if (m_refreshing.remove(id) && m_refreshing.isEmpty())
+        emit progress(QString(), 100);
 }
 
 void AccountLibrary::startLogin(Entry *e)
@@ -331,10 +326,10 @@ void AccountLibrary::startLogin(Entry *e)
     emit progress(tr("Logging in to %1").arg(accountName(e->account)), -1);
     if (!e->login)
         e->login = new Fetch(this);
-    setLimits(e->login, e->account, MaxLoginBytes, m_inactivityTimeoutMs);
+    setLimits(e->login, e->account, MaxLoginBytes, m_inactivityTimeoutMs, m_rateGraceMs);
     disconnect(e->login, nullptr, this, nullptr);
     connect(e->login, &Fetch::finished, this, [this, e](const Fetch::Result &r) {
-        login_finished(e, r.body, r.failed, r.status, r.error);
+        login_finished(e, r);
     });
     e->login->start(accountaddress::apiUrl(e->account.server, e->account.user, e->account.password));
 }
@@ -349,22 +344,19 @@ void AccountLibrary::refreshFailed(Entry *e, const QString &why)
     const bool kept = e->channels && !e->channels->records.empty();
     emit message(kept ? tr("Account %1: %2; the kept channels stay.").arg(name, why) : tr("Account %1: %2").arg(name, why));
     emit statusChanged();
-    if (m_current == idOf(e->account)) {
-        m_current.clear();
-        startNext();
-    }
+    refreshEnded(idOf(e->account));
 }
 
-void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool failed, int status, const QString &error)
+void AccountLibrary::login_finished(Entry *e, const Fetch::Result &r)
 {
     const QString name = accountName(e->account);
-    if (failed) {
-        refreshFailed(e, failure(status, error));
+    if (r.failed) {
+        refreshFailed(e, failure(r));
         return;
     }
     // A login answer is a few hundred bytes (at most MaxLoginBytes): read here.
     QString parseError;
-    const xtream::AccountInfo info = xtream::parseLogin(body, QDateTime::currentSecsSinceEpoch(), &parseError);
+    const xtream::AccountInfo info = xtream::parseLogin(r.body, QDateTime::currentSecsSinceEpoch(), &parseError);
     if (!info.ok) {
         refreshFailed(e, parseError);
         return;
@@ -374,7 +366,7 @@ void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool faile
         refreshFailed(e, info.problem());
         return;
     }
-    e->loginBody = body;
+    e->loginBody = r.body;
     e->problem = info.problem(); // what is amiss while it plays
     if (!e->problem.isEmpty())
         emit message(tr("Account %1: %2").arg(name, e->problem));
@@ -383,14 +375,15 @@ void AccountLibrary::login_finished(Entry *e, const QByteArray &body, bool faile
 
     // The two lists side by side; the streams straight to a file that
     // becomes the kept copy.
-    QDir().mkpath(folderOf(m_current));
+    const QString id = idOf(e->account);
+    QDir().mkpath(folderOf(id));
     if (!e->categories)
         e->categories = new Fetch(this);
     if (!e->streams)
         e->streams = new Fetch(this);
-    setLimits(e->categories, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs);
-    setLimits(e->streams, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs);
-    e->streamsDownload = folderOf(m_current) + QStringLiteral("/streams-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
+    setLimits(e->categories, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs, m_rateGraceMs);
+    setLimits(e->streams, e->account, xtream::MaxAnswerBytes, m_inactivityTimeoutMs, m_rateGraceMs);
+    e->streamsDownload = folderOf(id) + QStringLiteral("/streams-%1.part").arg(QUuid::createUuid().toString(QUuid::Id128));
     e->streams->setBodyFile(e->streamsDownload);
     disconnect(e->categories, nullptr, this, nullptr);
     disconnect(e->streams, nullptr, this, nullptr);
@@ -421,7 +414,7 @@ void AccountLibrary::list_finished(Entry *e)
     const Fetch::Result &s = e->streamsResult;
     if (c.failed || s.failed) {
         QFile::remove(e->streamsDownload);
-        refreshFailed(e, c.failed ? failure(c.status, c.error) : failure(s.status, s.error));
+        refreshFailed(e, c.failed ? failure(c) : failure(s));
         return;
     }
     readInBackground(e, false);
@@ -552,10 +545,8 @@ void AccountLibrary::worker_finished()
         if (out->ok)
             emit changed();
         emit statusChanged();
-        if (!out->fromKept && m_current == out->id) {
-            m_current.clear();
-            startNext();
-        }
+        if (!out->fromKept)
+            refreshEnded(out->id);
     }
     readNext();
 }

@@ -3,6 +3,7 @@
 #include "accounts/account.h"
 #include "accounts/xtreamparser.h"
 #include "catalogue/sourcechannels.h"
+#include "platform/fetch.h"
 
 #include <QFutureWatcher>
 #include <QObject>
@@ -11,7 +12,6 @@
 #include <memory>
 #include <vector>
 
-class Fetch;
 
 // The viewer's provider accounts as sources of channels beside playlists.
 // Each account's last good answers are kept on disk and read at start-up
@@ -29,9 +29,13 @@ class AccountLibrary : public QObject
 {
     Q_OBJECT
 public:
-    // Limits of one answer: lists of 100,000 streams are common, so there is
-    // no total time, only silence.
+    // Limits of one answer: lists of 100,000 streams (30 MB) are common, so
+    // the total time is generous; a panel that trickles an answer fails on
+    // its average rate once the grace time is over.
     static constexpr int InactivityTimeoutMs = 15000;
+    static constexpr int TotalTimeoutMs = 10 * 60 * 1000;
+    static constexpr qint64 MinimumRate = 2048; // bytes per second
+    static constexpr int RateGraceMs = 30000;
     static constexpr int ConnectTimeoutMs = 15000;
     static constexpr qint64 MaxLoginBytes = 1024 * 1024;
 
@@ -48,6 +52,7 @@ public:
     ~AccountLibrary() override;
     // For the next requests (tests of a stalling panel).
     void setInactivityTimeout(int ms) { m_inactivityTimeoutMs = ms; }
+    void setRateGrace(int ms) { m_rateGraceMs = ms; }
 
     // A stable name of an account's folder: the server and user name hashed.
     static QString idOf(const Account &account);
@@ -67,7 +72,7 @@ public:
     QList<Account> accounts() const;
     QList<Status> statuses() const;
 
-    // Asks every account's panel once per run, one account after another.
+    // Asks every account's panel once per run, each account on its own.
     void refreshAll();
     void refresh(const QString &id);
     // Work under way: a login, a list read, or a copy being kept on disk.
@@ -109,9 +114,9 @@ private:
 
     Entry *entry(const QString &id) const;
     QString folderOf(const QString &id) const;
-    void startNext();
+    void refreshEnded(const QString &id);
     void startLogin(Entry *e);
-    void login_finished(Entry *e, const QByteArray &body, bool failed, int status, const QString &error);
+    void login_finished(Entry *e, const Fetch::Result &result);
     void list_finished(Entry *e);
     void readInBackground(Entry *e, bool fromKept);
     void worker_finished();
@@ -122,9 +127,9 @@ private:
 
     QString m_dataDir;
     int m_inactivityTimeoutMs = InactivityTimeoutMs;
+    int m_rateGraceMs = RateGraceMs;
     std::vector<std::unique_ptr<Entry>> m_entries;
-    QStringList m_queue;
-    QString m_current;
+    QSet<QString> m_refreshing; // logins and list reads under way
     QFutureWatcher<std::shared_ptr<Outcome>> m_watcher;
     struct Pending
     {

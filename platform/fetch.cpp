@@ -36,6 +36,8 @@ Fetch::Fetch(QObject *parent)
     connect(&m_connectTimer, &QTimer::timeout, this, &Fetch::connectTimer_timeout);
     connect(&m_transferTimer, &QTimer::timeout, this, &Fetch::transferTimer_timeout);
     connect(&m_inactivityTimer, &QTimer::timeout, this, &Fetch::inactivityTimer_timeout);
+    m_rateTimer.setInterval(1000);
+    connect(&m_rateTimer, &QTimer::timeout, this, &Fetch::rateTimer_timeout);
 }
 
 Fetch::~Fetch()
@@ -104,6 +106,11 @@ bool Fetch::start(const QString &address)
     startIfSet(m_connectTimer, m_connectTimeoutMs);
     startIfSet(m_transferTimer, m_transferTimeoutMs);
     m_inactivityTimer.stop();
+    m_clock.start();
+    if (m_minimumRate > 0)
+        m_rateTimer.start();
+    else
+        m_rateTimer.stop();
     return true;
 }
 
@@ -256,6 +263,13 @@ void Fetch::inactivityTimer_timeout()
     fail(Result::Failure::Silent, QStringLiteral("no data for %1 ms").arg(m_inactivityTimeoutMs));
 }
 
+void Fetch::rateTimer_timeout()
+{
+    const qint64 elapsed = m_clock.elapsed();
+    if (elapsed >= m_rateGraceMs && m_received * 1000 < m_minimumRate * elapsed)
+        fail(Result::Failure::TooSlow, QStringLiteral("slower than %1 bytes/s").arg(m_minimumRate));
+}
+
 void Fetch::fail(Result::Failure failure, const QString &why)
 {
     QNetworkReply *reply = std::exchange(m_reply, nullptr);
@@ -303,4 +317,5 @@ void Fetch::stopTimers()
     m_connectTimer.stop();
     m_transferTimer.stop();
     m_inactivityTimer.stop();
+    m_rateTimer.stop();
 }

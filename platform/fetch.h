@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QList>
 #include <QObject>
 #include <QPair>
@@ -63,6 +64,14 @@ public:
     // Longest silence after the headers: for large bodies whose total time
     // is not known beforehand.
     void setInactivityTimeout(int ms) { m_inactivityTimeoutMs = ms; }
+    // Fails a body that comes slower on average than bytesPerSecond once
+    // graceMs have passed: a large answer trickled in to hold a client,
+    // whose total time cannot be fixed beforehand. 0: no such limit.
+    void setMinimumRate(qint64 bytesPerSecond, int graceMs)
+    {
+        m_minimumRate = bytesPerSecond;
+        m_rateGraceMs = graceMs;
+    }
     void setMaxReplySize(qint64 bytes) { m_maxReplySize = bytes; }
     void setMaxRedirects(int n) { m_maxRedirects = n; }
     void setUserAgent(const QByteArray &agent) { setRawHeader("User-Agent", agent); }
@@ -101,6 +110,7 @@ private slots:
     void connectTimer_timeout();
     void transferTimer_timeout();
     void inactivityTimer_timeout();
+    void rateTimer_timeout();
 
 private:
     void fail(Result::Failure failure, const QString &why);
@@ -116,6 +126,8 @@ private:
     QTimer m_connectTimer;
     QTimer m_transferTimer;
     QTimer m_inactivityTimer;
+    QTimer m_rateTimer;
+    QElapsedTimer m_clock;
     bool m_running = false;
     bool m_streamed = false;
     quint64 m_generation = 0; // tells a stale queued failure from the current request
@@ -129,6 +141,8 @@ private:
     int m_connectTimeoutMs = 10000;
     int m_transferTimeoutMs = 15000;
     int m_inactivityTimeoutMs = 0;
+    qint64 m_minimumRate = 0;
+    int m_rateGraceMs = 0;
     qint64 m_maxReplySize = 4 * 1024 * 1024;
     int m_maxRedirects = 3;
 };

@@ -228,6 +228,31 @@ TEST(AccountLibrary, StalledRefreshKeepsTheLastGoodCopy)
     EXPECT_EQ(library.channels().front()->records.size(), 5u);
 }
 
+// A panel that sends its stream list a byte at a time is given up on its
+// average rate, and meanwhile another account logs in and plays.
+TEST(AccountLibrary, ASlowPanelFailsOnItsRateAndHoldsNoOtherAccount)
+{
+    QTemporaryDir data;
+    ProviderServer slow;
+    ProviderServer quick;
+    slow.setTrickling(true);
+    AccountLibrary library(data.path());
+    library.setInactivityTimeout(1000);
+    library.setRateGrace(3000);
+    QStringList lines;
+    QObject::connect(&library, &AccountLibrary::message, &library, [&lines](const QString &l) { lines << l; });
+    library.add(accountOf(slow));
+    library.add(Account{quick.base(), QStringLiteral("other"), quick.password(), {}});
+    quick.setAccount(QStringLiteral("other"), quick.password());
+    library.refreshAll();
+    // The second account's channels come while the first still trickles.
+    ASSERT_TRUE(waitUntil([&] { return library.channels().size() == 1; }, 10000));
+    EXPECT_TRUE(library.busy());
+    ASSERT_TRUE(waitUntil([&] { return !library.busy(); }, 10000));
+    ASSERT_EQ(lines.size(), 1);
+    EXPECT_EQ(lines.first(), QStringLiteral("Account %1: The panel answers too slowly").arg(AccountLibrary::accountName(accountOf(slow))));
+}
+
 // Streams as channels: the category where the country goes, credentials
 // percent-encoded in the path, each address once, guide id, logo, number and
 // the account's agent beside each.

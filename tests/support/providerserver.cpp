@@ -5,6 +5,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QTimeZone>
 #include <memory>
 #include <zlib.h>
@@ -317,7 +318,10 @@ void ProviderServer::answer(QTcpSocket *socket, const Request &r)
         else if (action == QLatin1String("get_live_categories"))
             send(socket, 200, "application/json", categoriesAnswer(), true);
         else if (action == QLatin1String("get_live_streams"))
-            send(socket, 200, "application/json", streamsAnswer(r.value("category_id")), true);
+            if (m_trickling)
+                trickle(socket, streamsAnswer(r.value("category_id")));
+            else
+                send(socket, 200, "application/json", streamsAnswer(r.value("category_id")), true);
         else
             send(socket, 200, "application/json", "[]", true);
         return;
@@ -404,6 +408,21 @@ void ProviderServer::send(QTcpSocket *socket, int status, const QByteArray &cont
     }
     socket->write(head + body);
     socket->disconnectFromHost();
+}
+
+
+void ProviderServer::trickle(QTcpSocket *socket, const QByteArray &body)
+{
+    socket->write("HTTP/1.0 200 OK\r\nContent-Type: application/json\r\nContent-Length: " + QByteArray::number(body.size())
+                  + "\r\nConnection: close\r\n\r\n");
+    // Never silent for long, never anywhere near done.
+    auto *timer = new QTimer(socket);
+    auto sent = std::make_shared<qsizetype>(0);
+    QObject::connect(timer, &QTimer::timeout, socket, [socket, body, sent] {
+        if (*sent < body.size())
+            socket->write(body.mid((*sent)++, 1));
+    });
+    timer->start(200);
 }
 
 } // namespace testsupport

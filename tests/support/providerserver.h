@@ -74,6 +74,8 @@ public:
     // API and guide answers announce their full length, send half of it
     // and then nothing, leaving the connection open.
     void setStalling(bool on) { m_stalling = on; }
+    // The stream list comes a byte at a time, a few a second.
+    void setTrickling(bool on) { m_trickling = on; }
     void setGuideGzip(bool on) { m_guideGzip = on; }
     // The body every /live/ request gets (a test stream file's bytes);
     // empty: a few KB of MPEG-TS null packets.
@@ -100,6 +102,7 @@ private:
     void answerLive(QTcpSocket *socket, const Request &request);
     void send(QTcpSocket *socket, int status, const QByteArray &contentType, const QByteArray &body,
               bool mayStall = false);
+    void trickle(QTcpSocket *socket, const QByteArray &body);
     bool credentialsMatch(const QString &user, const QString &password) const;
     QJsonValue number(qint64 n) const; // as the Numbers setting writes it
     QString streamName(int index) const;
@@ -115,6 +118,7 @@ private:
     int m_streamCount = 5;
     int m_categoryCount = 2;
     bool m_stalling = false;
+    bool m_trickling = false;
     bool m_guideGzip = false;
     QByteArray m_streamBody;
     bool m_endlessStreams = false;
