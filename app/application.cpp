@@ -927,8 +927,11 @@ void Application::watchArchive(const QByteArray &address, const GuideStore::Prog
     if (form->currentAddress() != address)
         form->playAddress(address);
     QString why;
-    if (!m_archive->watch(cataloguefile::address(address), *x->catchup, {programme.start, programme.stop, programme.catchupId},
-                          programme.title, &why))
+    // Where the guide came from decides whether a host its catchup-id
+    // names may be asked.
+    const archiveaddress::Programme wanted{programme.start, programme.stop, programme.catchupId,
+                                           m_guide->store().sourceOf(programme.channel)};
+    if (!m_archive->watch(cataloguefile::address(address), *x->catchup, wanted, programme.title, &why))
         showLine(why);
 }
 

@@ -30,10 +30,11 @@ QString PictureArchive::positionLine(qint64 position, qint64 length)
     return LiveBuffer::clockText(double(position)) + QStringLiteral(" / ") + LiveBuffer::clockText(double(length));
 }
 
-void PictureArchive::playArchive(const QString &address)
+void PictureArchive::playArchive(const QString &address, bool channelHeaders)
 {
-    // The channel's own request headers go with its archive.
-    m_video->setNextStreamOptions(m_window->streamOptionsFor(m_window->currentAddress()));
+    // The channel's own request headers go with its archive on its hosts.
+    m_video->setNextStreamOptions(channelHeaders ? m_window->streamOptionsFor(m_window->currentAddress())
+                                                 : MpvPlayer::FileOptions{});
     m_video->play(address);
     m_shown = m_video->currentAddress();
 }

@@ -22,7 +22,7 @@ public:
     static QString stateLine(const State &state);
     static QString positionLine(qint64 position, qint64 length);
 
-    void playArchive(const QString &address) override;
+    void playArchive(const QString &address, bool channelHeaders) override;
     void playLive() override;
     double streamPosition() const override;
     bool canSeekStream() const override;

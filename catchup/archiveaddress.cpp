@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QRegularExpression>
+#include <QUrl>
 #include <algorithm>
 #include <cmath>
 
@@ -228,9 +229,41 @@ QString expand(const QString &pattern, const Programme &p, const Times &times, Q
     return out;
 }
 
-QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &p, const Times &times,
-              QString *problem)
+QString originOf(const QString &address)
 {
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || url.host().isEmpty())
+        return {};
+    const int port = url.port(scheme == QLatin1String("https") ? 443 : scheme == QLatin1String("http") ? 80 : -1);
+    return scheme + QStringLiteral("://") + url.host().toLower() + QLatin1Char(':') + QString::number(port);
+}
+
+namespace {
+
+// The origin a pattern writes out itself, before any placeholder is
+// filled: none when a placeholder stands in its scheme or host.
+QString literalOriginOf(const QString &pattern)
+{
+    const qsizetype scheme = pattern.indexOf(QStringLiteral("://"));
+    if (scheme < 0)
+        return {};
+    qsizetype end = scheme + 3;
+    while (end < pattern.size() && !QStringLiteral("/?#").contains(pattern[end]))
+        ++end;
+    const QString head = pattern.left(end);
+    if (head.contains(QLatin1Char('{')) || head.contains(QLatin1Char('$')))
+        return {};
+    return originOf(head);
+}
+
+} // namespace
+
+QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &p, const Times &times,
+              QString *problem, bool *foreign)
+{
+    if (foreign)
+        *foreign = false;
     // A zone is at most 14 hours from UTC; a correction past a day is junk,
     // and a request built from it would ask for another programme.
     if (!(std::abs(times.correctionHours) <= 24)) {
@@ -300,7 +333,20 @@ QString build(Kind kind, const QString &streamAddress, const QString &source, co
             *problem = unfilled;
         return {};
     }
-    return address + options;
+    const QString origin = originOf(address);
+    const QString streamOrigin = originOf(stream);
+    const QString sourceOrigin = literalOriginOf(source);
+    if (origin == streamOrigin || (!sourceOrigin.isEmpty() && origin == sourceOrigin))
+        return address + options;
+    if (foreign)
+        *foreign = true;
+    const QString guideOrigin = originOf(p.guideAddress);
+    if (guideOrigin.isEmpty() || (guideOrigin != streamOrigin && guideOrigin != sourceOrigin)) {
+        if (problem)
+            *problem = QStringLiteral("the guide names an archive on another host");
+        return {};
+    }
+    return address;
 }
 
 qint64 durationOf(const Programme &p, qint64 now)

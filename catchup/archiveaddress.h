@@ -28,9 +28,18 @@ Kind kindOf(const QString &name);
 
 struct Programme
 {
-    qint64 start = 0; // UTC seconds
-    qint64 stop = 0;  // 0 or not after start: unknown
+    Programme(qint64 start = 0, qint64 stop = 0, const QString &catchupId = {}, const QString &guideAddress = {})
+        : start(start)
+        , stop(stop)
+        , catchupId(catchupId)
+        , guideAddress(guideAddress)
+    {
+    }
+    qint64 start; // UTC seconds
+    qint64 stop;  // 0 or not after start: unknown
     QString catchupId;
+    // The guide that named catchupId; empty when not known.
+    QString guideAddress;
 };
 
 struct Times
@@ -53,8 +62,19 @@ QString expand(const QString &pattern, const Programme &programme, const Times &
 
 // The archive address, or empty with *problem when the stream address does
 // not have the shape the kind rewrites.
+//
+// The channel's request headers (its options after "|", a secret Referer
+// or agent among them) belong to its own hosts: the stream's, and one
+// catchup-source writes out. An address whose host a guide's catchup-id
+// supplied is built only when that guide came from one of those hosts, and
+// then without the options; otherwise refused. *foreign says whether the
+// host was the guide's.
 QString build(Kind kind, const QString &streamAddress, const QString &source, const Programme &programme,
-              const Times &times, QString *problem = nullptr);
+              const Times &times, QString *problem = nullptr, bool *foreign = nullptr);
+
+// "scheme://host:port" in lower case, the port always written; empty for
+// an address without a host.
+QString originOf(const QString &address);
 
 // How finely an address of this kind can say where to start, in seconds:
 // 1 for epoch times and offsets, 60 for addresses with hours and minutes

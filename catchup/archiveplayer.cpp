@@ -80,19 +80,21 @@ bool ArchivePlayer::request(qint64 offset, QString *why)
         from.stop = 0;
     m_times.now = now();
     QString problem;
-    const QString address = archiveaddress::build(m_kind, m_live, m_source, from, m_times, &problem);
+    bool foreign = false;
+    const QString address = archiveaddress::build(m_kind, m_live, m_source, from, m_times, &problem, &foreign);
     if (address.isEmpty()) {
         // Once, not at every seek of the same programme.
         if (problem != m_loggedProblem)
             qCWarning(lcArchive).noquote() << "no archive address:" << problem;
         m_loggedProblem = problem;
         if (why)
-            *why = unavailableText();
+            *why = foreign ? tr("The guide sends this programme to another server: not asked for") : unavailableText();
         return false;
     }
     m_offset = offset;
     m_address = address;
-    m_surface->playArchive(address);
+    // Another host learns nothing of the channel's private headers.
+    m_surface->playArchive(address, !foreign);
     return true;
 }
 

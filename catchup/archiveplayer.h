@@ -24,8 +24,9 @@ public:
     };
 
     virtual ~ArchiveSurface() = default;
-    // Shows the archive's stream in place of the live picture.
-    virtual void playArchive(const QString &address) = 0;
+    // Shows the archive's stream in place of the live picture, with the
+    // channel's request headers or none.
+    virtual void playArchive(const QString &address, bool channelHeaders) = 0;
     // The current channel live again.
     virtual void playLive() = 0;
     // Seconds into the stream playing; negative when not known yet.

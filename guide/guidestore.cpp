@@ -308,6 +308,18 @@ QSqlQuery &GuideStore::prepared(std::unique_ptr<QSqlQuery> &slot, const QString 
 // Every query finishes its statement before returning: an open read would
 // hold its snapshot of the file and keep later reads on the old guide.
 
+QString GuideStore::sourceOf(const QString &channelId) const
+{
+    if (!m_open)
+        return {};
+    QSqlQuery q(m_db);
+    q.prepare(QStringLiteral("SELECT key FROM sources WHERE id = COALESCE((SELECT source FROM channels WHERE id = ?"
+                             " ORDER BY source LIMIT 1), (SELECT source FROM programmes WHERE channel = ? LIMIT 1))"));
+    q.addBindValue(channelId);
+    q.addBindValue(channelId);
+    return q.exec() && q.next() ? q.value(0).toString() : QString();
+}
+
 GuideStore::NowNext GuideStore::nowNext(const QString &channelId, qint64 nowUtc) const
 {
     NowNext out;

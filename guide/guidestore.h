@@ -105,6 +105,9 @@ public:
     // ends before nowUtc + withinSeconds. Channels without any are ignored.
     bool expiresSoon(const QStringList &channelIds, qint64 withinSeconds, qint64 nowUtc) const;
     std::optional<SourceInfo> source(const QString &key) const;
+    // The key (address) of the guide a channel's programmes are read from;
+    // empty when none has it.
+    QString sourceOf(const QString &channelId) const;
     // Drops one source's rows at once (a guide the viewer removed).
     bool removeSource(const QString &key);
 

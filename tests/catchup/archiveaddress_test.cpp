@@ -75,6 +75,49 @@ TEST(ArchiveAddress, KindsAndPlaceholders)
     }
 }
 
+// The channel's options (a secret Referer) never travel to a host a guide's
+// catchup-id names; such a host is asked at all only when that guide came
+// from the channel's own hosts.
+TEST(ArchiveAddress, AGuidesHostGetsNoHeadersAndOnlyFromTheChannelsOwnGuide)
+{
+    const QString stream = QStringLiteral("http://tv.example:8000/ch/7.m3u8|Referer=http://tv.example/secret-token");
+    const struct
+    {
+        QString source;
+        QString catchupId;
+        QString guide;
+        QString expected; // empty: refused
+        bool foreign;
+    } cases[] = {
+        // On the channel's own host, or one catchup-source writes out: as ever.
+        {"http://tv.example:8000/archive/{catchup-id}", "a1", "", "http://tv.example:8000/archive/a1|Referer=http://tv.example/secret-token", false},
+        {"https://vod.example/{catchup-id}.m3u8", "a1", "", "https://vod.example/a1.m3u8|Referer=http://tv.example/secret-token", false},
+        {"{catchup-id}", "http://TV.example:8000/x.ts", "", "http://TV.example:8000/x.ts|Referer=http://tv.example/secret-token", false},
+        // Another host from a guide of the channel's host: without headers.
+        {"{catchup-id}", "http://other.example/x.ts", "http://tv.example:8000/xmltv.php", "http://other.example/x.ts", true},
+        // From a third party's guide, or one of unknown origin: refused.
+        {"{catchup-id}", "http://other.example/x.ts", "http://epg.example/guide.xml", "", true},
+        {"{catchup-id}", "http://other.example/x.ts", "", "", true},
+        // Same host, another port or scheme: another origin.
+        {"{catchup-id}", "http://tv.example:9000/x.ts", "http://epg.example/g.xml", "", true},
+        {"{catchup-id}", "https://tv.example:8000/x.ts", "http://epg.example/g.xml", "", true},
+        // A placeholder in the host is the guide's doing too.
+        {"http://{catchup-id}/x.ts", "other.example", "http://epg.example/g.xml", "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(qPrintable(c.source + QLatin1Char(' ') + c.catchupId + QLatin1Char(' ') + c.guide));
+        Times t;
+        t.now = S + 1800;
+        Programme p{S, S + 3600, c.catchupId};
+        p.guideAddress = c.guide;
+        QString problem;
+        bool foreign = !c.foreign;
+        EXPECT_EQ(build(Kind::Vod, stream, c.source, p, t, &problem, &foreign), c.expected);
+        EXPECT_EQ(foreign, c.foreign);
+        EXPECT_EQ(problem.isEmpty(), !c.expected.isEmpty()) << qPrintable(problem);
+    }
+}
+
 TEST(ArchiveAddress, ZoneCorrectionAndFaults)
 {
     // 20:00 UTC is 21:00 in Berlin in December; a correction of 1.5 hours

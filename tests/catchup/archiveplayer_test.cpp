@@ -20,10 +20,12 @@ struct FakeSurface : ArchiveSurface
     QList<double> seeks;
     std::optional<State> state;
     QStringList messages;
+    QList<bool> withHeaders;
 
-    void playArchive(const QString &address) override
+    void playArchive(const QString &address, bool channelHeaders) override
     {
         played << address;
+        withHeaders << channelHeaders;
         streamAt = -1;
     }
     void playLive() override { ++live; }
@@ -180,6 +182,8 @@ TEST(ArchivePlayer, FailuresAndRefusals)
         {declared("shift", "", 1), {Start - 2 * 86400, Start - 2 * 86400 + 3600, {}}, "http://h/ch.m3u8"}, // too old
         {declared("shift"), {f.now + 60, f.now + 3600, {}}, "http://h/ch.m3u8"},                           // not yet
         {declared("flussonic"), p, "http://h/ch/playlist.m3u8"}, // not a shape the kind rewrites
+        // An archive on a host a third party's guide named.
+        {declared("vod", "{catchup-id}"), {Start, Start + 3600, "http://elsewhere/x.ts", "http://epg.example/g.xml"}, "http://h/ch.m3u8"},
     };
     for (const Refused &r : refused) {
         SCOPED_TRACE(r.declaration.kind.toStdString() + " " + r.stream.toStdString());
@@ -190,4 +194,16 @@ TEST(ArchivePlayer, FailuresAndRefusals)
         EXPECT_FALSE(f.player.isActive());
         EXPECT_EQ(f.surface.played.size(), played);
     }
+    QString why;
+    EXPECT_FALSE(f.player.watch("http://h/ch.m3u8", declared("vod", "{catchup-id}"),
+                                {Start, Start + 3600, "http://elsewhere/x.ts", {}}, "X", &why));
+    EXPECT_EQ(why, QStringLiteral("The guide sends this programme to another server: not asked for"));
+
+    // From the channel's own guide: played, without the channel's headers.
+    ASSERT_TRUE(f.player.watch("http://h/ch.m3u8", declared("vod", "{catchup-id}"),
+                               {Start, Start + 3600, "http://elsewhere/x.ts", "http://h/xmltv.php"}, "X"));
+    EXPECT_EQ(f.surface.played.constLast(), QStringLiteral("http://elsewhere/x.ts"));
+    EXPECT_FALSE(f.surface.withHeaders.constLast());
+    ASSERT_TRUE(f.player.watch("http://h/ch.m3u8", declared("shift"), p, "Film"));
+    EXPECT_TRUE(f.surface.withHeaders.constLast());
 }

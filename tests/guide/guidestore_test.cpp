@@ -243,12 +243,15 @@ TEST(GuideStore, SourcesAreSeparateAndOldOnesFadeOut)
     const auto nn = store.nowNext(QStringLiteral("alpha.tv"), utc(2026, 12, 13, 13, 30));
     ASSERT_TRUE(nn.now);
     EXPECT_EQ(nn.now->title, QStringLiteral("Open end"));
+    EXPECT_EQ(store.sourceOf(QStringLiteral("alpha.tv")), Key);
+    EXPECT_TRUE(store.sourceOf(QStringLiteral("nobody.tv")).isEmpty());
     // Replacing one source leaves the other alone: without the first, the
     // id is the second's.
     ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
     EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), firstOnly);
     EXPECT_TRUE(store.removeSource(Key));
     EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Replaced"});
+    EXPECT_EQ(store.sourceOf(QStringLiteral("alpha.tv")), other);
     // Back, the first guide is now the later source.
     ASSERT_TRUE(import(store, fixture(QStringLiteral("good.xml"))).ok);
     EXPECT_EQ(allTitles(store, QStringLiteral("alpha.tv")), QStringList{"Replaced"});
