@@ -35,7 +35,8 @@ AppSettings AppSettings::parse(const QStringList &arguments)
     const QCommandLineOption account(QStringLiteral("account"),
         QCoreApplication::translate("AppSettings", "A provider account as one address, "
                        "http://host:port/?username=U&password=P (or the account's get.php address); "
-                       "may be given more than once. Added accounts are remembered."), QStringLiteral("URL"));
+                       "may be given more than once. Added accounts are remembered. "
+                       "\"-\" reads the address from standard input, out of the process list."), QStringLiteral("URL"));
     p.addOptions({help, version, primary, fallback, key, newInstance, playlist, guide, account});
 
     if (!p.parse(arguments)) {

@@ -3,6 +3,7 @@
 #include "app/displaycheck.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
+#include "platform/hiddenarguments.h"
 #include "platform/logging.h"
 
 #include <QApplication>
@@ -19,6 +20,14 @@ int main(int argc, char **argv)
         translations::install(probe); // --help in the viewer's language
         settings = AppSettings::parse(QCoreApplication::arguments());
     }
+    // An account's address holds its password: out of the process list
+    // now that it is read, or never in it ("--account -").
+    hiddenarguments::hide(argc, argv, "--account");
+    for (QString &account : settings.accounts) {
+        if (account == QLatin1String("-"))
+            account = hiddenarguments::readLine(stdin);
+    }
+    settings.accounts.removeAll(QString());
     switch (settings.action) {
     case AppSettings::Action::Help:
     case AppSettings::Action::Version:
