@@ -1,6 +1,7 @@
 #include "accounts/passwordstore.h"
 
 #include "platform/logging.h"
+#include "platform/settingsfile.h"
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
@@ -95,9 +96,18 @@ void PasswordStore::remove(const QString &id)
     job->start();
 }
 
+bool PasswordStore::fallbackReadable() const
+{
+    // Opening a FIFO would wait for ever; such a file is left alone.
+    const QString problem = settingsfile::problemWith(m_fallbackPath, MaxFallbackBytes);
+    if (!problem.isEmpty())
+        qCWarning(lcCatalogue).noquote() << m_fallbackPath << "is not read:" << problem;
+    return problem.isEmpty();
+}
+
 QString PasswordStore::readFallback(const QString &id) const
 {
-    if (!QFile::exists(m_fallbackPath))
+    if (!QFile::exists(m_fallbackPath) || !fallbackReadable())
         return {};
     QSettings s(m_fallbackPath, QSettings::IniFormat);
     return s.value(QStringLiteral("passwords/") + id).toString();
@@ -107,6 +117,8 @@ bool PasswordStore::writeFallback(const QString &id, const QString &password)
 {
     if (password.isEmpty() && !QFile::exists(m_fallbackPath))
         return true;
+    if (!fallbackReadable())
+        return false;
     QDir().mkpath(QFileInfo(m_fallbackPath).absolutePath());
     // Made the viewer's own before anything is written into it; later
     // writes replace it with the same permissions.

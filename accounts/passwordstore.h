@@ -28,6 +28,8 @@ public:
     void remove(const QString &id);
 
 private:
+    static constexpr qint64 MaxFallbackBytes = 1024 * 1024;
+    bool fallbackReadable() const;
     QString readFallback(const QString &id) const;
     bool writeFallback(const QString &id, const QString &password);
 

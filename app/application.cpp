@@ -123,8 +123,17 @@ void Application::start()
     m_preferenceDefaults.networkTimeout = file.value(QStringLiteral("network-timeout")).toInt();
     m_preferenceDefaults.audioLanguages = file.value(QStringLiteral("alang"));
     m_preferenceDefaults.subtitleLanguages = file.value(QStringLiteral("slang"));
-    applyPreferences(UserPreferences::load(m_preferenceDefaults, settings));
+    QStringList ignored;
+    applyPreferences(UserPreferences::load(m_preferenceDefaults, settings, &ignored));
+    QStringList notices = m_settings.notices;
+    if (!ignored.isEmpty())
+        notices << tr("Settings that cannot be used were left out: %1").arg(ignored.join(QStringLiteral(", ")));
     m_main->show();
+    // Said once; the status line shows the first, the log all.
+    for (const QString &line : std::as_const(notices))
+        qCWarning(lcApp).noquote() << line;
+    if (!notices.isEmpty())
+        m_main->setStatusText(notices.join(QStringLiteral("; ")), true);
     startuptrace::markFirstExpose(m_main->windowHandle());
     // What came due while the program was closed starts now, late.
     m_recordings->begin();

@@ -14,6 +14,7 @@ struct AppSettings
     QStringList playlists;    // --playlist FILE-OR-URL, remembered with the others
     QStringList guides;       // --guide FILE-OR-URL, remembered with the others
     QStringList accounts;     // --account URL (server, user name and password in one address)
+    QStringList notices;      // lines for the viewer once the window is up (settings not read)
 
     enum class Action { Run, Help, Version, Error };
     Action action = Action::Run;

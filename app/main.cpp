@@ -1,6 +1,7 @@
 #include "app/application.h"
 #include "app/appsettings.h"
 #include "app/displaycheck.h"
+#include "app/settingsguard.h"
 #include "app/singleinstance.h"
 #include "app/translations.h"
 #include "platform/hiddenarguments.h"
@@ -54,6 +55,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Vistrel"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.0"));
     translations::install(app);
+    // Before the first settings are read.
+    SettingsGuard guard;
+    settings.notices = guard.protect();
     // libmpv refuses to start unless numbers are formatted the C way.
     std::setlocale(LC_NUMERIC, "C");
 

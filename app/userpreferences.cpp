@@ -8,6 +8,7 @@
 #include <QStandardPaths>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -48,19 +49,36 @@ QString storedText(const QVariant &value)
     return value.toString();
 }
 
-QString loadLanguages(QSettings &settings, const QString &key, const QString &fallback)
+// A stored value that cannot be used is named, shortened: a hostile one
+// may be long.
+void ignore(QStringList *ignored, const QString &key, const QVariant &value)
+{
+    if (ignored)
+        *ignored << key + QLatin1Char('=') + storedText(value).left(40);
+}
+
+QString loadLanguages(QSettings &settings, const QString &key, const QString &fallback, QStringList *ignored)
 {
     if (!settings.contains(key))
         return fallback;
     const QString text = storedText(settings.value(key));
-    return UserPreferences::validLanguageList(text) ? UserPreferences::normalizedLanguages(text) : fallback;
+    if (UserPreferences::validLanguageList(text))
+        return UserPreferences::normalizedLanguages(text);
+    ignore(ignored, key, settings.value(key));
+    return fallback;
 }
 
-int loadInt(QSettings &settings, const QString &key, int min, int max, int fallback)
+int loadInt(QSettings &settings, const QString &key, int min, int max, int fallback, QStringList *ignored,
+            const QList<int> &choices = {})
 {
+    if (!settings.contains(key))
+        return fallback;
     bool ok = false;
     const int value = settings.value(key).toInt(&ok);
-    return ok && value >= min && value <= max ? value : fallback;
+    if (ok && value >= min && value <= max && (choices.isEmpty() || choices.contains(value)))
+        return value;
+    ignore(ignored, key, settings.value(key));
+    return fallback;
 }
 
 template<typename T>
@@ -74,24 +92,30 @@ void store(QSettings &settings, const QString &key, const T &value, const T &fal
 
 } // namespace
 
-UserPreferences UserPreferences::load(const Defaults &defaults, QSettings &settings)
+UserPreferences UserPreferences::load(const Defaults &defaults, QSettings &settings, QStringList *ignored)
 {
     UserPreferences p;
-    p.audioLanguages = loadLanguages(settings, audioKey, defaults.audioLanguages);
-    p.subtitleLanguages = loadLanguages(settings, subtitleKey, defaults.subtitleLanguages);
-    p.preparedChannels = loadInt(settings, preparedKey, 0, maxPreparedChannels, defaultPreparedChannels);
-    const QString hwdec = settings.value(hwdecKey).toString();
-    p.hardwareDecoding = hardwareDecodingChoices().contains(hwdec) ? hwdec : defaults.hardwareDecoding;
+    p.audioLanguages = loadLanguages(settings, audioKey, defaults.audioLanguages, ignored);
+    p.subtitleLanguages = loadLanguages(settings, subtitleKey, defaults.subtitleLanguages, ignored);
+    p.preparedChannels = loadInt(settings, preparedKey, 0, maxPreparedChannels, defaultPreparedChannels, ignored);
+    p.hardwareDecoding = defaults.hardwareDecoding;
+    if (settings.contains(hwdecKey)) {
+        const QString hwdec = settings.value(hwdecKey).toString();
+        if (hardwareDecodingChoices().contains(hwdec))
+            p.hardwareDecoding = hwdec;
+        else
+            ignore(ignored, hwdecKey, settings.value(hwdecKey));
+    }
     p.networkTimeout =
-        loadInt(settings, timeoutKey, minNetworkTimeout, maxNetworkTimeout, defaults.networkTimeout);
-    const int minutes = settings.value(backBufferKey, LiveBuffer::DefaultMinutes).toInt();
-    p.backBufferMinutes = backBufferChoices().contains(minutes) ? minutes : LiveBuffer::DefaultMinutes;
+        loadInt(settings, timeoutKey, minNetworkTimeout, maxNetworkTimeout, defaults.networkTimeout, ignored);
+    p.backBufferMinutes = loadInt(settings, backBufferKey, 0, std::numeric_limits<int>::max(), LiveBuffer::DefaultMinutes,
+                                  ignored, backBufferChoices());
     p.playlistFolder = settings.value(folderKey).toString();
     p.recordingFolder = settings.value(recordingFolderKey).toString();
     p.undeclaredArchiveDays =
-        loadInt(settings, undeclaredDaysKey, 0, maxUndeclaredArchiveDays, defaultUndeclaredArchiveDays);
-    p.padBeforeMinutes = loadInt(settings, padBeforeKey, 0, maxPadBefore, defaultPadBefore);
-    p.padAfterMinutes = loadInt(settings, padAfterKey, 0, maxPadAfter, defaultPadAfter);
+        loadInt(settings, undeclaredDaysKey, 0, maxUndeclaredArchiveDays, defaultUndeclaredArchiveDays, ignored);
+    p.padBeforeMinutes = loadInt(settings, padBeforeKey, 0, maxPadBefore, defaultPadBefore, ignored);
+    p.padAfterMinutes = loadInt(settings, padAfterKey, 0, maxPadAfter, defaultPadAfter, ignored);
     return p;
 }
 

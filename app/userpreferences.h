@@ -57,7 +57,9 @@ struct UserPreferences
     int padAfterMinutes = defaultPadAfter;
 
     // Values stored out of range or unknown are passed over: the default stays.
-    static UserPreferences load(const Defaults &defaults, QSettings &settings);
+    // Stored values it cannot use leave the default; *ignored names them
+    // ("key=value").
+    static UserPreferences load(const Defaults &defaults, QSettings &settings, QStringList *ignored = nullptr);
     void save(const Defaults &defaults, QSettings &settings) const;
 
     // The system's UI languages as ISO 639 codes, "de,en", each once.

@@ -110,7 +110,12 @@ TEST(UserPreferences, StoredValuesItCannotUseLeaveTheDefault)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         SettingsFile file(c.text + "\n");
-        EXPECT_EQ(UserPreferences::load(installed(), *file.open()), c.expected);
+        QStringList ignored;
+        EXPECT_EQ(UserPreferences::load(installed(), *file.open(), &ignored), c.expected);
+        // Named, so the viewer learns what was left out.
+        ASSERT_EQ(ignored.size(), 1);
+        EXPECT_TRUE(ignored.first().startsWith(QStringLiteral("player/"))) << qPrintable(ignored.first());
+        EXPECT_LE(ignored.first().size(), 70);
     }
 
     // What can be used is read, in the form the player takes.
@@ -123,7 +128,9 @@ TEST(UserPreferences, StoredValuesItCannotUseLeaveTheDefault)
     expected.hardwareDecoding = QStringLiteral("no");
     expected.networkTimeout = 60;
     expected.playlistFolder = QStringLiteral("/srv/m3u");
-    EXPECT_EQ(UserPreferences::load(installed(), *usable.open()), expected);
+    QStringList ignored;
+    EXPECT_EQ(UserPreferences::load(installed(), *usable.open(), &ignored), expected);
+    EXPECT_TRUE(ignored.isEmpty()) << qPrintable(ignored.join(u' '));
 }
 
 TEST(UserPreferences, LanguageListsAreTwoOrThreeLetterCodes)
