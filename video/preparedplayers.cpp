@@ -104,7 +104,7 @@ void PreparedPlayers::setWanted(const QList<Stream> &wanted)
             break;
         const QString host = hostOf(s.address);
         const bool listed = std::any_of(m_wanted.cbegin(), m_wanted.cend(), [&](const Stream &w) { return w.address == s.address; });
-        if (listed || s.address.isEmpty() || m_refusedHosts.contains(host))
+        if (listed || s.address.isEmpty() || m_refusedHosts.contains(host) || m_refusedAddresses.contains(s.address))
             continue;
         if (perHost.value(host) >= m_hostLimits.value(host, m_limit))
             continue;
@@ -188,6 +188,14 @@ PreparedPlayers::Slot *PreparedPlayers::createSlot()
 void PreparedPlayers::connectSlot(Slot *slot)
 {
     MpvPlayer *player = slot->player;
+    slot->check = std::make_unique<PlaylistCheck>();
+    connect(slot->check.get(), &PlaylistCheck::tooLarge, this, [this, slot](const QString &address) {
+        if (slot->stream.address != address)
+            return;
+        qCWarning(lcPlayer).noquote() << "not kept ready: its playlist is too large";
+        m_refusedAddresses.insert(address);
+        stopSlot(slot);
+    });
     connect(player, &MpvPlayer::fileStarted, this, [slot](qint64 entryId) {
         if (slot->entryId == 0 && !slot->started)
             slot->entryId = entryId;
@@ -237,12 +245,15 @@ void PreparedPlayers::aim(Slot *slot, const Stream &stream)
     slot->entryId = slot->player->load(stream.address, stream.options);
     if (slot->entryId < 0)
         slot->state = State::Failed;
+    else
+        slot->check->check(stream.address, stream.options);
 }
 
 void PreparedPlayers::stopSlot(Slot *slot)
 {
     if (slot->state != State::Idle)
         slot->player->stop();
+    slot->check->cancel();
     slot->stream = {};
     slot->entryId = -1;
     slot->started = false;

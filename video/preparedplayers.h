@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/mpvplayer.h"
+#include "video/playlistcheck.h"
 
 #include <QElapsedTimer>
 #include <QHash>
@@ -117,6 +118,7 @@ private:
         bool started = false;
         State state = State::Idle;
         QElapsedTimer since;
+        std::unique_ptr<PlaylistCheck> check; // a too large playlist is let go
     };
 
     void connectSlot(Slot *slot);
@@ -132,6 +134,7 @@ private:
     QList<Stream> m_wanted;
     std::vector<std::unique_ptr<Slot>> m_slots;
     QSet<QString> m_refusedHosts;
+    QSet<QString> m_refusedAddresses; // playlists too large to keep ready
     QHash<QString, int> m_hostLimits;
     QTimer *m_timer = nullptr;
     // The shown player's read-ahead, given back when a hidden one is shown.

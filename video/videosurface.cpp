@@ -1,6 +1,7 @@
 #include "video/videosurface.h"
 
 #include "platform/logging.h"
+#include "video/playlistcheck.h"
 #include "video/streamaddress.h"
 
 #include <QDir>
@@ -155,6 +156,18 @@ VideoSurface::VideoSurface(QWidget *parent)
     connect(m_bufferTimer, &QTimer::timeout, this, &VideoSurface::bufferTimer_timeout);
     m_bufferTimer->start();
     m_logSink = new QObject(this);
+    m_playlistCheck = new PlaylistCheck(this);
+    connect(m_playlistCheck, &PlaylistCheck::tooLarge, this, &VideoSurface::playlistCheck_tooLarge);
+}
+
+void VideoSurface::playlistCheck_tooLarge(const QString &address)
+{
+    if (address != m_address || !m_player)
+        return;
+    m_player->stop();
+    m_loggedReason = QStringLiteral("its playlist is larger than %1 MB").arg(PlaylistCheck::MaxPlaylistBytes / (1024 * 1024));
+    qCWarning(lcPlayer).noquote() << "stopped:" << m_loggedReason;
+    fail();
 }
 
 QString VideoSurface::reasonOf(const QString &logText)
@@ -530,6 +543,7 @@ void VideoSurface::stopStream()
     m_paused = false;
     m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
     m_player->stop();
+    m_playlistCheck->cancel();
     hidePicture();
     setStatus(stoppedText());
 }
@@ -712,10 +726,12 @@ void VideoSurface::play(const QString &given)
     if (m_prepared && m_player && m_player->isRunning() && value != before.address) {
         const PreparedPlayers::Taken taken = m_prepared->take(value, options);
         if (taken.player) {
+            m_playlistCheck->check(value, options);
             showPrepared(taken, before, entryBefore, showingBefore);
             return;
         }
     }
+    m_playlistCheck->cancel();
     const bool ownFile = !m_ownFile.isEmpty() && value == m_ownFile;
     if (!ensurePlayer() || !(StreamAddress::isPlayable(value) || ownFile)) {
         if (m_player)
@@ -742,6 +758,7 @@ void VideoSurface::play(const QString &given)
     }
     // mpv 0.33 and later return the entry id; 0 means take the next start.
     m_entryId = id;
+    m_playlistCheck->check(value, options);
 }
 
 bool VideoSurface::ensurePlayer()

@@ -11,6 +11,8 @@
 #include <QElapsedTimer>
 #include <QWidget>
 
+class PlaylistCheck;
+
 class QTimer;
 
 // The video surface of the main window: plays one channel at a time with
@@ -181,6 +183,7 @@ private:
 
     void applySoundAndMarks();
     void bufferTimer_timeout();
+    void playlistCheck_tooLarge(const QString &address);
     bool readCache();
     void showLivePosition();
 
@@ -190,6 +193,7 @@ private:
     // draws into this widget itself.
     QWidget *m_window = nullptr;
     PreparedPlayers *m_prepared = nullptr;
+    PlaylistCheck *m_playlistCheck = nullptr;
     QHash<QString, int> m_hostLimits;
     // Chosen once for the first player and given to every later one: a
     // probing list in a second handle once broke the X connection.

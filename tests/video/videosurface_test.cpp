@@ -2,6 +2,7 @@
 #include "platform/mpvplayer.h"
 #include "pixelprobe.h"
 #include "video/videosurface.h"
+#include "localhttpserver.h"
 #include "testsupport.h"
 
 #include <QDir>
@@ -234,6 +235,29 @@ TEST_F(VideoSurfaceTest, RemotePlaylistsAreFollowedButNotIntoLocalFiles)
                           kStatusDeadlineMs));
     EXPECT_EQ(w->reports, QStringList { QStringLiteral("ended") });
     EXPECT_TRUE(surface()->player()->propertyString(QStringLiteral("path")).isEmpty());
+}
+
+// The demuxer keeps every segment a playlist names and reads it again and
+// again: a playlist past the bound stops the channel with the reason.
+TEST_F(VideoSurfaceTest, AnHlsPlaylistPastTheBoundStopsTheChannel)
+{
+    testsupport::LocalHttpServer server;
+    QByteArray huge = "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n";
+    for (int i = 0; huge.size() <= 3 * 1024 * 1024; ++i)
+        huge += "#EXTINF:2.0,\nhttp://127.0.0.1:9/segment-" + QByteArray::number(i) + ".ts\n";
+    server.serve("/huge/index.m3u8", huge);
+    server.serve("/master.m3u8", "#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=1\nhuge/index.m3u8\n");
+    for (const char *path : {"/huge/index.m3u8", "/master.m3u8"}) {
+        SCOPED_TRACE(path);
+        surface()->play(server.base() + QString::fromLatin1(path));
+        ASSERT_TRUE(waitUntil([&] { return surface()->failureReason().contains(QLatin1String("larger than 2 MB")); },
+                              kStatusDeadlineMs));
+        EXPECT_EQ(surface()->statusText(), VideoSurface::unavailableText());
+        EXPECT_TRUE(waitUntil([&] { return surface()->player()->propertyString(QStringLiteral("path")).isEmpty(); }, 3000));
+        surface()->play(streams->url(QStringLiteral("b.mp4")));
+        ASSERT_TRUE(waitUntil([&] { return surface()->failureReason().isEmpty() && surface()->statusText().isEmpty(); },
+                              kStatusDeadlineMs));
+    }
 }
 
 TEST_F(VideoSurfaceTest, MovieSettingsReachThePlayerAndAMissingMovieIsNotReported)

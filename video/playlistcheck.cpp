@@ -1,0 +1,91 @@
+#include "video/playlistcheck.h"
+
+#include <QUrl>
+
+PlaylistCheck::PlaylistCheck(QObject *parent)
+    : QObject(parent)
+    , m_fetch(this)
+{
+    m_fetch.setMaxReplySize(MaxPlaylistBytes);
+    m_fetch.setConnectTimeout(15000);
+    m_fetch.setTransferTimeout(30000);
+    m_recheck.setInterval(RecheckMs);
+    m_recheck.setSingleShot(true);
+    connect(&m_fetch, &Fetch::finished, this, &PlaylistCheck::fetch_finished);
+    connect(&m_recheck, &QTimer::timeout, this, [this] {
+        m_pending = {m_address};
+        askNext();
+    });
+}
+
+bool PlaylistCheck::looksLikeHls(const QString &address)
+{
+    const QUrl url(address.left(address.indexOf(QLatin1Char('|'))));
+    if (!Fetch::isWebAddress(url))
+        return false;
+    const QString path = url.path().toLower();
+    return path.endsWith(QLatin1String(".m3u8")) || path.endsWith(QLatin1String(".m3u"));
+}
+
+void PlaylistCheck::check(const QString &address, const MpvPlayer::FileOptions &options)
+{
+    cancel();
+    if (!looksLikeHls(address))
+        return;
+    m_address = address;
+    m_options = options;
+    m_fetch.setUserAgent(options.userAgent);
+    m_fetch.setRawHeader("Referer", options.referrer);
+    for (const QByteArray &field : options.headerFields) {
+        const qsizetype colon = field.indexOf(':');
+        if (colon > 0)
+            m_fetch.setRawHeader(field.left(colon).trimmed(), field.mid(colon + 1).trimmed());
+    }
+    m_pending = {address};
+    askNext();
+}
+
+void PlaylistCheck::cancel()
+{
+    m_fetch.abort();
+    m_recheck.stop();
+    m_pending.clear();
+    m_address.clear();
+}
+
+void PlaylistCheck::askNext()
+{
+    if (m_pending.isEmpty()) {
+        m_recheck.start();
+        return;
+    }
+    m_fetch.start(m_pending.takeFirst());
+}
+
+void PlaylistCheck::fetch_finished(const Fetch::Result &result)
+{
+    if (result.failure == Fetch::Result::Failure::TooLarge) {
+        const QString address = m_address;
+        cancel();
+        emit tooLarge(address);
+        return;
+    }
+    // A failed request says nothing about the size: the player reports
+    // an address it cannot play on its own.
+    if (!result.failed && result.url.toString(QUrl::FullyEncoded) == QUrl(m_address).toString(QUrl::FullyEncoded)) {
+        // The variants of a master playlist, as the demuxer would read them.
+        bool nextIsVariant = false;
+        for (const QByteArray &raw : result.body.split('\n')) {
+            const QByteArray line = raw.trimmed();
+            if (line.startsWith("#EXT-X-STREAM-INF")) {
+                nextIsVariant = true;
+            } else if (nextIsVariant && !line.isEmpty() && !line.startsWith('#')) {
+                nextIsVariant = false;
+                const QUrl variant = result.finalUrl.resolved(QUrl(QString::fromUtf8(line)));
+                if (Fetch::isWebAddress(variant) && m_pending.size() < MaxVariants)
+                    m_pending << variant.toString(QUrl::FullyEncoded);
+            }
+        }
+    }
+    askNext();
+}
