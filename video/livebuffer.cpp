@@ -21,7 +21,8 @@ qint64 LiveBuffer::byteBound(double bytesPerSecond) const
 {
     const double rate = bytesPerSecond > 0 ? bytesPerSecond : double(AssumedBytesPerSecond);
     // A tenth more: the rate of a live channel varies from scene to scene.
-    return qint64(rate * m_minutes * 60 * 1.1);
+    const qint64 bound = qint64(rate * m_minutes * 60 * 1.1);
+    return m_inMemory ? std::min(bound, MemoryBytes) : bound;
 }
 
 QList<QPair<QString, QString>> LiveBuffer::playerOptions(const QString &folder) const
@@ -48,7 +49,7 @@ LiveBuffer::Step LiveBuffer::update(const Cache &c)
     Step step;
     if (!enabled() || !c.valid())
         return step;
-    if (c.freeDisk >= 0 && c.freeDisk < ReserveBytes) {
+    if (!m_inMemory && c.freeDisk >= 0 && c.freeDisk < ReserveBytes) {
         // What is held stays; nothing more is kept.
         if (!m_diskFull) {
             m_diskFull = true;

@@ -31,6 +31,12 @@ public:
     static constexpr qint64 AssumedBytesPerSecond = 1'000'000;
     // Left free on the disk: the buffer stops growing before it fills it.
     static constexpr qint64 ReserveBytes = qint64(256) * 1024 * 1024;
+    // A buffer kept in memory (the disk too full, or a channel that was
+    // kept ready) holds at most this much.
+    static constexpr qint64 MemoryBytes = qint64(192) * 1024 * 1024;
+    // The player's cache file keeps all it read, however little it holds:
+    // past this many times the bound it is begun anew (at live).
+    static constexpr int FileGrowth = 2;
     // Nearer to the end than this is live.
     static constexpr double LiveMarginSeconds = 3.0;
 
@@ -53,6 +59,9 @@ public:
     int minutes() const { return m_minutes; }
     bool enabled() const { return m_minutes > 0; }
 
+    // In memory rather than on disk, for the channel playing now.
+    void setInMemory(bool on) { m_inMemory = on; }
+    bool inMemory() const { return m_inMemory; }
     // The player's options for a buffer of this length in folder.
     QList<QPair<QString, QString>> playerOptions(const QString &folder) const;
     // The byte bound for a channel of bytesPerSecond (0: not known yet).
@@ -69,6 +78,8 @@ public:
     // Until the next channel.
     void reset();
     bool diskFull() const { return m_diskFull; }
+    // The byte bound given last; -1 before the first.
+    qint64 bound() const { return m_bound; }
 
     // A lag measured when a channel's first picture shows is bounded: a
     // stream that starts minutes back is behind, not live.
@@ -93,4 +104,5 @@ private:
     int m_minutes = DefaultMinutes;
     qint64 m_bound = -1;
     bool m_diskFull = false;
+    bool m_inMemory = false;
 };

@@ -310,7 +310,8 @@ void PreparedPlayers::adopt(MpvPlayer *player, QWidget *window, const Stream &st
     auto slot = std::make_unique<Slot>();
     slot->player = player;
     slot->window = window;
-    if (showing) {
+    const bool onDisk = m_shownCacheOnDisk == QLatin1String("yes");
+    if (showing && !onDisk) {
         // Its picture is live now: ready as it is.
         slot->stream = stream;
         slot->entryId = entryId;
@@ -324,6 +325,10 @@ void PreparedPlayers::adopt(MpvPlayer *player, QWidget *window, const Stream &st
         window->hide();
     connectSlot(slot.get());
     m_slots.push_back(std::move(slot));
+    // A pause buffer's file is let go with it: the channel is loaded again
+    // into memory.
+    if (showing && onDisk)
+        aim(m_slots.back().get(), stream);
     m_timer->start();
 }
 
@@ -363,6 +368,8 @@ void PreparedPlayers::makeShown(MpvPlayer *player) const
         player->setProperty(QStringLiteral("demuxer-max-back-bytes"), m_shownBackBytes);
     }
     player->setProperty(QStringLiteral("ao"), m_shownAo);
+    // Its cache stays in memory: mpv moves a playing file's cache to disk
+    // when told so. The surface places the next channel's buffer.
 }
 
 void PreparedPlayers::makeHidden(MpvPlayer *player)
@@ -374,7 +381,11 @@ void PreparedPlayers::makeHidden(MpvPlayer *player)
         m_shownMaxBytes = player->propertyString(QStringLiteral("demuxer-max-bytes"));
         m_shownBackBytes = player->propertyString(QStringLiteral("demuxer-max-back-bytes"));
         m_shownAo = player->propertyString(QStringLiteral("ao"));
+        m_shownCacheOnDisk = player->propertyString(QStringLiteral("cache-on-disk"));
     }
+    // Kept ready in memory: a cache file keeps all a player reads, and a
+    // few of them filled the disk under the shown one's pause buffer.
+    player->setProperty(QStringLiteral("cache-on-disk"), QStringLiteral("no"));
     // What a shown player kept of the past for seeking back is let go.
     player->setProperty(QStringLiteral("demuxer-max-back-bytes"), QStringLiteral("0"));
     // The null output: the track stays chosen and in step with the picture,

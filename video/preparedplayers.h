@@ -141,6 +141,7 @@ private:
     QString m_shownReadahead;
     QString m_shownMaxBytes;
     QString m_shownAo;
+    QString m_shownCacheOnDisk;
     QString m_shownBackBytes;
     QElapsedTimer m_httpStatusAt;
     int m_httpStatus = 0;

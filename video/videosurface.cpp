@@ -1,6 +1,7 @@
 #include "video/videosurface.h"
 
 #include "platform/logging.h"
+#include "platform/openfiles.h"
 #include "video/playlistcheck.h"
 #include "video/streamaddress.h"
 
@@ -379,11 +380,56 @@ bool VideoSurface::readCache()
     return true;
 }
 
+// The next channel's buffer on disk while the disk has room for it beyond
+// the reserve, else in memory (and smaller).
+void VideoSurface::placeBuffer()
+{
+    if (!m_buffer.enabled())
+        return;
+    const qint64 free = QStorageInfo(m_bufferFolder).bytesAvailable();
+    const bool disk = free < 0 || free >= LiveBuffer::ReserveBytes + m_buffer.byteBound(0) / 8;
+    m_buffer.setInMemory(!disk);
+    m_player->setProperty(QStringLiteral("cache-on-disk"), disk ? QStringLiteral("yes") : QStringLiteral("no"));
+    const QString bytes = QString::number(m_buffer.byteBound(0));
+    m_player->setProperty(QStringLiteral("demuxer-max-bytes"), bytes);
+    m_player->setProperty(QStringLiteral("demuxer-max-back-bytes"), bytes);
+}
+
+// The player's cache file keeps all it read, whatever it still holds: it
+// is let go (the channel loaded again) when the disk nears full, and at
+// live when it has grown past its bound many times over.
+bool VideoSurface::checkBufferFile()
+{
+    if (!m_buffer.enabled() || m_buffer.inMemory() || !m_player || !m_showing)
+        return false;
+    const qint64 free = QStorageInfo(m_bufferFolder).bytesAvailable();
+    if (free >= 0 && free < LiveBuffer::ReserveBytes) {
+        const QString line = tr("The disk is full: the pause buffer is kept in memory");
+        qCWarning(lcPlayer).noquote() << line;
+        m_nextOptions = m_options;
+        play(m_address);
+        emit message(line);
+        return true;
+    }
+    const qint64 bound = m_buffer.bound() > 0 ? m_buffer.bound() : m_buffer.byteBound(0);
+    if (!m_paused && m_cache.valid() && LiveBuffer::isLive(m_cache)
+        && openfiles::bytesUnder(m_bufferFolder) > LiveBuffer::FileGrowth * bound) {
+        qCInfo(lcPlayer) << "pause buffer file begun anew";
+        m_nextOptions = m_options;
+        play(m_address);
+        return true;
+    }
+    return false;
+}
+
 // Every second while a channel shows: the byte bound follows the channel's
 // rate, and the picture says how far behind live it is.
 void VideoSurface::bufferTimer_timeout()
 {
-    if (!m_buffer.enabled() || !readCache())
+    if (!m_buffer.enabled())
+        return;
+    const bool read = readCache();
+    if (checkBufferFile() || !read)
         return;
     catchUpToLive();
     const LiveBuffer::Step step = m_buffer.update(m_cache);
@@ -715,6 +761,7 @@ void VideoSurface::play(const QString &given)
     m_loadStarted.start();
     // A new channel: its own buffer, from nothing.
     m_buffer.reset();
+    m_buffer.setInMemory(false);
     m_cache = {};
     m_liveLag = -1;
     m_lagMeasured.invalidate();
@@ -726,6 +773,8 @@ void VideoSurface::play(const QString &given)
     if (m_prepared && m_player && m_player->isRunning() && value != before.address) {
         const PreparedPlayers::Taken taken = m_prepared->take(value, options);
         if (taken.player) {
+            // Kept ready in memory: its buffer stays there.
+            m_buffer.setInMemory(true);
             m_playlistCheck->check(value, options);
             showPrepared(taken, before, entryBefore, showingBefore);
             return;
@@ -748,6 +797,7 @@ void VideoSurface::play(const QString &given)
         m_paused = false;
         m_player->setProperty(QStringLiteral("pause"), QStringLiteral("no"));
     }
+    placeBuffer();
     const qint64 id = m_player->load(value, options);
     if (id < 0) {
         // A refused load must not leave the previous channel playing on

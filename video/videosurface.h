@@ -184,6 +184,8 @@ private:
     void applySoundAndMarks();
     void bufferTimer_timeout();
     void playlistCheck_tooLarge(const QString &address);
+    void placeBuffer();
+    bool checkBufferFile();
     bool readCache();
     void showLivePosition();
 

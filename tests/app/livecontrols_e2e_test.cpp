@@ -159,17 +159,23 @@ double playedPitch()
 
 // Whether process pid holds a file open under folder (one already removed
 // from it included).
-bool holdsFileIn(const QString &pid, const QString &folder)
+int filesIn(const QString &pid, const QString &folder)
 {
     const QString fds = QStringLiteral("/proc/%1/fd").arg(pid);
+    int count = 0;
     // Every entry: a removed file's link still reads as a file.
     for (const QString &fd : QDir(fds).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot)) {
         char target[4096];
         const ssize_t n = ::readlink(QFile::encodeName(fds + QLatin1Char('/') + fd).constData(), target, sizeof target - 1);
         if (n > 0 && QFile::decodeName(QByteArray(target, n)).startsWith(folder))
-            return true;
+            ++count;
     }
-    return false;
+    return count;
+}
+
+bool holdsFileIn(const QString &pid, const QString &folder)
+{
+    return filesIn(pid, folder) > 0;
 }
 
 QMenu *openMenu()
@@ -318,6 +324,10 @@ TEST_F(LiveControls, PreparedLiveNeighbourShowsFromLive)
     const QString two = QString::fromUtf8(addressOf(f, 2));
     ASSERT_TRUE(waitUntil([&] { return video->preparedAddresses().contains(two); }, 15000))
         << qPrintable(video->preparedAddresses().join(' '));
+    // Only the shown channel's pause buffer is on disk: the neighbours are
+    // kept in memory.
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel/timeshift");
+    EXPECT_EQ(filesIn(QStringLiteral("self"), folder), 1);
     pump(2500);
     LiveClock clock;
     clock.start(shownSecond(f));
@@ -330,6 +340,9 @@ TEST_F(LiveControls, PreparedLiveNeighbourShowsFromLive)
     pump(1500);
     EXPECT_LE(clock.off(shownSecond(f)), 2);
     EXPECT_TRUE(video->positionText().isEmpty()) << qPrintable(video->positionText());
+    // The channel left behind gives its buffer file up; the one shown from
+    // memory stays there.
+    EXPECT_TRUE(waitUntil([&] { return filesIn(QStringLiteral("self"), folder) == 0; }, 5000));
 }
 
 // The audio menu switches to the English track (its pitch is heard), the

@@ -81,6 +81,20 @@ TEST(LiveBuffer, BoundFollowsTheRateAndStopsAtAFullDisk)
     EXPECT_EQ(LiveBuffer(0).update(cache(0, 60, 60, 22'500'000)).bound, -1) << "off: nothing to bound";
 }
 
+// Kept in memory (a full disk, a channel that was kept ready) the buffer is
+// smaller, and the disk no longer stops it.
+TEST(LiveBuffer, InMemoryItIsBoundedByMemory)
+{
+    LiveBuffer b(120);
+    EXPECT_GT(b.byteBound(0), LiveBuffer::MemoryBytes);
+    b.setInMemory(true);
+    EXPECT_EQ(b.byteBound(0), LiveBuffer::MemoryBytes);
+    EXPECT_EQ(b.byteBound(1000), qint64(1000.0 * 7200 * 1.1)) << "a slow channel's whole length fits";
+    const LiveBuffer::Step s = b.update(cache(0, 60, 60, 60'000'000, LiveBuffer::ReserveBytes - 1));
+    EXPECT_FALSE(s.diskFull);
+    EXPECT_EQ(s.bound, LiveBuffer::MemoryBytes);
+}
+
 TEST(LiveBuffer, SeeksAndWhatThePictureSays)
 {
     const LiveBuffer::Cache c = cache(100, 400, 460, 1);
