@@ -319,9 +319,39 @@ QJsonValue JsonScanner::value()
     }
 }
 
+// A container past MaxDepth: passed over by counting brackets outside
+// strings, its grammar unchecked; nothing in it is read.
+bool JsonScanner::skipByBrackets()
+{
+    int open = 0;
+    bool inString = false;
+    for (; m_pos < m_json.size(); ++m_pos) {
+        const char c = m_json[m_pos];
+        if (inString) {
+            if (c == '\\')
+                ++m_pos;
+            else if (c == '"')
+                inString = false;
+        } else if (c == '"') {
+            inString = true;
+        } else if (c == '{' || c == '[') {
+            ++open;
+        } else if (c == '}' || c == ']') {
+            if (--open == 0) {
+                ++m_pos;
+                m_tooDeep = true;
+                return true;
+            }
+        }
+    }
+    return fail();
+}
+
 bool JsonScanner::skip()
 {
     const char c = peek();
+    if ((c == '{' || c == '[') && m_depth >= MaxDepth)
+        return skipByBrackets();
     if (c == '{') {
         if (!enterObject())
             return false;

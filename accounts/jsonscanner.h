@@ -4,6 +4,7 @@
 #include <QByteArrayView>
 #include <QJsonValue>
 #include <QString>
+#include <utility>
 
 // A one-pass reader of JSON text that builds no document: the caller walks
 // objects and arrays and takes only the values it wants, as QJsonValue
@@ -15,7 +16,9 @@
 //     ^ enterObject  ^ key    ^ scalar  ^ skip
 //
 // Every step checks the grammar; after the first error every call fails and
-// error() says where. Nesting deeper than MaxDepth is an error.
+// error() says where. Entering a container deeper than MaxDepth is an error;
+// skip() passes over one by its brackets alone and notes it (takeTooDeep()),
+// so one absurd entry need not fail a whole list.
 class JsonScanner
 {
 public:
@@ -46,6 +49,9 @@ public:
     // True when only white space is left and nothing failed.
     bool atEnd();
     bool failed() const { return m_failed; }
+    // Whether skip() passed over something nested deeper than MaxDepth
+    // since the last call.
+    bool takeTooDeep() { return std::exchange(m_tooDeep, false); }
     qsizetype errorOffset() const { return m_errorAt; }
 
 private:
@@ -62,6 +68,7 @@ private:
     bool number(QJsonValue *out);
     bool literal(const char *word);
     bool separatorBefore(char closing, bool *more);
+    bool skipByBrackets();
 
     QByteArrayView m_json;
     qsizetype m_pos = 0;
@@ -70,4 +77,5 @@ private:
     // Only what is needed to check commas: is the innermost container new.
     Container m_stack[MaxDepth];
     int m_depth = 0;
+    bool m_tooDeep = false;
 };

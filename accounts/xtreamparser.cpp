@@ -1,6 +1,7 @@
 #include "accounts/xtreamparser.h"
 
 #include "accounts/jsonscanner.h"
+#include "platform/logging.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,6 +12,7 @@
 #include <QTimeZone>
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace xtream {
@@ -170,25 +172,6 @@ State stateOfStatus(const QString &status)
 // The entries of a list answer. PHP writes an array whose keys are not
 // 0..n-1 as an object, so an object of objects is a list too; an object
 // holding user_info is the panel refusing the account.
-bool listEntries(const QByteArray &json, QJsonArray *entries, QString *error)
-{
-    QJsonDocument doc;
-    if (!parsedDocument(json, &doc, error))
-        return false;
-    if (doc.isArray()) {
-        *entries = doc.array();
-        return true;
-    }
-    if (!doc.isObject())
-        return fail(error, QCoreApplication::translate("Xtream", "The server's answer is not a list"));
-    const QJsonObject object = doc.object();
-    if (object.contains(QLatin1String("user_info")))
-        return fail(error, QCoreApplication::translate("Xtream", "The server refused the account"));
-    for (auto it = object.constBegin(); it != object.constEnd(); ++it)
-        entries->append(it.value());
-    return true;
-}
-
 } // namespace
 
 QString AccountInfo::problem() const
@@ -311,28 +294,6 @@ QByteArray ServerInfo::zoneId() const
         .toLatin1();
 }
 
-QList<Category> parseCategories(const QByteArray &json, QString *error)
-{
-    QJsonArray entries;
-    if (!listEntries(json, &entries, error))
-        return {};
-    QList<Category> out;
-    out.reserve(entries.size());
-    for (const QJsonValue v : std::as_const(entries)) {
-        if (!v.isObject())
-            continue;
-        const QJsonObject o = v.toObject();
-        Category c;
-        c.id = text(o.value(QLatin1String("category_id")));
-        if (c.id.isEmpty())
-            continue;
-        c.name = text(o.value(QLatin1String("category_name")));
-        c.parentId = text(o.value(QLatin1String("parent_id")));
-        out << c;
-    }
-    return out;
-}
-
 namespace {
 
 // The fields of a stream this reader keeps, in the order of Field.
@@ -370,7 +331,8 @@ bool readStream(JsonScanner &scanner, LiveStream *s)
     }
     bool ok = false;
     const qint64 id = identifier(f[Id], &ok);
-    if (scanner.failed() || !ok || id <= 0)
+    // An entry nested past any sense is left out, not the whole list.
+    if (scanner.takeTooDeep() || scanner.failed() || !ok || id <= 0)
         return false;
     s->id = id;
     s->name = text(f[Name]);
@@ -387,34 +349,20 @@ bool readStream(JsonScanner &scanner, LiveStream *s)
     return true;
 }
 
-} // namespace
-
-// Read in one pass without a document (see JsonScanner): the list is the
-// largest answer a panel gives.
-QList<LiveStream> parseLiveStreams(const QByteArray &json, QString *error, int *skipped)
+// Walks a list answer entry by entry in one pass, without a document (see
+// JsonScanner): lists are the largest answers a panel gives. entry() is
+// called at each entry's value and must move the scanner past it.
+bool scanList(const QByteArray &json, QString *error, const std::function<void(JsonScanner &)> &entry)
 {
-    if (skipped)
-        *skipped = 0;
     if (!plausibleAnswer(json, error))
-        return {};
+        return false;
     JsonScanner scanner(json);
-    QList<LiveStream> out;
-    // About 300 bytes of JSON per stream.
-    out.reserve(std::min<qsizetype>(json.size() / 256 + 1, 1'000'000));
-    int dropped = 0;
     bool refused = false;
-    auto entry = [&] {
-        LiveStream s;
-        if (readStream(scanner, &s))
-            out << std::move(s);
-        else
-            ++dropped;
-    };
     const char first = scanner.peek();
     if (first == '[') {
         scanner.enterArray();
         while (scanner.nextElement())
-            entry();
+            entry(scanner);
     } else if (first == '{') {
         // PHP writes an array whose keys are not 0..n-1 as an object; an
         // object holding user_info is the panel refusing the account.
@@ -425,27 +373,93 @@ QList<LiveStream> parseLiveStreams(const QByteArray &json, QString *error, int *
                 refused = true;
                 scanner.skip();
             } else {
-                entry();
+                entry(scanner);
             }
         }
     } else {
         const bool scalar = scanner.skip() && scanner.atEnd();
         if (scalar)
-            fail(error, QCoreApplication::translate("Xtream", "The server's answer is not a list"));
-        else
-            notJson(error, scanner.errorOffset());
-        return {};
+            return fail(error, QCoreApplication::translate("Xtream", "The server's answer is not a list"));
+        return notJson(error, scanner.errorOffset());
     }
-    if (!scanner.atEnd()) {
-        notJson(error, scanner.errorOffset());
-        return {};
-    }
-    if (refused) {
-        fail(error, QCoreApplication::translate("Xtream", "The server refused the account"));
-        return {};
-    }
+    if (!scanner.atEnd())
+        return notJson(error, scanner.errorOffset());
+    if (refused)
+        return fail(error, QCoreApplication::translate("Xtream", "The server refused the account"));
     if (error)
         error->clear();
+    return true;
+}
+
+// One category, the scanner at its value; false when it is none.
+bool readCategory(JsonScanner &scanner, Category *c)
+{
+    if (scanner.peek() != '{') {
+        scanner.skip();
+        return false;
+    }
+    scanner.enterObject();
+    QJsonValue id, name, parent;
+    QByteArray key;
+    while (scanner.nextKey(&key)) {
+        if (key == "category_id")
+            id = scanner.value();
+        else if (key == "category_name")
+            name = scanner.value();
+        else if (key == "parent_id")
+            parent = scanner.value();
+        else
+            scanner.skip();
+    }
+    if (scanner.takeTooDeep())
+        return false;
+    c->id = text(id);
+    c->name = text(name);
+    c->parentId = text(parent);
+    return !scanner.failed() && !c->id.isEmpty();
+}
+
+} // namespace
+
+QList<Category> parseCategories(const QByteArray &json, QString *error)
+{
+    QList<Category> out;
+    bool full = false;
+    const bool ok = scanList(json, error, [&](JsonScanner &scanner) {
+        // Panels have a few hundred; a million would only fill memory.
+        if (out.size() >= MaxCategories) {
+            full = true;
+            scanner.skip();
+            return;
+        }
+        Category c;
+        if (readCategory(scanner, &c))
+            out << std::move(c);
+    });
+    if (!ok)
+        return {};
+    if (full)
+        qCWarning(lcCatalogue) << "account categories: only the first" << MaxCategories << "kept";
+    return out;
+}
+
+QList<LiveStream> parseLiveStreams(const QByteArray &json, QString *error, int *skipped)
+{
+    if (skipped)
+        *skipped = 0;
+    QList<LiveStream> out;
+    // About 300 bytes of JSON per stream.
+    out.reserve(std::min<qsizetype>(json.size() / 256 + 1, 1'000'000));
+    int dropped = 0;
+    const bool ok = scanList(json, error, [&](JsonScanner &scanner) {
+        LiveStream s;
+        if (readStream(scanner, &s))
+            out << std::move(s);
+        else
+            ++dropped;
+    });
+    if (!ok)
+        return {};
     if (skipped)
         *skipped = dropped;
     return out;

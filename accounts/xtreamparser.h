@@ -17,6 +17,8 @@ namespace xtream {
 inline constexpr qsizetype MaxAnswerBytes = qsizetype(64) * 1024 * 1024;
 // A longer text field is dropped as junk.
 inline constexpr qsizetype MaxFieldChars = 4096;
+// Categories kept of one account; the rest are read past.
+inline constexpr int MaxCategories = 10000;
 inline constexpr int MaxOutputFormats = 16;
 
 enum class State {

@@ -95,16 +95,26 @@ TEST(JsonScanner, ReadsWhatADocumentReads)
     }
 }
 
-TEST(JsonScanner, DeepNestingIsRefusedNotRecursedInto)
+// Past MaxDepth a value is passed over by its brackets, not recursed into,
+// and noted; one that never closes is an error.
+TEST(JsonScanner, DeepNestingIsPassedOverNotRecursedInto)
 {
-    const QByteArray deep = QByteArray(100000, '[') + QByteArray(100000, ']');
+    const QByteArray deep = QByteArray(100000, '[') + "\"]}\\\"\"" + QByteArray(100000, ']');
     JsonScanner s(deep);
-    EXPECT_FALSE(s.skip());
-    EXPECT_TRUE(s.failed());
+    EXPECT_TRUE(s.skip());
+    EXPECT_TRUE(s.takeTooDeep());
+    EXPECT_FALSE(s.takeTooDeep()) << "noted once";
+    EXPECT_TRUE(s.atEnd());
+
+    const QByteArray open = QByteArray(100000, '[') + QByteArray(10, ']');
+    JsonScanner u(open);
+    EXPECT_FALSE(u.skip());
+    EXPECT_TRUE(u.failed());
 
     const QByteArray fits = QByteArray(JsonScanner::MaxDepth, '[') + QByteArray(JsonScanner::MaxDepth, ']');
     JsonScanner t(fits);
     EXPECT_TRUE(t.skip());
+    EXPECT_FALSE(t.takeTooDeep());
     EXPECT_TRUE(t.atEnd());
 }
 

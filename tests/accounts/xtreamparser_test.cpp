@@ -242,6 +242,35 @@ TEST(XtreamParser, AnswersThatAreNotDataAreRefused)
     }
 }
 
+// One entry nested past any sense is left out, not the whole list; a
+// million categories keep only as many as any panel has.
+TEST(XtreamParser, AbsurdEntriesAndCountsAreBounded)
+{
+    const QByteArray deep = QByteArray(5000, '[') + QByteArray(5000, ']');
+    const QByteArray streams = R"([{"stream_id":1,"name":"One"},{"stream_id":2,"x":)" + deep
+                               + R"(},{"stream_id":3,"name":"Three"}])";
+    QString error;
+    int skipped = -1;
+    const QList<LiveStream> list = parseLiveStreams(streams, &error, &skipped);
+    EXPECT_TRUE(error.isEmpty()) << qPrintable(error);
+    ASSERT_EQ(list.size(), 2);
+    EXPECT_EQ(list[0].id, 1);
+    EXPECT_EQ(list[1].id, 3);
+    EXPECT_EQ(skipped, 1);
+
+    const QByteArray deepCategory = R"([{"category_id":"1","category_name":"News"},{"category_id":"2","x":)" + deep + "}]";
+    EXPECT_EQ(parseCategories(deepCategory, &error).size(), 1);
+
+    QByteArray many = "[";
+    for (int i = 1; i <= MaxCategories + 5; ++i)
+        many += (i > 1 ? "," : "") + QByteArray(R"({"category_id":")") + QByteArray::number(i) + R"(","category_name":"C"})";
+    many += "]";
+    const QList<Category> kept = parseCategories(many, &error);
+    EXPECT_TRUE(error.isEmpty());
+    ASSERT_EQ(kept.size(), MaxCategories);
+    EXPECT_EQ(kept.last().id, QString::number(MaxCategories));
+}
+
 TEST(XtreamParser, Categories)
 {
     QString error;
