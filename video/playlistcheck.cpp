@@ -6,12 +6,27 @@ PlaylistCheck::PlaylistCheck(QObject *parent)
     : QObject(parent)
     , m_fetch(this)
 {
+    // Streamed, so what is no playlist at all (an address named .m3u8 that
+    // answers with the stream itself) is let go after its first bytes.
+    m_fetch.setStreamed(true);
     m_fetch.setMaxReplySize(MaxPlaylistBytes);
     m_fetch.setConnectTimeout(15000);
     m_fetch.setTransferTimeout(30000);
     m_recheck.setInterval(RecheckMs);
     m_recheck.setSingleShot(true);
     connect(&m_fetch, &Fetch::finished, this, &PlaylistCheck::fetch_finished);
+    connect(&m_fetch, &Fetch::received, this, [this](const QByteArray &data) {
+        m_body += data;
+        const QByteArray head = m_body.left(64).trimmed();
+        const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head;
+        if (start.size() >= 7 && !start.startsWith("#EXTM3U")) {
+            // Not a playlist: the player reads it as a stream.
+            m_fetch.abort();
+            m_body.clear();
+            m_pending.clear();
+            m_address.clear();
+        }
+    });
     connect(&m_recheck, &QTimer::timeout, this, [this] {
         m_pending = {m_address};
         askNext();
@@ -48,6 +63,7 @@ void PlaylistCheck::check(const QString &address, const MpvPlayer::FileOptions &
 void PlaylistCheck::cancel()
 {
     m_fetch.abort();
+    m_body.clear();
     m_recheck.stop();
     m_pending.clear();
     m_address.clear();
@@ -59,6 +75,7 @@ void PlaylistCheck::askNext()
         m_recheck.start();
         return;
     }
+    m_body.clear();
     m_fetch.start(m_pending.takeFirst());
 }
 
@@ -75,7 +92,7 @@ void PlaylistCheck::fetch_finished(const Fetch::Result &result)
     if (!result.failed && result.url.toString(QUrl::FullyEncoded) == QUrl(m_address).toString(QUrl::FullyEncoded)) {
         // The variants of a master playlist, as the demuxer would read them.
         bool nextIsVariant = false;
-        for (const QByteArray &raw : result.body.split('\n')) {
+        for (const QByteArray &raw : std::exchange(m_body, {}).split('\n')) {
             const QByteArray line = raw.trimmed();
             if (line.startsWith("#EXT-X-STREAM-INF")) {
                 nextIsVariant = true;

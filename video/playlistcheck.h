@@ -48,4 +48,5 @@ private:
     QString m_address;
     MpvPlayer::FileOptions m_options;
     QStringList m_pending; // variants still to ask
+    QByteArray m_body;     // of the playlist being asked
 };

@@ -31,6 +31,9 @@
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
+#include <QUrl>
+#include <QUrlQuery>
+#include <QApplication>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -284,6 +287,127 @@ TEST_F(AccountsEndToEnd, AddedFromTheMenuPlaysAndOutlivesTheServer)
     EXPECT_EQ(captions(f).first(), QStringLiteral("News 24;News"));
     EXPECT_TRUE(waitForLine(f, QStringLiteral("the kept channels stay"))) << qPrintable(statusTexts.join('|'));
     expectNoPassword(f);
+}
+
+// Every spelling an address gives a password: raw, percent-encoded in
+// either case (fully, or as a URL's path or query leaves it), '+' for space.
+QStringList spellingsOf(const QString &password)
+{
+    const QByteArray full = QUrl::toPercentEncoding(password);
+    QUrl path;
+    path.setPath(QLatin1Char('/') + password);
+    QUrlQuery query;
+    query.addQueryItem(QStringLiteral("password"), password);
+    QStringList out{password,
+                    QString::fromLatin1(full),
+                    QString::fromLatin1(full).toLower(),
+                    QString::fromLatin1(QUrl::toPercentEncoding(password, " ")).replace(QLatin1Char(' '), QLatin1Char('+')),
+                    path.path(QUrl::FullyEncoded).mid(1),
+                    path.toString(QUrl::PrettyDecoded).mid(1),
+                    query.query(QUrl::FullyEncoded).mid(9),
+                    query.query(QUrl::PrettyDecoded).mid(9)};
+    out.removeDuplicates();
+    return out;
+}
+
+// A password with every character an address treats specially: the
+// account plays, records, fails a guide fetch and shows its stream
+// information with the player's own log on, and not one spelling of the
+// password is in the output, on the screen or in a file others may read.
+TEST_F(AccountsEndToEnd, APasswordOfSpecialCharactersIsNeverShownNorWritten)
+{
+    const QString password = QStringLiteral("p@ss: w/o%rd?#& x");
+    server.setAccount(server.user(), password);
+    server.setEndlessStreams(false);
+    server.setGuideStatus(500);
+    const QStringList spellings = spellingsOf(password);
+    ASSERT_GE(spellings.size(), 4);
+    auto clean = [&](const QString &text) {
+        for (const QString &s : spellings) {
+            if (text.contains(s, Qt::CaseInsensitive))
+                return false;
+        }
+        return true;
+    };
+    QSettings(QStringLiteral("vistrel"), QStringLiteral("vistrel")).setValue(QStringLiteral("recording/folder"), dir.file(QStringLiteral("videos")));
+    qputenv("VISTREL_MPV_LOG", "v");
+    auto app = start();
+    qunsetenv("VISTREL_MPV_LOG");
+    MainWindow *f = app->mainWindow();
+    addFromTheMenu(f, server.base(), server.user(), password);
+    ASSERT_TRUE(waitUntil([&] { return f->channels().viewCount == 5; }, 20000)) << f->channels().viewCount;
+
+    QTest::mouseClick(f->channelButtons()[0], Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return f->videoSurface()->isShowingVideo(); }, 15000));
+    const auto live = std::find_if(server.requests.cbegin(), server.requests.cend(),
+                                   [](const auto &r) { return r.path.startsWith("/live/"); });
+    ASSERT_NE(live, server.requests.cend());
+    EXPECT_EQ(live->path, "/live/viewer/" + QUrl::toPercentEncoding(password) + "/1001.m3u8");
+
+    // Stream information over the picture.
+    f->commands()->action(QLatin1String(commands::StreamInfo))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !f->videoSurface()->infoText().isEmpty(); }, 5000));
+    const QString info = f->videoSurface()->infoText();
+    EXPECT_TRUE(info.contains(QStringLiteral("1001"))) << qPrintable(info);
+    EXPECT_TRUE(clean(info)) << qPrintable(info);
+
+    // Recorded: the segment is fetched under the address's own spelling.
+    f->commands()->action(QLatin1String(commands::Record))->trigger();
+    const QString videos = dir.file(QStringLiteral("videos"));
+    ASSERT_TRUE(waitUntil([&] { return !QDir(videos).entryList({QStringLiteral("*.ts")}, QDir::Files).isEmpty(); }, 15000));
+    const QString file = videos + QLatin1Char('/') + QDir(videos).entryList({QStringLiteral("*.ts")}, QDir::Files).first();
+    ASSERT_TRUE(waitUntil([&] { return QFileInfo(file).size() > 0; }, 15000));
+
+    // The guide fetch failed and said so.
+    EXPECT_TRUE(waitUntil([&] {
+        QMutexLocker lock(&logLock);
+        return std::any_of(logLines.cbegin(), logLines.cend(), [](const QString &l) { return l.contains(QLatin1String("xmltv.php")); });
+    }, 20000));
+
+    const QString metadata = mprisMetadata();
+    EXPECT_TRUE(clean(metadata)) << qPrintable(metadata);
+    {
+        QMutexLocker lock(&logLock);
+        for (const QString &line : std::as_const(logLines))
+            EXPECT_TRUE(clean(line)) << qPrintable(line);
+    }
+    auto *status = f->findChild<StatusLine *>();
+    ASSERT_TRUE(status);
+    statusTexts << status->fullText() << status->toolTip();
+    for (const QString &line : std::as_const(statusTexts))
+        EXPECT_TRUE(clean(line)) << qPrintable(line);
+    for (QWidget *w : QApplication::allWidgets()) {
+        EXPECT_TRUE(clean(w->toolTip())) << qPrintable(w->toolTip());
+        if (auto *label = qobject_cast<QLabel *>(w)) {
+            EXPECT_TRUE(clean(label->text())) << qPrintable(label->text());
+        }
+    }
+    for (const QString &m : messages.texts())
+        EXPECT_TRUE(clean(m)) << qPrintable(m);
+
+    f->commands()->action(QLatin1String(commands::Record))->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !f->videoSurface()->recordingMark(); }, 10000));
+    app.reset();
+    // Every file written: a spelling of the password only in files of mode 0600.
+    int scanned = 0;
+    for (const QString &root : {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vistrel"),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel"),
+                                QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel"),
+                                dir.path()}) {
+        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile in(path);
+            if (!in.open(QIODevice::ReadOnly) || in.size() > 64 * 1024 * 1024)
+                continue;
+            ++scanned;
+            if (clean(QString::fromLatin1(in.readAll())))
+                continue;
+            const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
+            EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << qPrintable(path);
+        }
+    }
+    EXPECT_GT(scanned, 5);
 }
 
 // The same account added again with a mistyped password: asked first, then

@@ -329,6 +329,8 @@ void ProviderServer::answer(QTcpSocket *socket, const Request &r)
     if (r.path == "/xmltv.php") {
         if (!credentialsMatch(r.value("username"), r.value("password")))
             send(socket, 401, "text/plain", "Unauthorized");
+        else if (m_guideStatus > 0)
+            send(socket, m_guideStatus, "text/plain", "Guide unavailable");
         else if (m_guideGzip)
             send(socket, 200, "application/gzip", gzipped(guide()), true);
         else

@@ -77,6 +77,8 @@ public:
     // The stream list comes a byte at a time, a few a second.
     void setTrickling(bool on) { m_trickling = on; }
     void setGuideGzip(bool on) { m_guideGzip = on; }
+    // The guide answered with this HTTP status instead (0: served).
+    void setGuideStatus(int status) { m_guideStatus = status; }
     // The body every /live/ request gets (a test stream file's bytes);
     // empty: a few KB of MPEG-TS null packets.
     void setStreamBody(const QByteArray &bytes) { m_streamBody = bytes; }
@@ -120,6 +122,7 @@ private:
     bool m_stalling = false;
     bool m_trickling = false;
     bool m_guideGzip = false;
+    int m_guideStatus = 0;
     QByteArray m_streamBody;
     bool m_endlessStreams = false;
     QByteArray m_streamsCache; // all streams, rebuilt when the settings change

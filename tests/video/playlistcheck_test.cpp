@@ -51,9 +51,17 @@ TEST(PlaylistCheck, ALivePlaylistThatGrowsPastTheBoundIsReported)
     ASSERT_TRUE(waitUntil([&] { return tooLarge.count() == 1; }));
     EXPECT_EQ(tooLarge.first().first().toString(), server.base() + QStringLiteral("/live.m3u8"));
     // Reported once; checking stops with it.
-    const qsizetype asked = server.requests.size();
+    const qsizetype reported = server.requests.size();
     QTest::qWait(400);
-    EXPECT_EQ(server.requests.size(), asked);
+    EXPECT_EQ(server.requests.size(), reported);
+
+    // Named .m3u8 but the stream itself, without end: let go at once.
+    server.serveEndless("/ts.m3u8", {}, QByteArray(188, 'G'));
+    check.check(server.base() + QStringLiteral("/ts.m3u8"), options);
+    ASSERT_TRUE(waitUntil([&] { return check.address().isEmpty(); }, 3000));
+    QTest::qWait(300);
+    EXPECT_EQ(tooLarge.count(), 1);
+    const qsizetype asked = server.requests.size();
 
     // Another channel that is not HLS: nothing is asked.
     check.check(server.base() + QStringLiteral("/live/u/p/7.ts"), options);
