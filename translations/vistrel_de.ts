@@ -125,6 +125,10 @@
         <source>it was removed</source>
         <translation>es wurde entfernt</translation>
     </message>
+    <message>
+        <source>The panel answers too slowly</source>
+        <translation>Das Panel antwortet zu langsam</translation>
+    </message>
 </context>
 <context>
     <name>AppSettings</name>
@@ -165,8 +169,8 @@
         <translation>Ein XMLTV-Programmführer (Datei oder http(s)-Adresse, mit oder ohne gzip); mehrfach möglich. Hinzugefügte Programmführer werden gemerkt.</translation>
     </message>
     <message>
-        <source>A provider account as one address, http://host:port/?username=U&amp;password=P (or the account&apos;s get.php address); may be given more than once. Added accounts are remembered.</source>
-        <translation>Ein Anbieterkonto als eine Adresse, http://host:port/?username=U&amp;password=P (oder die get.php-Adresse des Kontos); mehrfach möglich. Hinzugefügte Konten werden gespeichert.</translation>
+        <source>A provider account as one address, http://host:port/?username=U&amp;password=P (or the account&apos;s get.php address); may be given more than once. Added accounts are remembered. &quot;-&quot; reads the address from standard input, out of the process list.</source>
+        <translation>Ein Anbieterkonto als eine Adresse, http://host:port/?username=U&amp;password=P (oder die get.php-Adresse des Kontos); darf mehrmals angegeben werden. Hinzugefügte Konten werden gemerkt. &quot;-&quot; liest die Adresse von der Standardeingabe, außerhalb der Prozessliste.</translation>
     </message>
 </context>
 <context>
@@ -267,6 +271,10 @@
         <source>%1 recordings are due within the hour: close and miss them?</source>
         <translation>Innerhalb der nächsten Stunde sind %1 Aufnahmen fällig: schließen und sie verpassen?</translation>
     </message>
+    <message>
+        <source>Settings that cannot be used were left out: %1</source>
+        <translation>Nicht verwendbare Einstellungen wurden übergangen: %1</translation>
+    </message>
 </context>
 <context>
     <name>ArchivePlayer</name>
@@ -281,6 +289,10 @@
     <message>
         <source>This programme is not in the channel&apos;s archive</source>
         <translation>Diese Sendung ist nicht im Archiv des Senders</translation>
+    </message>
+    <message>
+        <source>The guide sends this programme to another server: not asked for</source>
+        <translation>Der Programmführer verweist diese Sendung auf einen anderen Server: nicht angefragt</translation>
     </message>
 </context>
 <context>
@@ -1447,6 +1459,24 @@
     </message>
 </context>
 <context>
+    <name>SettingsFile</name>
+    <message>
+        <source>not a regular file</source>
+        <translation>keine reguläre Datei</translation>
+    </message>
+    <message>
+        <source>larger than %1 MB</source>
+        <translation>größer als %1 MB</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsGuard</name>
+    <message>
+        <source>%1 was not read (%2): it is left as it is, and this run uses defaults</source>
+        <translation>%1 wurde nicht gelesen (%2): Die Datei bleibt unverändert, diese Sitzung verwendet Standardwerte</translation>
+    </message>
+</context>
+<context>
     <name>SplashWindow</name>
     <message>
         <source>Internet television on your desktop.</source>
@@ -1491,6 +1521,34 @@
         <source>The disk is full: the recording stopped</source>
         <translation>Die Festplatte ist voll: Die Aufnahme wurde beendet</translation>
     </message>
+    <message>
+        <source>a part is larger than %1 MB</source>
+        <translation>ein Teil ist größer als %1 MB</translation>
+    </message>
+    <message>
+        <source>a part was sent to an address other than http or https</source>
+        <translation>ein Teil wurde an eine Adresse außer http oder https umgeleitet</translation>
+    </message>
+    <message>
+        <source>a part sent nothing for %1 s</source>
+        <translation>ein Teil lieferte %1 s lang nichts</translation>
+    </message>
+    <message>
+        <source>a part did not come within %1 s</source>
+        <translation>ein Teil kam nicht innerhalb von %1 s</translation>
+    </message>
+    <message>
+        <source>The recordings folder cannot be written: %1 (%2)</source>
+        <translation>In den Aufnahmeordner kann nicht geschrieben werden: %1 (%2)</translation>
+    </message>
+    <message>
+        <source>Nothing was recorded: the stream sent nothing</source>
+        <translation>Nichts wurde aufgenommen: Der Stream lieferte nichts</translation>
+    </message>
+    <message>
+        <source>Nothing was recorded: %1</source>
+        <translation>Nichts wurde aufgenommen: %1</translation>
+    </message>
 </context>
 <context>
     <name>UpdateWindow</name>
@@ -1532,6 +1590,10 @@
     <message>
         <source>REC</source>
         <translation>REC</translation>
+    </message>
+    <message>
+        <source>The disk is full: the pause buffer is kept in memory</source>
+        <translation>Der Datenträger ist voll: Der Pausenpuffer wird im Arbeitsspeicher gehalten</translation>
     </message>
 </context>
 <context>
