@@ -34,6 +34,7 @@
 #include <QUrl>
 #include <QUrlQuery>
 #include <QApplication>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace testsupport;
@@ -180,29 +181,35 @@ protected:
         }
     }
 
-    // Every file the program wrote that holds the password, in whatever
-    // spelling, is the viewer's alone (mode 0600).
-    void expectPasswordOnlyInPrivateFiles()
+    // Every file the program wrote (in its folders and extraRoots) that
+    // holds the password, in whatever spelling, is the viewer's alone (mode
+    // 0600). clean() says a text holds none; by default the program's own
+    // masking finds nothing to mask.
+    void expectPasswordOnlyInPrivateFiles(std::function<bool(const QString &)> clean = {}, const QStringList &extraRoots = {},
+                                          int atLeast = 4)
     {
-        int scanned = 0;
+        if (!clean)
+            clean = [](const QString &text) { return logging::masked(text) == text; };
+        QStringList roots = extraRoots;
         for (const auto where : {QStandardPaths::GenericConfigLocation, QStandardPaths::GenericDataLocation,
-                                 QStandardPaths::GenericCacheLocation}) {
-            QDirIterator it(QStandardPaths::writableLocation(where) + QStringLiteral("/vistrel"), QDir::Files | QDir::Hidden,
-                            QDirIterator::Subdirectories);
+                                 QStandardPaths::GenericCacheLocation})
+            roots << QStandardPaths::writableLocation(where) + QStringLiteral("/vistrel");
+        int scanned = 0;
+        for (const QString &root : std::as_const(roots)) {
+            QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
             while (it.hasNext()) {
                 const QString path = it.next();
                 QFile file(path);
                 if (!file.open(QIODevice::ReadOnly) || file.size() > 64 * 1024 * 1024)
                     continue;
                 ++scanned;
-                const QString text = QString::fromLatin1(file.readAll());
-                if (logging::masked(text) == text)
+                if (clean(QString::fromLatin1(file.readAll())))
                     continue;
                 const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
                 EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << qPrintable(path);
             }
         }
-        EXPECT_GT(scanned, 3);
+        EXPECT_GE(scanned, atLeast);
     }
 
     static inline QProcess *bus = nullptr;
@@ -389,25 +396,7 @@ TEST_F(AccountsEndToEnd, APasswordOfSpecialCharactersIsNeverShownNorWritten)
     ASSERT_TRUE(waitUntil([&] { return !f->videoSurface()->recordingMark(); }, 10000));
     app.reset();
     // Every file written: a spelling of the password only in files of mode 0600.
-    int scanned = 0;
-    for (const QString &root : {QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + QStringLiteral("/vistrel"),
-                                QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + QStringLiteral("/vistrel"),
-                                QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/vistrel"),
-                                dir.path()}) {
-        QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-        while (it.hasNext()) {
-            const QString path = it.next();
-            QFile in(path);
-            if (!in.open(QIODevice::ReadOnly) || in.size() > 64 * 1024 * 1024)
-                continue;
-            ++scanned;
-            if (clean(QString::fromLatin1(in.readAll())))
-                continue;
-            const QFile::Permissions others = QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther;
-            EXPECT_EQ(QFile::permissions(path) & others, QFile::Permissions()) << qPrintable(path);
-        }
-    }
-    EXPECT_GT(scanned, 5);
+    expectPasswordOnlyInPrivateFiles(clean, {dir.path()}, 6);
 }
 
 // The same account added again with a mistyped password: asked first, then

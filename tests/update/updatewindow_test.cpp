@@ -355,7 +355,7 @@ TEST(UpdateWindow, FetchFailuresAreLoggedWithoutCredentials)
     ASSERT_EQ(warnings.size(), 2) << warnings.join('\n').toStdString();
     EXPECT_TRUE(warnings[0].contains(QStringLiteral("http://***@127.0.0.1"))) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[0].contains("/list.php?key=k"));
-    EXPECT_TRUE(warnings[0].contains("Internal Server Error"));
+    EXPECT_TRUE(warnings[0].contains("HTTP status 500")) << warnings[0].toStdString();
     EXPECT_TRUE(warnings[1].contains("/Vistrel/list.php?key=k"));
     EXPECT_TRUE(warnings[1].contains("refused"));
 }
