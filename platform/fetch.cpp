@@ -163,8 +163,9 @@ void Fetch::reply_metaDataChanged()
 {
     m_connectTimer.stop();
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
-    // Refused before a byte of the body is read.
-    if (contentLength() > m_maxReplySize) {
+    // Refused before a byte of the body is read; a streamed body is
+    // counted as it comes instead, so its receiver sees how it begins.
+    if (!m_streamed && contentLength() > m_maxReplySize) {
         fail(Result::Failure::TooLarge, QStringLiteral("reply too large"));
         return;
     }
@@ -178,12 +179,21 @@ void Fetch::reply_metaDataChanged()
 void Fetch::reply_readyRead()
 {
     startIfSet(m_inactivityTimer, m_inactivityTimeoutMs);
+    QNetworkReply *reply = m_reply;
     // Without a length the body is counted as it streams in.
     if (m_received + m_reply->bytesAvailable() > m_maxReplySize) {
+        // A streamed body hands out what fits first: however much arrived
+        // at once, the receiver sees how it begins.
+        if (m_streamed && m_received < m_maxReplySize) {
+            const QByteArray data = reply->read(m_maxReplySize - m_received);
+            m_received += data.size();
+            emit received(data);
+            if (m_reply != reply)
+                return; // the receiver ended it
+        }
         fail(Result::Failure::TooLarge, QStringLiteral("reply too large"));
         return;
     }
-    QNetworkReply *reply = m_reply;
     if (!takeBody(reply) && m_reply == reply)
         fail(Result::Failure::Write, QStringLiteral("cannot write the download: %1").arg(m_bodyFile->errorString()));
 }

@@ -17,9 +17,7 @@ PlaylistCheck::PlaylistCheck(QObject *parent)
     connect(&m_fetch, &Fetch::finished, this, &PlaylistCheck::fetch_finished);
     connect(&m_fetch, &Fetch::received, this, [this](const QByteArray &data) {
         m_body += data;
-        const QByteArray head = m_body.left(64).trimmed();
-        const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head;
-        if (start.size() >= 7 && !start.startsWith("#EXTM3U")) {
+        if (m_body.size() >= 64 && !isPlaylist(m_body)) {
             // Not a playlist: the player reads it as a stream.
             m_fetch.abort();
             m_body.clear();
@@ -31,6 +29,13 @@ PlaylistCheck::PlaylistCheck(QObject *parent)
         m_pending = {m_address};
         askNext();
     });
+}
+
+bool PlaylistCheck::isPlaylist(const QByteArray &body)
+{
+    const QByteArray head = body.left(64).trimmed();
+    const QByteArray start = head.startsWith("\xEF\xBB\xBF") ? head.mid(3).trimmed() : head;
+    return start.startsWith("#EXTM3U");
 }
 
 bool PlaylistCheck::looksLikeHls(const QString &address)
@@ -82,9 +87,13 @@ void PlaylistCheck::askNext()
 void PlaylistCheck::fetch_finished(const Fetch::Result &result)
 {
     if (result.failure == Fetch::Result::Failure::TooLarge) {
+        // Only a playlist: the stream itself under such a name is the
+        // player's to read.
         const QString address = m_address;
+        const bool playlist = isPlaylist(m_body);
         cancel();
-        emit tooLarge(address);
+        if (playlist)
+            emit tooLarge(address);
         return;
     }
     // A failed request says nothing about the size: the player reports

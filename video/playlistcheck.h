@@ -27,6 +27,8 @@ public:
     // asked for, as a second connection may count against a provider's
     // limit.
     static bool looksLikeHls(const QString &address);
+    // Whether a body begins as an M3U playlist does.
+    static bool isPlaylist(const QByteArray &body);
 
     // Starts checking address (ends any check before); nothing for an
     // address that does not look like HLS.

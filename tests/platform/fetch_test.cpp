@@ -450,6 +450,18 @@ TEST(Fetch, StreamedBodiesAreHandedOutAsTheyCome)
     EXPECT_EQ(r->error, QStringLiteral("HTTP status 404"));
     EXPECT_EQ(handed, 0);
 
+    // Past the bound: what fits is handed out first, then it fails, so a
+    // receiver can tell what the body was (the /huge answer says its length).
+    Fetch bounded;
+    apply(bounded, {2000, 0, 2000, 1000});
+    bounded.setStreamed(true);
+    QByteArray start;
+    QObject::connect(&bounded, &Fetch::received, [&](const QByteArray &piece) { start += piece; });
+    r = fetchOnce(bounded, server.base() + "/huge");
+    ASSERT_TRUE(r);
+    EXPECT_EQ(r->failure, Fetch::Result::Failure::TooLarge);
+    EXPECT_EQ(start.size(), 1000);
+
     // Ended by its receiver: no finished() for it, and the object starts again.
     Fetch g;
     apply(g, {2000, 0, 2000, qint64(1) << 40});
