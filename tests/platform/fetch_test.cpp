@@ -451,7 +451,7 @@ TEST(Fetch, StreamedBodiesAreHandedOutAsTheyCome)
     EXPECT_EQ(handed, 0);
 
     // Past the bound: what fits is handed out first, then it fails, so a
-    // receiver can tell what the body was (the /huge answer says its length).
+    // receiver can tell what the body was.
     Fetch bounded;
     apply(bounded, {2000, 0, 2000, 1000});
     bounded.setStreamed(true);
