@@ -39,10 +39,21 @@ struct Session
         QProcessEnvironment env = startup::bareEnvironment();
         env.insert(QStringLiteral("DISPLAY"), display);
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+        // Its start-up marks on stderr say when the channels are shown.
+        env.insert(QStringLiteral("VISTREL_TRACE_STARTUP"), QStringLiteral("1"));
         program = std::make_unique<startup::Program>(env);
         startup::prepareFolder(work.path(), Odd);
     }
     QByteArray catalogue() const { return startup::readFile(work.filePath(QStringLiteral("uninit.dll"))); }
+    // The catalogue was read and its first page shown.
+    bool waitForFirstPage()
+    {
+        return waitUntil([this] {
+            stderrSoFar += program->errors();
+            return stderrSoFar.contains("first-page");
+        }, 15000);
+    }
+    QByteArray stderrSoFar;
 
     QTemporaryDir work;
     QTemporaryDir runtime;
@@ -60,8 +71,7 @@ TEST(StartupSignals, EachTerminationSignalSavesAndExitsZero)
         ASSERT_TRUE(s.program->start(s.work.path()));
         ASSERT_TRUE(waitUntil([&] { return !x->find(s.program->pid(), QStringLiteral("Vistrel")).empty(); }, 15000))
             << s.program->errors().constData();
-        // Past the update window too, so the catalogue was loaded.
-        testsupport::pump(3000);
+        ASSERT_TRUE(s.waitForFirstPage()) << s.stderrSoFar.constData();
         ASSERT_EQ(s.catalogue(), Odd);
 
         ASSERT_EQ(::kill(pid_t(s.program->pid()), sig), 0);
@@ -95,7 +105,7 @@ TEST(StartupSignals, LargeCatalogueSurvivesAStartAndAClose)
     std::vector<unsigned long> windows;
     ASSERT_TRUE(waitUntil([&] { return !(windows = x->find(s.program->pid(), QStringLiteral("Vistrel"))).empty(); },
                           15000));
-    testsupport::pump(3000);
+    ASSERT_TRUE(s.waitForFirstPage()) << s.stderrSoFar.constData();
     x->requestClose(windows.front());
     ASSERT_TRUE(s.program->finish(15000));
     EXPECT_EQ(s.program->process().exitCode(), 0);
@@ -112,7 +122,7 @@ TEST(StartupSignals, FailedSaveIsReportedOnStderrNotInABox)
     Session s(display);
     ASSERT_TRUE(s.program->start(s.work.path()));
     ASSERT_TRUE(waitUntil([&] { return !x->find(s.program->pid(), QStringLiteral("Vistrel")).empty(); }, 15000));
-    testsupport::pump(3000);
+    ASSERT_TRUE(s.waitForFirstPage()) << s.stderrSoFar.constData();
     // The file goes away under the running program.
     ASSERT_TRUE(QFile::remove(s.work.filePath(QStringLiteral("uninit.dll"))));
 
@@ -135,6 +145,9 @@ TEST(StartupSignals, SigtermSavesWithoutTheXServerAnswering)
     ASSERT_TRUE(s.program->start(s.work.path()));
     ASSERT_TRUE(waitUntil([&] { return !x->find(s.program->pid(), QStringLiteral("Vistrel")).empty(); }, 15000))
         << s.program->errors().constData();
+    ASSERT_TRUE(s.waitForFirstPage()) << s.stderrSoFar.constData();
+    // Settled in its event loop: frozen in the middle of one of start-up's
+    // own round trips, nothing could run at all.
     testsupport::pump(3000);
     x.reset();
 
