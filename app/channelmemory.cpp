@@ -22,8 +22,7 @@ QSettings *ChannelMemory::settings() const
     if (!m_checked) {
         m_checked = true;
         const QString problem = settingsfile::problemWith(m_path, MaxFileBytes);
-        m_usable = problem.isEmpty();
-        if (m_usable)
+        if (problem.isEmpty())
             m_settings = std::make_unique<QSettings>(m_path, QSettings::IniFormat);
         else
             qCWarning(lcApp).noquote() << m_path << "was not read (" + problem + "): it is left as it is";

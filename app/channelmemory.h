@@ -38,5 +38,4 @@ private:
     mutable std::unique_ptr<QSettings> m_settings;
     mutable QHash<QString, QString> m_unsaved; // when the file is not fit to read
     mutable bool m_checked = false;
-    mutable bool m_usable = false;
 };

@@ -53,7 +53,6 @@ void PlaylistCheck::check(const QString &address, const MpvPlayer::FileOptions &
     if (!looksLikeHls(address))
         return;
     m_address = address;
-    m_options = options;
     m_fetch.setUserAgent(options.userAgent);
     m_fetch.setRawHeader("Referer", options.referrer);
     for (const QByteArray &field : options.headerFields) {

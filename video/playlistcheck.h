@@ -48,7 +48,6 @@ private:
     Fetch m_fetch;
     QTimer m_recheck;
     QString m_address;
-    MpvPlayer::FileOptions m_options;
     QStringList m_pending; // variants still to ask
     QByteArray m_body;     // of the playlist being asked
 };
